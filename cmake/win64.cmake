@@ -1,0 +1,40 @@
+# Windows build: the program and the Windows tests that run under Wine.
+set(WIN_LINK_FLAGS -static -static-libgcc -static-libstdc++)
+set(WIN_LIBS comctl32 comdlg32 shell32 ole32 advapi32 user32 gdi32 kernel32 winmm msvfw32 ws2_32)
+
+file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+# Window code except the entry point, so the Windows tests can create the
+# real windows and dialogs in-process.
+file(GLOB UI_SOURCES CONFIGURE_DEPENDS
+     src/core/*.cpp src/ui/presentation/*.cpp src/ui/dialogs/*.cpp src/ui/options/*.cpp)
+list(FILTER UI_SOURCES EXCLUDE REGEX ".*/core/entry\\.cpp$")
+
+add_library(tockwise_win STATIC ${WIN32_PLATFORM_SOURCES} ${UI_SOURCES})
+target_link_libraries(tockwise_win PUBLIC tockwise_portable ${WIN_LIBS})
+target_compile_definitions(tockwise_win PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+target_compile_options(tockwise_win PRIVATE ${TOCKWISE_WARNINGS})
+target_compile_definitions(tockwise_portable PUBLIC NOMINMAX)
+
+add_executable(Tockwise WIN32 src/core/entry.cpp resources/tockwise.rc)
+target_link_libraries(Tockwise PRIVATE tockwise_win)
+target_link_options(Tockwise PRIVATE ${WIN_LINK_FLAGS})
+target_compile_options(Tockwise PRIVATE ${TOCKWISE_WARNINGS})
+set_target_properties(Tockwise PROPERTIES OUTPUT_NAME Tockwise)
+
+# GoogleTest compiled from the distribution's sources for this target.
+set(GTEST_SRC /usr/src/googletest/googletest)
+add_library(gtest_win STATIC ${GTEST_SRC}/src/gtest-all.cc)
+target_include_directories(gtest_win PUBLIC ${GTEST_SRC}/include PRIVATE ${GTEST_SRC})
+
+file(GLOB WIN_TESTS CONFIGURE_DEPENDS tests/win/*_test.cpp)
+if(WIN_TESTS)
+  # The resources go into the test program too: the dialogs load their templates from it.
+  add_executable(win_tests ${WIN_TESTS} tests/win/win_test_main.cpp resources/tockwise.rc)
+  target_link_libraries(win_tests PRIVATE tockwise_win gtest_win)
+  target_link_options(win_tests PRIVATE ${WIN_LINK_FLAGS})
+  target_compile_options(win_tests PRIVATE ${TOCKWISE_WARNINGS})
+  target_compile_definitions(win_tests PRIVATE TOCKWISE_EXE_PATH="$<TARGET_FILE:Tockwise>")
+  add_dependencies(win_tests Tockwise)
+  # One ctest entry: Wine start-up dominates, so the suite runs in one process.
+  add_test(NAME win_tests COMMAND win_tests)
+endif()

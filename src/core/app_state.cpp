@@ -1,0 +1,6 @@
+#include "core/app_state.h"
+
+HINSTANCE appInstance;
+HWND MainWindow;
+HICON smallIcon;
+bool win2000OrLater;

@@ -1,0 +1,14 @@
+#pragma once
+// Locale formatting and collation of the user's default locale.
+// Windows: GetTimeFormatA, GetDateFormatA, CompareStringA.
+#include <cstddef>
+
+#include "util/time_value.h"
+
+// Picture as GetTimeFormatA takes it, e.g. "HH' 'mm' 'ss". Returns the length
+// written (0 on failure; out is then "").
+size_t platformFormatTime(const CivilTime& time, const char* picture, char* out, size_t size);
+// The long date format (DATE_LONGDATE).
+size_t platformFormatLongDate(const CivilTime& date, char* out, size_t size);
+// <0, 0, >0 like CompareStringA with LOCALE_USER_DEFAULT and no flags.
+int platformCompareText(const char* a, const char* b);

@@ -1,0 +1,30 @@
+#pragma once
+// Text and number helpers for zero-terminated single-byte strings in fixed
+// buffers. Every helper that writes takes the destination's size and never
+// writes past it (the result is cut and still terminated).
+#include <cstddef>
+#include <cstdint>
+
+uint32_t parseDecimal(const char* text);
+// Signed decimal, at most 11 characters; returns the length written.
+size_t formatDecimal(int32_t value, char* buffer, size_t size);
+void appendText(char* dest, size_t destSize, const char* src);
+void copyText(const char* src, char* dest, size_t destSize);
+size_t textLength(const char* text);
+void lowerCase(char* text);
+// Exactly count bytes from src + start (0-based) then a terminator, cut to the
+// destination; bytes past src's terminator are not read.
+void copyPart(const char* src, char* dest, size_t destSize, size_t start, size_t count);
+void rightPart(const char* src, char* dest, size_t destSize, size_t n);
+void reverseText(const char* src, char* dest, size_t destSize);
+// 1-based position of pattern in text at or after start; 0 when absent; -1 when
+// pattern is not shorter than text; -2 when start is below 1 or past the last
+// possible position.
+int findText(int start, const char* text, const char* pattern);
+// Cuts path in place right after its last backslash.
+void directoryOf(char* path);
+
+template <size_t N>
+inline void copyText(const char* src, char (&dest)[N]) { copyText(src, dest, N); }
+template <size_t N>
+inline void appendText(char (&dest)[N], const char* src) { appendText(dest, N, src); }

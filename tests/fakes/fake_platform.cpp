@@ -1,0 +1,146 @@
+#include "fake_platform.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/locale.h"
+#include "platform/paths.h"
+#include "platform/system_info.h"
+#include "platform/timers.h"
+#include "platform/ui_bridge.h"
+
+FakePlatform fake;
+
+void resetFakePlatform() { fake = FakePlatform{}; }
+
+void setFakeTime(TimeValue value) { timeToCivil(value, &fake.now); }
+
+namespace {
+
+void copyOut(const std::string& s, char* out, size_t size) {
+    if (size == 0) return;
+    size_t n = s.size() < size - 1 ? s.size() : size - 1;
+    std::memcpy(out, s.data(), n);
+    out[n] = 0;
+}
+
+const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January", "February", "March",     "April",
+                                   "May",     "June",     "July",      "August",
+                                   "September", "October", "November", "December"};
+
+}  // namespace
+
+CivilTime platformLocalTime() {
+    CivilTime t = fake.now;
+    TimeValue v;
+    if (civilToTime(t, &v)) timeToCivil(v, &t);  // fills the day of the week
+    return t;
+}
+
+uint32_t platformTickCount() { return fake.ticks; }
+
+void platformSleep(uint32_t milliseconds) {
+    fake.sleptMilliseconds += milliseconds;
+    if (fake.sleepAdvancesClock) {
+        fake.ticks += milliseconds;
+        TimeValue v;
+        if (civilToTime(fake.now, &v)) setFakeTime(v + milliseconds * 10'000ULL);
+    }
+    if (fake.onSleep) fake.onSleep(milliseconds);
+}
+
+// A small subset of the time picture language: H, HH, h, hh, m, mm, s, ss,
+// t, tt and quoted literals.
+size_t platformFormatTime(const CivilTime& time, const char* picture, char* out, size_t size) {
+    std::string s;
+    for (const char* p = picture; *p;) {
+        char c = *p;
+        size_t run = 1;
+        while (p[run] == c) ++run;
+        if (c == '\'') {
+            const char* end = std::strchr(p + 1, '\'');
+            if (!end) end = p + std::strlen(p);
+            s.append(p + 1, end);
+            p = *end ? end + 1 : end;
+            continue;
+        }
+        char buf[8];
+        int value = -1;
+        if (c == 'H') value = time.hour;
+        if (c == 'h') value = time.hour % 12 == 0 ? 12 : time.hour % 12;
+        if (c == 'm') value = time.minute;
+        if (c == 's') value = time.second;
+        if (value >= 0) {
+            std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", value);
+            s += buf;
+        } else if (c == 't') {
+            s += time.hour < 12 ? (run >= 2 ? "AM" : "A") : (run >= 2 ? "PM" : "P");
+        } else {
+            s.append(run, c);
+        }
+        p += run;
+    }
+    copyOut(s, out, size);
+    return size ? std::strlen(out) : 0;
+}
+
+size_t platformFormatLongDate(const CivilTime& date, char* out, size_t size) {
+    std::string s = fake.longDateOverride;
+    if (s.empty()) {
+        CivilTime d = date;
+        TimeValue v;
+        if (civilToTime(d, &v)) timeToCivil(v, &d);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s, %d %s %d", kDayNames[d.dayOfWeek % 7], d.day,
+                      kMonthNames[(d.month + 11) % 12], d.year);
+        s = buf;
+    }
+    copyOut(s, out, size);
+    return size ? std::strlen(out) : 0;
+}
+
+int platformCompareText(const char* a, const char* b) { return std::strcmp(a, b); }
+
+bool platformProgramPath(char* out, size_t size) {
+    copyOut(fake.programPath, out, size);
+    return true;
+}
+
+bool platformAppDataFolder(char* out, size_t size) {
+    if (!fake.appDataAvailable) return false;
+    copyOut(fake.appDataFolder, out, size);
+    return true;
+}
+
+int platformMessageBox(int mode, const char* line1, const char* line2, const char* line3,
+                       const char* line4) {
+    auto text = [](const char* s) { return std::string(s ? s : ""); };
+    fake.boxes.push_back({mode, text(line1), text(line2), text(line3), text(line4)});
+    if (fake.boxAnswers.empty()) return 1;
+    int answer = fake.boxAnswers.front();
+    fake.boxAnswers.pop_front();
+    return answer;
+}
+
+bool platformChooseFile(void*, char* path, size_t size, const char*, int) {
+    fake.chooseFileCalls.push_back(path);
+    if (!fake.chooseFileResult) return false;
+    copyOut(fake.chooseFilePath, path, size);
+    return true;
+}
+
+void platformSetTimer(unsigned id, uint32_t milliseconds) { fake.timers[id] = milliseconds; }
+
+void platformKillTimer(unsigned id) {
+    fake.timers.erase(id);
+    fake.killedTimers.push_back(id);
+}
+
+bool platformQueryVersion(VersionFacts* facts) {
+    if (!fake.versionAvailable) return false;
+    *facts = fake.version;
+    return true;
+}
