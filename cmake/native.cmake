@@ -13,6 +13,9 @@ add_library(tockwise_fakes STATIC ${FAKE_SOURCES})
 target_include_directories(tockwise_fakes PUBLIC tests/fakes)
 target_link_libraries(tockwise_fakes PUBLIC tockwise_posix)
 target_compile_options(tockwise_fakes PRIVATE ${TOCKWISE_WARNINGS})
+# The portable code calls the platform functions defined in posix/ and the
+# fakes; closing the cycle lets CMake repeat the archives on the link line.
+target_link_libraries(tockwise_portable PUBLIC tockwise_fakes)
 
 if(TOCKWISE_FUZZ)
   # Everything, the library included, is instrumented.
