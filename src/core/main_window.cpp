@@ -1,0 +1,97 @@
+// The main window procedure: closing hides to the tray, the end of the
+// session ends the program, and the timers that belong to the core.
+#include "core/main_window.h"
+
+#include <cstring>
+
+#include "core/app_state.h"
+#include "platform/timers.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/settings.h"
+
+bool WindowVisible;
+bool ListRefreshRequested;
+bool OptionsOpen;
+int lastSeenDay;
+bool AutoExitRequested;
+int StealthState;
+
+static_assert(sizeof(WINDOWPLACEMENT) == sizeof(Settings::mainWindowPlacement),
+              "the settings record stores a WINDOWPLACEMENT as it is");
+
+uint32_t dayChangeDelayMs(int hour, int minute) {
+    return static_cast<uint32_t>(((23 - hour) * 60 + (60 - minute) + 1) * 60000);
+}
+
+void armDayChangeTimer() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    platformSetTimer(DayChangeTimer, dayChangeDelayMs(now.wHour, now.wMinute));
+    if (now.wDay != lastSeenDay) {
+        lastSeenDay = now.wDay;
+        // "Today" and "Tomorrow" in the list mean other days now. The preview
+        // panel of view 4 refreshes here too once the views exist.
+        ListRefreshRequested = true;
+    }
+}
+
+void savePlacement() {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (GetWindowPlacement(MainWindow, &placement)) {
+        std::memcpy(settings.mainWindowPlacement, &placement, sizeof(placement));
+    }
+    // The list's column widths are stored here as well once the list exists.
+}
+
+// Five minutes after start: the " Bak" copies. backupDataFiles stops the
+// timer; while the database is busy the timer stays armed and tries again.
+static void onBackupTimer() {
+    if (!DatabaseBusy.load()) backupDataFiles();
+}
+
+static void onTimer(WPARAM id) {
+    switch (id) {
+        case BackupTimer:
+            onBackupTimer();
+            break;
+        case DayChangeTimer:
+            armDayChangeTimer();
+            break;
+        default:
+            // The clock tick (7) and the first rescan (2) keep running but do
+            // nothing until the scheduler and the views handle them.
+            break;
+    }
+}
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DESTROY:
+            // The tray icon is removed here once the tray exists.
+            PostQuitMessage(0);
+            return 0;
+        case WM_SHOWWINDOW:
+            WindowVisible = wParam != 0;
+            return 0;
+        case WM_CLOSE:
+            // Closing only hides the program to the tray; it keeps running.
+            savePlacement();
+            ShowWindow(window, SW_MINIMIZE);
+            ShowWindow(window, SW_HIDE);
+            KillTimer(window, ClockTickTimer);
+            WindowVisible = false;
+            return 0;
+        case WM_TIMER:
+            onTimer(wParam);
+            return 0;
+        case WM_QUERYENDSESSION:
+            // Saved now in case the session ends the process before the loop
+            // does; the end steps save once more with lastScanTime = now.
+            saveSettings(true);
+            return DestroyWindow(window) ? TRUE : FALSE;
+        default:
+            return DefWindowProcA(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The main window ("AlarmBox"): its window procedure, its timers and the
+// window-state flags the rest of the program reads.
+#include <windows.h>
+
+#include <cstdint>
+
+// Timer ids of MainWindow; they are fixed, other modules arm them by number.
+enum MainWindowTimer : unsigned {
+    AlarmTimer = 1,     // the next alarm is due
+    RescanTimer = 2,    // rescan the database
+    AutoExitTimer = 3,  // "/r": end once idle
+    PauseTimer = 4,     // the pause ends
+    ShutdownWarningTimer = 5,
+    ForcedShutdownTimer = 6,
+    ClockTickTimer = 7,  // one-second clock tick
+    EditFromNotificationTimer = 15,
+    BackupTimer = 16,     // backup copies five minutes after start
+    DayChangeTimer = 17,  // one minute past midnight
+    PreviewRefreshTimer = 18,
+};
+
+constexpr uint32_t kClockTickMs = 1000;
+constexpr uint32_t kFirstRescanMs = 2000;
+constexpr uint32_t kBackupDelayMs = 300000;
+
+// Window state (UI thread only).
+extern bool WindowVisible;         // shown (true) or hidden to the tray
+extern bool ListRefreshRequested;  // the next clock tick rebuilds the list and scans
+extern bool OptionsOpen;           // the options sheet is open
+extern int lastSeenDay;            // day of month at the last day-change check; 0 at start
+extern bool AutoExitRequested;     // "/r"
+extern int StealthState;           // "/s" gives 1
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Milliseconds from hour:minute until some time in the minute 00:01 of the
+// next day. The seconds of the present minute are deliberately not taken off,
+// so the timer lands between 00:01:00 and 00:01:59.
+uint32_t dayChangeDelayMs(int hour, int minute);
+// Arms timer 17 for the next day change and notes a new day of month.
+void armDayChangeTimer();
+// Stores the window placement in the settings.
+void savePlacement();

@@ -1,0 +1,142 @@
+// Start-up: one copy per session, the switches, the data files, the main
+// window and its first timers. End: the last settings save.
+#include "core/startup.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "platform/timers.h"
+#include "schedule/scheduler_state.h"
+#include "storage/data_locations.h"
+#include "storage/settings.h"
+#include "util/command_line.h"
+#include "util/system_description.h"
+#include "util/time_value.h"
+
+namespace {
+
+constexpr int kSmallIconId = 500;
+constexpr const char* kWindowClass = "AlarmBox";
+constexpr const char* kWindowTitle = "Tockwise 1.27";
+
+void copyBounded(const char* src, char* dest, size_t size) {
+    size_t n = strnlen(src, size - 1);
+    std::memcpy(dest, src, n);
+    dest[n] = '\0';
+}
+
+void applySwitches(const StartupSwitches& switches) {
+    AutoExitRequested = switches.autoExit;
+    StealthState = switches.stealth;
+    if (switches.databaseGiven) {
+        copyBounded(switches.databasePath, currentDatabasePath, sizeof(currentDatabasePath));
+    }
+    usePerUserFolder = switches.usePerUserFolder;
+}
+
+void registerWindowClass(HINSTANCE instance) {
+    WNDCLASSEXA windowClass{};
+    // 48 bytes in a 32-bit build; the 64-bit structure is 80.
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = smallIcon;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassExA(&windowClass);
+}
+
+// The saved placement; a record that never held one (length 0) would make
+// SetWindowPlacement fail and leave the window hidden, so show it plainly then.
+void showWithSavedPlacement() {
+    WINDOWPLACEMENT placement;
+    std::memcpy(&placement, settings.mainWindowPlacement, sizeof(placement));
+    if (placement.length == sizeof(placement) && SetWindowPlacement(MainWindow, &placement)) {
+        return;
+    }
+    ShowWindow(MainWindow, SW_SHOW);
+}
+
+}  // namespace
+
+bool takeInstanceMutex() {
+    CreateMutexA(nullptr, FALSE, "Tockwise.exe");
+    return GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+void enableSystemTimePrivilege() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token);
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    LookupPrivilegeValueA(nullptr, "SeSystemtimePrivilege", &privileges.Privileges[0].Luid);
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    if (token) CloseHandle(token);
+}
+
+StartupOutcome startProgram(HINSTANCE instance) {
+    appInstance = instance;
+    if (!takeInstanceMutex()) return StartupSecondInstance;
+
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_DATE_CLASSES | ICC_INTERNET_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    StartupSwitches switches;
+    parseStartupSwitches(GetCommandLineA(), &switches);
+    applySwitches(switches);
+
+    locateDirectories(usePerUserFolder);
+    int firstRun = startupDatabase(switches.databaseGiven);
+    if (firstRun < 0) return StartupRefused;
+
+    char systemText[600];
+    win2000OrLater = describeSystem(systemText, sizeof(systemText)) >= 16;
+
+    smallIcon = static_cast<HICON>(
+        LoadImageA(instance, MAKEINTRESOURCEA(kSmallIconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    registerWindowClass(instance);
+    // WM_CREATE builds the child windows and the tray icon once those exist.
+    MainWindow = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW, 100, 100, 520,
+                                 400, nullptr, nullptr, instance, nullptr);
+
+    ListRefreshRequested = true;
+    AlarmArmed = false;
+    SchedulerState = StartingUp;
+
+    platformSetTimer(ClockTickTimer, kClockTickMs);
+    platformSetTimer(RescanTimer, kFirstRescanMs);
+
+    if (firstRun == 1) {
+        ShowWindow(MainWindow, SW_SHOW);
+    } else if (!switches.quiet) {
+        WindowVisible = true;
+        showWithSavedPlacement();
+    }
+
+    enableSystemTimePrivilege();
+    if (settings.backupOnStartup) platformSetTimer(BackupTimer, kBackupDelayMs);
+    armDayChangeTimer();
+    return StartupRunning;
+}
+
+void runMessageLoop() {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(MainWindow, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void endProgram() {
+    settings.lastScanTime = localNowValue();
+    saveSettings(true);
+}
