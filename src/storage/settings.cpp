@@ -1,0 +1,241 @@
+// The settings file "dTokAlm.dat": the tag "TOCK1270" followed by the
+// Settings record exactly as it lies in memory.
+#include "storage/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/ui_bridge.h"
+#include "schedule/scheduler_state.h"
+#include "storage/data_locations.h"
+#include "util/time_value.h"
+
+Settings settings;
+
+namespace {
+
+constexpr char kSettingsFileName[] = "dTokAlm.dat";
+constexpr char kDatabaseFileName[] = "sTokAlm.dat";
+constexpr char kBackupSuffix[] = " Bak";
+// The new file is written beside the old one and renamed over it.
+constexpr char kSaveTempSuffix[] = ".new";
+constexpr char kCurrentTag[] = "TOCK1270";
+constexpr size_t kTagSize = 8;
+constexpr size_t kPathSize = 600;
+constexpr size_t kNameSize = kPathSize + 32;  // room for a file name and suffixes
+
+constexpr const char* kDefaultTimeServers[5] = {
+    "pool.ntp.org", "time.nist.gov", "time.google.com", "time.cloudflare.com", "ntp.ubuntu.com",
+};
+static_assert(sizeof settings.timeServers[0] == 32);
+
+constexpr uint32_t kColumnWidthsView0[8] = {0, 45, 75, 75, 190, 50, 0, 50};
+constexpr uint32_t kColumnWidthsView12[8] = {50, 45, 75, 75, 90, 50, 50, 50};
+constexpr uint32_t kColumnWidthsView4[8] = {0, 0, 75, 75, 85, 0, 0, 0};
+
+constexpr TimeValue kSyncRangeBefore = 6119ULL << 32;
+constexpr TimeValue kSyncRangeAfter = 73426ULL << 32;
+
+constexpr size_t kReservedOffset = offsetof(Settings, reserved);
+
+// a + b + c into out, cut at size.
+void joinPath(char* out, size_t size, const char* a, const char* b, const char* c = "") {
+    std::snprintf(out, size, "%s%s%s", a, b, c);
+}
+
+// Fills a fixed text field completely: the text, cut so the terminator fits,
+// then zeros, so that a saved file holds no stale bytes behind it.
+void setField(char* field, size_t size, const char* a, const char* b = "") {
+    std::memset(field, 0, size);
+    std::snprintf(field, size, "%s%s", a, b);
+}
+
+void asciiLower(char* text) {
+    for (; *text; ++text)
+        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + ('a' - 'A'));
+}
+
+// A file written by anyone may leave texts unterminated; the rest of the
+// program relies on every fixed text field ending inside its width.
+void terminateTexts() {
+    settings.alarmDatabasePath[sizeof settings.alarmDatabasePath - 1] = 0;
+    for (auto& server : settings.timeServers) server[sizeof server - 1] = 0;
+}
+
+// Old format: the database path may name a file in the program directory,
+// which now moves into the data directory.
+void upgradeFromOlderFormat() {
+    applyVersion127Defaults();
+    char configuredDirectory[kPathSize];
+    std::memcpy(configuredDirectory, settings.alarmDatabasePath, kPathSize);
+    configuredDirectory[kPathSize - 1] = 0;
+    char* lastBackslash = std::strrchr(configuredDirectory, '\\');
+    if (lastBackslash) lastBackslash[1] = 0;
+    char program[kPathSize];
+    std::snprintf(program, sizeof program, "%s", programDirectory);
+    asciiLower(configuredDirectory);
+    asciiLower(program);
+    if (std::strcmp(configuredDirectory, program) == 0) {
+        settings.databaseLocationMode = 0;
+        setField(currentDatabasePath, sizeof currentDatabasePath, dataDirectory, kDatabaseFileName);
+        fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
+    } else {
+        settings.databaseLocationMode = 1;
+    }
+}
+
+}  // namespace
+
+int loadSettings(const char* directory) {
+    char name[kNameSize];
+    joinPath(name, sizeof name, directory, kSettingsFileName);
+    int counter = 0;
+    FileHandle file = kNoFile;
+    // The backup is tried once, only when the main file is missing or unusable.
+    do {
+        file = fileOpenExisting(name, false, FileShare::Read);
+        if (file != kNoFile) {
+            char head[kTagSize] = {};
+            int64_t got = fileRead(file, 0, head, 6);
+            if (got >= 4 && std::memcmp(head, "TOCK", 4) == 0) {
+                if (got < 6 || std::memcmp(head + 4, "12", 2) != 0) {
+                    fileClose(file);
+                    platformMessageBox(0, "Datafile is Pre v1.2", nullptr,
+                                       "Install v1.21 first or delete files", nullptr);
+                    return SettingsLoadEnd;
+                }
+                if (fileRead(file, 6, head + 6, 2) == 2) {
+                    if (std::memcmp(head + 6, "70", 2) == 0) counter += 4;
+                    if (std::memcmp(head + 6, "60", 2) == 0) counter = 6;
+                }
+            }
+        }
+        if (counter == 0) {
+            fileClose(file);
+            file = kNoFile;
+            joinPath(name, sizeof name, directory, kSettingsFileName, kBackupSuffix);
+        }
+        ++counter;
+    } while (counter <= 1);
+
+    if (counter == SettingsDefaults) {
+        if (file != kNoFile) {
+            // A backup exists but is no better than the main file.
+            fileClose(file);
+            int answer = platformMessageBox(1, "DataFile is corrupted, but Alarms should be OK.",
+                                            nullptr, "Reset configuration settings?", nullptr);
+            if (answer != 1) return SettingsLoadEnd;
+        }
+        applyDefaults();
+        return SettingsDefaults;
+    }
+
+    // A short file fills what it has; the rest keeps its previous content.
+    unsigned char record[sizeof(Settings)];
+    int64_t got = fileRead(file, kTagSize, record, sizeof record);
+    fileClose(file);
+    if (got > 0) std::memcpy(&settings, record, static_cast<size_t>(got));
+    std::memset(settings.reserved, 0, sizeof settings.reserved);
+    terminateTexts();
+
+    if (counter == SettingsUpgraded) upgradeFromOlderFormat();
+    if (counter == SettingsFromBackup)
+        platformMessageBox(0, "DataFile is corrupted, but Alarms should be OK.", nullptr,
+                           "Backup found and restored.", nullptr);
+    return counter;
+}
+
+void saveSettings(bool atExit) {
+    if (atExit) {
+        if (settings.databaseLocationMode == 3)
+            fileCopy(currentDatabasePath, settings.alarmDatabasePath, true);
+        // The next start replays what this run held back.
+        if (SchedulerState != Normal) settings.lastScanTime = ResumeFromTime;
+    }
+
+    unsigned char image[kTagSize + sizeof(Settings)];
+    std::memcpy(image, kCurrentTag, kTagSize);
+    std::memcpy(image + kTagSize, &settings, sizeof(Settings));
+    std::memset(image + kTagSize + kReservedOffset, 0, sizeof settings.reserved);
+
+    // A crash or a full disk in the middle of a save must leave either the old
+    // or the new file, never a cut one: write a new file, then rename it over.
+    char name[kNameSize];
+    char temp[kNameSize];
+    joinPath(name, sizeof name, dataDirectory, kSettingsFileName);
+    joinPath(temp, sizeof temp, dataDirectory, kSettingsFileName, kSaveTempSuffix);
+    FileHandle file = fileCreate(temp, FileShare::None);
+    if (file == kNoFile) return;
+    bool written = fileWrite(file, 0, image, sizeof image) == static_cast<int64_t>(sizeof image);
+    written = fileFlush(file) && written;
+    fileClose(file);
+    if (!written || !fileReplace(temp, name)) fileDelete(temp);
+}
+
+void applyDefaults() {
+    settings.alarmsEnabled = 1;
+    settings.backupOnStartup = 1;
+    settings.showQuickShutdown = 1;
+    settings.smallTimeMode = 1;
+    settings.doubleLineTip = 1;
+    settings.saferShutdown = 1;
+    settings.showStatusBar = 1;
+    settings.forceCloseOnShutdown = 0;
+    settings.autoStart = 0;
+    settings.zeroSeconds = 1;
+    settings.wheelMode = 0;
+    settings.currentView = 0;
+    settings.preferredServer = 0;
+    settings.sidePanelMode = 0;
+    settings.birthDate = makeTime(0, 26500000);
+    settings.trayTipMode = 2;
+    settings.defaultPauseIndex = 3;
+    settings.defaultSnoozeIndex = 2;
+    settings.quickShutdownMode = 2;
+    settings.syncProtocol = 1;
+    setField(settings.alarmDatabasePath, sizeof settings.alarmDatabasePath, dataDirectory,
+             kDatabaseFileName);
+    // The open database is not reopened here; only the name changes.
+    setField(currentDatabasePath, sizeof currentDatabasePath, settings.alarmDatabasePath);
+    for (int i = 0; i < 5; ++i)
+        setField(settings.timeServers[i], sizeof settings.timeServers[i], kDefaultTimeServers[i]);
+    settings.lastScanTime = localNowValue();
+    restoreColumnWidths(0);
+    restoreColumnWidths(1);
+    restoreColumnWidths(4);
+    applyVersion127Defaults();
+}
+
+void restoreColumnWidths(int view) {
+    if (view == 0)
+        std::memcpy(settings.columnWidthsView0, kColumnWidthsView0, sizeof kColumnWidthsView0);
+    if (view == 1 || view == 2)
+        std::memcpy(settings.columnWidthsView12, kColumnWidthsView12, sizeof kColumnWidthsView12);
+    if (view == 4)
+        std::memcpy(settings.columnWidthsView4, kColumnWidthsView4, sizeof kColumnWidthsView4);
+}
+
+void applyVersion127Defaults() {
+    settings.wallpaperSeed = platformTickCount();
+    settings.transparencyLevel = 125;
+    settings.transparencyOn = 0;
+    settings.alwaysOnTop = 0;
+    settings.exclusionEnabled = 0;
+    settings.databaseLocationMode = 0;
+    settings.neuronLevel = 0;
+    settings.syncLogLevel = 0;
+    settings.dataDirectoryMode = 0;
+    settings.exclusionEnd = 0;
+    settings.exclusionStart = 0;
+    settings.syncRangeEnabled = 1;
+    settings.checkRefugeeAlarms = 1;
+    resetSyncRange();
+}
+
+void resetSyncRange() {
+    TimeValue now = localNowValue();
+    settings.syncRangeLow = now - kSyncRangeBefore;
+    settings.syncRangeHigh = now + kSyncRangeAfter;
+}

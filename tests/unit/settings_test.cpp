@@ -1,0 +1,486 @@
+#include "storage/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "schedule/scheduler_state.h"
+#include "storage/data_locations.h"
+#include "util/time_value.h"
+
+namespace {
+
+std::string toHost(const std::string& path) {
+    std::string p = path;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    return p;
+}
+
+std::string toProgram(const std::string& path) {
+    std::string p = path;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+void writeBytes(const std::string& programPath, const std::string& bytes) {
+    std::ofstream out(toHost(programPath), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::optional<std::string> readBytes(const std::string& programPath) {
+    std::ifstream in(toHost(programPath), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string recordBytes(const Settings& s) {
+    return std::string(reinterpret_cast<const char*>(&s), sizeof s);
+}
+
+// A settings file: tag then the record; trayTipMode marks which file was read.
+std::string settingsFile(const char* tag, uint32_t marker) {
+    Settings s{};
+    s.trayTipMode = marker;
+    s.defaultSnoozeIndex = 7;
+    std::snprintf(s.timeServers[0], sizeof s.timeServers[0], "clock.example");
+    return std::string(tag) + recordBytes(s);
+}
+
+void setPath(char (&dest)[600], const std::string& value) {
+    std::memset(dest, 0, sizeof dest);
+    std::snprintf(dest, sizeof dest, "%s", value.c_str());
+}
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetFakePlatform();
+        std::memset(&settings, 0, sizeof settings);
+        SchedulerState = Normal;
+        ResumeFromTime = 0;
+        char pattern[] = "/tmp/tockwise-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        std::filesystem::create_directory(root + "/data");
+        std::filesystem::create_directory(root + "/program");
+        data = toProgram(root + "/data/");
+        program = toProgram(root + "/program/");
+        setPath(dataDirectory, data);
+        setPath(programDirectory, program);
+        setPath(currentDatabasePath, data + "sTokAlm.dat");
+        mainFile = data + "dTokAlm.dat";
+        backupFile = mainFile + " Bak";
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::vector<std::string> dataDirectoryNames() const {
+        std::vector<std::string> names;
+        for (auto& entry : std::filesystem::directory_iterator(root + "/data"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string root, data, program, mainFile, backupFile;
+};
+
+constexpr char kCorrupted[] = "DataFile is corrupted, but Alarms should be OK.";
+
+TEST_F(SettingsTest, SaveThenLoadReproducesTheFileByteForByte) {
+    fake.ticks = 987654;
+    applyDefaults();
+    settings.mainWindowPlacement[0] = 44;
+    settings.mainWindowPlacement[43] = 0x5a;
+    settings.exclusionEnd = 0x0123456789abcdefULL;
+    settings.columnWidthsView12[7] = 333;
+    saveSettings(false);
+    auto first = readBytes(mainFile);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 2008u);
+    EXPECT_EQ(first->substr(0, 8), "TOCK1270");
+    EXPECT_EQ(first->substr(8), recordBytes(settings));
+
+    std::memset(&settings, 0x6b, sizeof settings);
+    EXPECT_EQ(loadSettings(data.c_str()), SettingsLoaded);
+    EXPECT_TRUE(fake.boxes.empty());
+    saveSettings(false);
+    EXPECT_EQ(readBytes(mainFile), first);
+    // The new file replaced the old one; nothing is left beside it.
+    EXPECT_EQ(dataDirectoryNames(), std::vector<std::string>{"dTokAlm.dat"});
+}
+
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> main;    // content of "dTokAlm.dat", none: no file
+    std::optional<std::string> backup;  // content of "dTokAlm.dat Bak"
+    std::vector<int> answers;
+    int expectedState;
+    uint32_t expectedMarker;  // trayTipMode after loading; 2 = defaults, 99 = untouched
+    std::vector<std::pair<int, std::string>> expectedBoxes;  // mode, line 3
+};
+
+TEST_F(SettingsTest, LoadStates) {
+    const std::string main1270 = settingsFile("TOCK1270", 11);
+    const std::string backup1270 = settingsFile("TOCK1270", 22);
+    const std::string refused = "Install v1.21 first or delete files";
+    const std::string restored = "Backup found and restored.";
+    const std::string reset = "Reset configuration settings?";
+    const LoadCase cases[] = {
+        {"main current", main1270, backup1270, {}, 5, 11, {}},
+        {"main only", main1270, std::nullopt, {}, 5, 11, {}},
+        {"backup only", std::nullopt, backup1270, {}, 6, 22, {{0, restored}}},
+        {"main other 1.2 digits",
+         settingsFile("TOCK1269", 11),
+         backup1270,
+         {},
+         6,
+         22,
+         {{0, restored}}},
+        {"main garbage", std::string(2008, 'x'), backup1270, {}, 6, 22, {{0, restored}}},
+        {"main empty", std::string(), backup1270, {}, 6, 22, {{0, restored}}},
+        {"main cut inside digits", std::string("TOCK127"), backup1270, {}, 6, 22, {{0, restored}}},
+        {"main older format", settingsFile("TOCK1260", 11), backup1270, {}, 7, 11, {}},
+        {"backup older format", std::nullopt, settingsFile("TOCK1260", 22), {}, 7, 22, {}},
+        {"main before 1.2", settingsFile("TOCK1170", 11), backup1270, {}, 0, 99, {{0, refused}}},
+        {"main only the product tag", std::string("TOCK"), backup1270, {}, 0, 99, {{0, refused}}},
+        {"backup before 1.2",
+         std::nullopt,
+         settingsFile("TOCK0999", 22),
+         {},
+         0,
+         99,
+         {{0, refused}}},
+        {"both unusable, reset",
+         std::string("junk"),
+         settingsFile("TOCK1299", 22),
+         {1},
+         2,
+         2,
+         {{1, reset}}},
+        {"both unusable, refused",
+         std::string("junk"),
+         std::string("more junk"),
+         {2},
+         0,
+         99,
+         {{1, reset}}},
+        {"both unusable, closed by timer",
+         std::string("junk"),
+         std::string(),
+         {0},
+         0,
+         99,
+         {{1, reset}}},
+        {"no files", std::nullopt, std::nullopt, {}, 2, 2, {}},
+        {"main unusable, no backup", std::string("junk"), std::nullopt, {}, 2, 2, {}},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(toHost(mainFile));
+        std::filesystem::remove(toHost(backupFile));
+        if (c.main) writeBytes(mainFile, *c.main);
+        if (c.backup) writeBytes(backupFile, *c.backup);
+        resetFakePlatform();
+        fake.boxAnswers.assign(c.answers.begin(), c.answers.end());
+        std::memset(&settings, 0, sizeof settings);
+        settings.trayTipMode = 99;
+
+        EXPECT_EQ(loadSettings(data.c_str()), c.expectedState);
+        EXPECT_EQ(settings.trayTipMode, c.expectedMarker);
+        ASSERT_EQ(fake.boxes.size(), c.expectedBoxes.size());
+        for (size_t i = 0; i < fake.boxes.size(); ++i) {
+            EXPECT_EQ(fake.boxes[i].mode, c.expectedBoxes[i].first);
+            EXPECT_EQ(fake.boxes[i].line3, c.expectedBoxes[i].second);
+            EXPECT_EQ(fake.boxes[i].line1,
+                      c.expectedBoxes[i].second == refused ? "Datafile is Pre v1.2" : kCorrupted);
+            EXPECT_EQ(fake.boxes[i].line2, "");
+        }
+        if (c.expectedMarker == 11 || c.expectedMarker == 22) {
+            EXPECT_EQ(settings.defaultSnoozeIndex, 7u);
+            EXPECT_STREQ(settings.timeServers[0], "clock.example");
+        }
+    }
+}
+
+// The older format brings its database along when it lived in the program
+// directory, compared without regard to ASCII case.
+TEST_F(SettingsTest, OlderFormatUpgrade) {
+    struct Case {
+        const char* name;
+        std::string databasePath;
+        std::string programDir;
+        bool copied;
+    };
+    std::string upperProgram = program;
+    for (char& ch : upperProgram)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const Case cases[] = {
+        {"in the program directory", program + "Old Alarms.dat", program, true},
+        {"in the program directory, other case", program + "Old Alarms.dat", upperProgram, true},
+        {"in a subdirectory", program + "sub\\Old Alarms.dat", program, false},
+        {"elsewhere", toProgram(root + "/Old Alarms.dat"), program, false},
+        {"no directory at all", "Old Alarms.dat", program, false},
+    };
+    std::filesystem::create_directory(root + "/program/sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings old{};
+        setPath(old.alarmDatabasePath, c.databasePath);
+        old.trayTipMode = 1;
+        old.wallpaperSeed = 5;
+        old.transparencyLevel = 9;
+        old.transparencyOn = 1;
+        old.databaseLocationMode = 2;
+        old.dataDirectoryMode = 1;
+        old.exclusionEnabled = 1;
+        old.exclusionStart = 77;
+        old.syncRangeEnabled = 0;
+        old.checkRefugeeAlarms = 0;
+        writeBytes(mainFile, "TOCK1260" + recordBytes(old));
+        writeBytes(c.databasePath.find('\\') == std::string::npos ? program + c.databasePath
+                                                                  : c.databasePath,
+                   "DATA-old-alarms");
+        std::filesystem::remove(root + "/data/sTokAlm.dat");
+        resetFakePlatform();
+        fake.ticks = 31337;
+        setPath(programDirectory, c.programDir);
+        setPath(currentDatabasePath, "\\unchanged\\sTokAlm.dat");
+        std::memset(&settings, 0, sizeof settings);
+
+        ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
+        EXPECT_TRUE(fake.boxes.empty());
+        EXPECT_EQ(settings.trayTipMode, 1u);
+        EXPECT_STREQ(settings.alarmDatabasePath, c.databasePath.c_str());
+        EXPECT_EQ(settings.wallpaperSeed, 31337u);
+        EXPECT_EQ(settings.transparencyLevel, 125u);
+        EXPECT_EQ(settings.transparencyOn, 0u);
+        EXPECT_EQ(settings.dataDirectoryMode, 0u);
+        EXPECT_EQ(settings.exclusionEnabled, 0u);
+        EXPECT_EQ(settings.exclusionStart, 0u);
+        EXPECT_EQ(settings.syncRangeEnabled, 1u);
+        EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
+        if (c.copied) {
+            EXPECT_EQ(settings.databaseLocationMode, 0u);
+            EXPECT_EQ(std::string(currentDatabasePath), data + "sTokAlm.dat");
+            EXPECT_EQ(readBytes(data + "sTokAlm.dat"), std::string("DATA-old-alarms"));
+        } else {
+            EXPECT_EQ(settings.databaseLocationMode, 1u);
+            EXPECT_STREQ(currentDatabasePath, "\\unchanged\\sTokAlm.dat");
+            EXPECT_FALSE(readBytes(data + "sTokAlm.dat"));
+        }
+    }
+}
+
+TEST_F(SettingsTest, DefaultsCoverEveryFieldButTheWindowPlacement) {
+    std::memset(&settings, 0xab, sizeof settings);
+    fake.ticks = 4242;
+    fake.now = CivilTime{2031, 3, 0, 9, 23, 59, 58, 0};
+    TimeValue now;
+    ASSERT_TRUE(civilToTime(fake.now, &now));
+    applyDefaults();
+
+    EXPECT_STREQ(settings.alarmDatabasePath, (data + "sTokAlm.dat").c_str());
+    EXPECT_STREQ(currentDatabasePath, (data + "sTokAlm.dat").c_str());
+    const uint32_t ones[] = {
+        settings.alarmsEnabled,    settings.backupOnStartup,   settings.showQuickShutdown,
+        settings.smallTimeMode,    settings.doubleLineTip,     settings.saferShutdown,
+        settings.showStatusBar,    settings.zeroSeconds,       settings.syncProtocol,
+        settings.syncRangeEnabled, settings.checkRefugeeAlarms};
+    for (uint32_t v : ones) EXPECT_EQ(v, 1u);
+    const uint32_t zeros[] = {
+        settings.forceCloseOnShutdown, settings.autoStart,       settings.wheelMode,
+        settings.currentView,          settings.preferredServer, settings.sidePanelMode,
+        settings.transparencyOn,       settings.alwaysOnTop,     settings.exclusionEnabled,
+        settings.databaseLocationMode, settings.neuronLevel,     settings.syncLogLevel,
+        settings.dataDirectoryMode};
+    for (uint32_t v : zeros) EXPECT_EQ(v, 0u);
+    EXPECT_EQ(settings.trayTipMode, 2u);
+    EXPECT_EQ(settings.defaultPauseIndex, 3u);
+    EXPECT_EQ(settings.defaultSnoozeIndex, 2u);
+    EXPECT_EQ(settings.quickShutdownMode, 2u);
+    EXPECT_EQ(settings.transparencyLevel, 125u);
+    EXPECT_EQ(settings.birthDate, 26500000ULL << 32);
+    EXPECT_EQ(settings.exclusionEnd, 0u);
+    EXPECT_EQ(settings.exclusionStart, 0u);
+    EXPECT_EQ(settings.wallpaperSeed, 4242u);
+    EXPECT_EQ(settings.lastScanTime, now);
+    EXPECT_EQ(settings.syncRangeLow, now - (6119ULL << 32));
+    for (const auto& server : settings.timeServers) {
+        size_t length = strnlen(server, sizeof server);
+        EXPECT_GT(length, 0u);
+        EXPECT_LT(length, sizeof server);
+    }
+    const uint32_t view0[8] = {0, 45, 75, 75, 190, 50, 0, 50};
+    const uint32_t view12[8] = {50, 45, 75, 75, 90, 50, 50, 50};
+    const uint32_t view4[8] = {0, 0, 75, 75, 85, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(settings.columnWidthsView0, view0, sizeof view0));
+    EXPECT_EQ(0, std::memcmp(settings.columnWidthsView12, view12, sizeof view12));
+    EXPECT_EQ(0, std::memcmp(settings.columnWidthsView4, view4, sizeof view4));
+    for (uint8_t b : settings.mainWindowPlacement) EXPECT_EQ(b, 0xab);
+}
+
+TEST_F(SettingsTest, SyncRangeIsAMonthBeforeAndAYearAfterNow) {
+    fake.now = CivilTime{2026, 7, 0, 14, 12, 30, 15, 250};
+    TimeValue t;
+    ASSERT_TRUE(civilToTime(fake.now, &t));
+    resetSyncRange();
+    EXPECT_EQ(settings.syncRangeLow, t - 6119ULL * 4294967296ULL);
+    EXPECT_EQ(settings.syncRangeHigh, t + 73426ULL * 4294967296ULL);
+    EXPECT_EQ((t - settings.syncRangeLow) / kTimeDay, 30u);
+    EXPECT_EQ((settings.syncRangeHigh - t) / kTimeDay, 365u);
+}
+
+TEST_F(SettingsTest, RestoreColumnWidthsTouchesOnlyTheViewsSet) {
+    struct Case {
+        int view;
+        bool set0, set12, set4;
+    };
+    const Case cases[] = {{0, true, false, false},  {1, false, true, false},
+                          {2, false, true, false},  {3, false, false, false},
+                          {4, false, false, true},  {5, false, false, false},
+                          {-1, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        std::memset(&settings, 0xee, sizeof settings);
+        restoreColumnWidths(c.view);
+        EXPECT_EQ(settings.columnWidthsView0[1] == 45, c.set0);
+        EXPECT_EQ(settings.columnWidthsView12[1] == 45, c.set12);
+        EXPECT_EQ(settings.columnWidthsView4[4] == 85, c.set4);
+        EXPECT_EQ(settings.wheelMode, 0xeeeeeeeeu);
+    }
+}
+
+TEST_F(SettingsTest, ReservedBytesMeanNothingAndAreSavedAsZeros) {
+    Settings record{};
+    record.trayTipMode = 1;
+    record.checkRefugeeAlarms = 1;
+    writeBytes(mainFile, "TOCK1270" + recordBytes(record));
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
+    const std::string clean = recordBytes(settings);
+
+    for (size_t i = 0; i < sizeof record.reserved; ++i)
+        record.reserved[i] = static_cast<uint8_t>(i * 37 + 1);
+    writeBytes(mainFile, "TOCK1270" + recordBytes(record));
+    std::memset(&settings, 0, sizeof settings);
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
+    EXPECT_EQ(recordBytes(settings), clean);
+
+    std::memset(settings.reserved, 0x77, sizeof settings.reserved);
+    saveSettings(false);
+    auto saved = readBytes(mainFile);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->substr(8 + 1068), std::string(932, '\0'));
+}
+
+// Texts in a file written elsewhere may run to the end of their field.
+TEST_F(SettingsTest, LoadedTextsAreTerminatedWithinTheirFields) {
+    Settings record;
+    std::memset(&record, 'A', sizeof record);
+    writeBytes(mainFile, "TOCK1270" + recordBytes(record));
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
+    EXPECT_EQ(std::strlen(settings.alarmDatabasePath), 599u);
+    for (const auto& server : settings.timeServers) EXPECT_EQ(std::strlen(server), 31u);
+    EXPECT_EQ(settings.trayTipMode, 0x41414141u);
+}
+
+TEST_F(SettingsTest, ShortFileFillsWhatItHolds) {
+    Settings record{};
+    record.trayTipMode = 1;
+    record.showStatusBar = 0;
+    std::string bytes = "TOCK1270" + recordBytes(record);
+    writeBytes(mainFile, bytes.substr(0, 8 + 700));  // ends inside the time servers
+    std::memset(&settings, 0, sizeof settings);
+    settings.showStatusBar = 1;
+    settings.checkRefugeeAlarms = 1;
+    settings.trayTipMode = 2;
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
+    EXPECT_EQ(settings.trayTipMode, 1u);
+    EXPECT_EQ(settings.showStatusBar, 1u);
+    EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
+
+    writeBytes(mainFile, "TOCK1270");
+    settings.trayTipMode = 2;
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
+    EXPECT_EQ(settings.trayTipMode, 2u);
+}
+
+TEST_F(SettingsTest, SaveCopiesTheDatabaseOnlyAtExitInCopyToMode) {
+    struct Case {
+        uint32_t mode;
+        bool atExit;
+        bool copied;
+    };
+    const Case cases[] = {
+        {3, true, true}, {3, false, false}, {0, true, false}, {1, true, false}, {2, true, false}};
+    const std::string configured = toProgram(root + "/configured.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " atExit " << c.atExit);
+        writeBytes(currentDatabasePath, "DATA-open");
+        writeBytes(configured, "DATA-configured");
+        applyDefaults();
+        setPath(currentDatabasePath, data + "sTokAlm.dat");
+        setPath(settings.alarmDatabasePath, configured);
+        settings.databaseLocationMode = c.mode;
+        saveSettings(c.atExit);
+        EXPECT_EQ(readBytes(configured), std::string(c.copied ? "DATA-open" : "DATA-configured"));
+        EXPECT_EQ(readBytes(mainFile)->size(), 2008u);
+    }
+}
+
+TEST_F(SettingsTest, SavingAtExitOutsideNormalOperationKeepsTheResumeTime) {
+    struct Case {
+        int state;
+        bool atExit;
+        bool resumeTimeSaved;
+    };
+    const Case cases[] = {{Normal, true, false},    {Deferring, true, true},
+                          {Resuming, true, true},   {CatchingUp, true, true},
+                          {StartingUp, true, true}, {Deferring, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " atExit " << c.atExit);
+        applyDefaults();
+        settings.lastScanTime = 1000;
+        ResumeFromTime = 500;
+        SchedulerState = c.state;
+        saveSettings(c.atExit);
+        uint64_t saved;
+        std::memcpy(&saved, readBytes(mainFile)->data() + 8 + 640, sizeof saved);
+        EXPECT_EQ(saved, c.resumeTimeSaved ? 500u : 1000u);
+        EXPECT_EQ(settings.lastScanTime, saved);
+    }
+    SchedulerState = Normal;
+}
+
+// The file is written beside the old one and renamed over it, so a failed
+// save never leaves a cut settings file.
+TEST_F(SettingsTest, FailedSaveLeavesTheOldFile) {
+    applyDefaults();
+    saveSettings(false);
+    const auto before = readBytes(mainFile);
+    ASSERT_TRUE(before);
+
+    // The new file cannot be created: its name is taken by a directory.
+    std::filesystem::create_directory(toHost(mainFile + ".new"));
+    settings.trayTipMode = 0;
+    saveSettings(false);
+    EXPECT_EQ(readBytes(mainFile), before);
+    std::filesystem::remove(toHost(mainFile + ".new"));
+
+    // Without a data directory there is nothing to write into and nothing breaks.
+    setPath(dataDirectory, toProgram(root + "/missing/"));
+    saveSettings(false);
+    EXPECT_FALSE(std::filesystem::exists(root + "/missing"));
+}
+
+}  // namespace
