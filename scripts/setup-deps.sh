@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build, the tests and scripts/run.sh
+# use. Only missing packages are installed, so a prepared machine skips apt.
+set -euo pipefail
+
+packages=(
+    make cmake g++                      # native build
+    g++-mingw-w64-x86-64                # Windows cross build (the -posix compilers, windres)
+    wine wine64 xvfb x11-utils          # running the Windows build on a virtual display
+    fonts-wine fonts-liberation         # caption glyphs and dialog fonts under Wine
+    libgtest-dev googletest             # unit tests (native) and Windows tests (from source)
+    libbenchmark-dev                    # bench/
+    clang libclang-rt-14-dev            # fuzz/ (libFuzzer and the sanitizers)
+    imagemagick                         # screenshots ("import")
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo=(sudo)
+fi
+echo "setup-deps: installing ${missing[*]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"

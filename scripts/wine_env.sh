@@ -1,0 +1,48 @@
+# shellcheck shell=bash
+# Shared by run.sh and test.sh (sourced, not run): a private X display and a
+# Wine prefix of our own inside the build tree.
+
+# start_private_display: starts Xvfb on a free display and exports DISPLAY.
+# Sets XVFB_PID; stop it with stop_private_display.
+start_private_display() {
+    local fd_file
+    fd_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local _
+    for _ in $(seq 100); do
+        [[ -s "$fd_file" ]] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
+        sleep 0.1
+    done
+    DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
+    export DISPLAY
+    rm -f "$fd_file"
+    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer" >&2; return 1; }
+}
+
+stop_private_display() {
+    if [[ -n "${XVFB_PID:-}" ]]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID=
+    fi
+}
+
+# prepare_wine_prefix DIR: exports the Wine environment for DIR and creates
+# the prefix on first use (wineboot -i, about 15 s). Stops any wineserver
+# still running for DIR, so nothing from an earlier run remains.
+prepare_wine_prefix() {
+    export WINEPREFIX="$1"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    if [[ ! -f "$WINEPREFIX/.tockwise-ready" ]]; then
+        echo "Creating the Wine prefix $WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+        touch "$WINEPREFIX/.tockwise-ready"
+    fi
+}
