@@ -14,6 +14,9 @@ target_link_libraries(tockwise_win PUBLIC tockwise_portable ${WIN_LIBS})
 target_compile_definitions(tockwise_win PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_options(tockwise_win PRIVATE ${TOCKWISE_WARNINGS})
 target_compile_definitions(tockwise_portable PUBLIC NOMINMAX)
+# The portable code calls the platform functions defined in win32/; closing
+# the cycle lets CMake repeat the archives on the link line.
+target_link_libraries(tockwise_portable PUBLIC tockwise_win)
 
 add_executable(Tockwise WIN32 src/core/entry.cpp resources/tockwise.rc)
 target_link_libraries(Tockwise PRIVATE tockwise_win)
