@@ -1,0 +1,96 @@
+// The alarm database schema and the creation of new alarm slots.
+#include "storage/alarm_record.h"
+
+#include "platform/file.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/error_trace.h"
+
+EditorMode editorMode = EditExisting;
+
+namespace {
+
+void writeNumber(int32_t slot, uint32_t field, uint32_t value) {
+    setSlotValue(value);
+    writeField(slot, field);
+}
+
+void writeEmptyText(int32_t slot, uint32_t field) {
+    recordFile.textSlot[0] = 0;
+    writeField(slot, field);
+}
+
+}  // namespace
+
+TimeValue newAlarmTime(TimeValue time) {
+    // Whole minutes since 1601 are whole minutes of the wall clock.
+    return settings.zeroSeconds ? time - time % kTimeMinute : time;
+}
+
+void writeAlarmTime(int32_t slot, TimeValue time) {
+    writeNumber(slot, FieldTimeLow, timeLowPart(time));
+    writeNumber(slot, FieldTimeHigh, timeHighPart(time));
+}
+
+TimeValue readAlarmTime(int32_t slot) {
+    readField(slot, FieldTimeLow);
+    uint32_t low = slotValue();
+    readField(slot, FieldTimeHigh);
+    return makeTime(low, slotValue());
+}
+
+void writeNewAlarmDefaults(int32_t slot, TimeValue time) {
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field) {
+        if (alarmFieldType(field) == kTypeNumber)
+            writeNumber(slot, field, 0);
+        else
+            writeEmptyText(slot, field);
+    }
+    writeNumber(slot, FieldRepeatType, NewAlarmDefaults::repeatType);
+    writeNumber(slot, FieldEnabled, NewAlarmDefaults::enabled);
+    writeAlarmTime(slot, time);
+    writeNumber(slot, FieldRepeatInterval, NewAlarmDefaults::repeatInterval);
+    writeNumber(slot, FieldRepeatUnit, NewAlarmDefaults::repeatUnit);
+    writeNumber(slot, FieldAction, NewAlarmDefaults::action);
+    writeNumber(slot, FieldFlags, NewAlarmDefaults::flags);
+    writeNumber(slot, FieldRepeatSound, NewAlarmDefaults::repeatSound);
+    writeNumber(slot, FieldWarnOrCutoff, NewAlarmDefaults::warnOrCutoff);
+}
+
+bool createAlarmSchema() {
+    if (createFile(kNoFile, currentDatabasePath, kAlarmFieldCount) == kNoFile) return false;
+    setHeaderWord(1);
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field)
+        setFieldType(field, alarmFieldType(field));
+    finishLayout();
+    // Slot 0: an ordinary, disabled, all-zero alarm.
+    allocateRecord();
+    return true;
+}
+
+int32_t addAlarm() {
+    acquireDatabase();
+    int32_t slot = allocateRecord();
+    if (slot < 0) {
+        recordError(0);
+        // The flag is released on failure too, or every later user would wait forever.
+        releaseDatabase();
+        return -1;
+    }
+    // Looked up after the allocation: allocating may compact the file, which
+    // moves the template to another slot.
+    int32_t templateSlot = findStatus(StatusNormalTemplate, 0);
+    if (templateSlot >= 0) {
+        copyRecord(templateSlot, slot);
+        setStatus(slot, StatusInUse);
+        writeAlarmTime(slot, newAlarmTime(localNowValue()));
+        editorMode = NewFromTemplate;
+    } else {
+        // The editor shows the new-alarm defaults and writes them when it saves.
+        editorMode = NewBlank;
+    }
+    releaseDatabase();
+    return slot;
+}

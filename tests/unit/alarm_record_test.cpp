@@ -1,0 +1,246 @@
+#include "storage/alarm_record.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "fake_platform.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/error_trace.h"
+
+namespace {
+
+std::string toProgram(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+uint32_t numberAt(int32_t slot, uint32_t field) {
+    readField(slot, field);
+    return slotValue();
+}
+
+std::string textAt(int32_t slot, uint32_t field) {
+    readField(slot, field);
+    return recordFile.textSlot;
+}
+
+void putText(int32_t slot, uint32_t field, const char* text) {
+    std::snprintf(recordFile.textSlot, sizeof recordFile.textSlot, "%s", text);
+    writeField(slot, field);
+}
+
+void putNumber(int32_t slot, uint32_t field, uint32_t value) {
+    setSlotValue(value);
+    writeField(slot, field);
+}
+
+TimeValue timeOf(CivilTime civil) {
+    TimeValue t = 0;
+    EXPECT_TRUE(civilToTime(civil, &t));
+    return t;
+}
+
+class AlarmRecordTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetFakePlatform();
+        std::memset(&settings, 0, sizeof settings);
+        settings.zeroSeconds = 1;
+        clearErrorTrace();
+        editorMode = EditExisting;
+        char pattern[] = "/tmp/tockwise-alarms-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        databasePath = root + "/sTokAlm.dat";
+        std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%s",
+                      toProgram(databasePath).c_str());
+    }
+    void TearDown() override {
+        closeFile(recordFile.file);
+        std::filesystem::remove_all(root);
+    }
+
+    std::string root, databasePath;
+};
+
+TEST_F(AlarmRecordTest, NewDatabaseHoldsOneAllZeroAlarm) {
+    ASSERT_TRUE(createAlarmSchema());
+    EXPECT_EQ(std::filesystem::file_size(databasePath), 8994u);
+    EXPECT_EQ(recordFile.recordSize, 754u);
+    EXPECT_EQ(recordFile.capacity, 10u);
+    EXPECT_EQ(countRecords(), 1);
+    EXPECT_EQ(getStatus(0), StatusInUse);
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(readField(0, field), alarmFieldType(field));
+        if (alarmFieldType(field) == kTypeNumber)
+            EXPECT_EQ(slotValue(), 0u);
+        else
+            EXPECT_STREQ(recordFile.textSlot, "");
+    }
+
+    // The file reopens as the same layout.
+    closeFile(recordFile.file);
+    ASSERT_NE(openFile(kNoFile, currentDatabasePath, true), kNoFile);
+    EXPECT_EQ(recordFile.recordSize, 754u);
+    EXPECT_EQ(recordFile.fieldCount, kAlarmFieldCount);
+}
+
+TEST_F(AlarmRecordTest, SchemaCannotBeCreatedWhereNoDirectoryIs) {
+    std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%s",
+                  toProgram(root + "/missing/sTokAlm.dat").c_str());
+    EXPECT_FALSE(createAlarmSchema());
+}
+
+TEST_F(AlarmRecordTest, NewAlarmWithoutTemplateOpensBlankAndGetsTheDefaults) {
+    ASSERT_TRUE(createAlarmSchema());
+    int32_t slot = addAlarm();
+    ASSERT_EQ(slot, 1);
+    EXPECT_EQ(editorMode, NewBlank);
+    EXPECT_EQ(getStatus(slot), StatusInUse);
+    EXPECT_FALSE(DatabaseBusy.load());
+
+    // What the editor stores for a blank new alarm.
+    putText(slot, FieldAlarmText, "left over from a deleted alarm");
+    putNumber(slot, weekDayField(3), 1);
+    const TimeValue when = timeOf({2027, 1, 0, 2, 6, 30, 0, 0});
+    writeNewAlarmDefaults(slot, when);
+    EXPECT_EQ(numberAt(slot, FieldRepeatType), RepeatJustOnce);
+    EXPECT_EQ(numberAt(slot, FieldEnabled), 1u);
+    EXPECT_EQ(readAlarmTime(slot), when);
+    EXPECT_EQ(numberAt(slot, FieldRepeatInterval), 10u);
+    EXPECT_EQ(numberAt(slot, FieldRepeatUnit), UnitSeconds);
+    EXPECT_EQ(numberAt(slot, FieldAction), ActionPlayWaveFile);
+    EXPECT_EQ(numberAt(slot, FieldFlags), 0u);
+    EXPECT_EQ(numberAt(slot, FieldRepeatSound), 1u);
+    EXPECT_EQ(numberAt(slot, FieldWarnOrCutoff), 0u);
+    for (uint32_t day = 0; day < 7; ++day) EXPECT_EQ(numberAt(slot, weekDayField(day)), 0u);
+    EXPECT_EQ(textAt(slot, FieldAlarmText), "");
+    EXPECT_EQ(textAt(slot, FieldTarget), "");
+    EXPECT_EQ(textAt(slot, FieldRunParameters), "");
+}
+
+TEST_F(AlarmRecordTest, NewAlarmCopiesTheNormalTemplate) {
+    struct Case {
+        uint32_t zeroSeconds;
+        TimeValue expectedTime;
+    };
+    fake.now = CivilTime{2026, 12, 0, 20, 9, 5, 3, 120};
+    const Case cases[] = {
+        {1, timeOf({2026, 12, 0, 20, 9, 5, 0, 0})},
+        {0, timeOf({2026, 12, 0, 20, 9, 5, 3, 120})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zeroSeconds);
+        ASSERT_TRUE(createAlarmSchema());
+        int32_t instantTemplate = allocateRecord();
+        setStatus(instantTemplate, StatusInstantTemplate);
+        putText(instantTemplate, FieldAlarmText, "instant");
+        int32_t normalTemplate = allocateRecord();
+        setStatus(normalTemplate, StatusNormalTemplate);
+        putText(normalTemplate, FieldAlarmText, "Water the plants");
+        putText(normalTemplate, FieldTarget, "C:\\Tools\\remind.exe");
+        putNumber(normalTemplate, FieldAction, ActionRunFile);
+        putNumber(normalTemplate, FieldFlags, AlarmFlags::Log | AlarmFlags::Casual);
+        putNumber(normalTemplate, FieldEnabled, 1);
+        writeAlarmTime(normalTemplate, 12345);
+        settings.zeroSeconds = c.zeroSeconds;
+
+        int32_t slot = addAlarm();
+        ASSERT_EQ(slot, 3);
+        EXPECT_EQ(editorMode, NewFromTemplate);
+        EXPECT_EQ(getStatus(slot), StatusInUse);
+        EXPECT_EQ(getStatus(normalTemplate), StatusNormalTemplate);
+        EXPECT_EQ(textAt(slot, FieldAlarmText), "Water the plants");
+        EXPECT_EQ(textAt(slot, FieldTarget), "C:\\Tools\\remind.exe");
+        EXPECT_EQ(numberAt(slot, FieldAction), ActionRunFile);
+        EXPECT_EQ(numberAt(slot, FieldFlags), AlarmFlags::Log | AlarmFlags::Casual);
+        EXPECT_EQ(readAlarmTime(slot), c.expectedTime);
+        EXPECT_EQ(readAlarmTime(normalTemplate), 12345u);
+        EXPECT_FALSE(DatabaseBusy.load());
+        closeFile(recordFile.file);
+    }
+}
+
+// Allocating can compact the file; the template is copied from where it is
+// afterwards, not from where it was.
+TEST_F(AlarmRecordTest, NewAlarmCopiesTheTemplateEvenWhenAllocationMovesIt) {
+    ASSERT_TRUE(createAlarmSchema());
+    int32_t deleted = allocateRecord();
+    int32_t normalTemplate = allocateRecord();
+    int32_t other = allocateRecord();
+    ASSERT_EQ(other, 3);
+    deleteRecord(deleted);
+    setStatus(normalTemplate, StatusNormalTemplate);
+    putText(normalTemplate, FieldAlarmText, "from the template");
+    putText(other, FieldAlarmText, "another alarm");
+    for (int i = 0; i < 5; ++i) growFile();  // 60 slots, far below 70 % in use
+    ASSERT_EQ(recordFile.capacity, 60u);
+
+    int32_t slot = addAlarm();
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(recordFile.capacity, 50u);  // it did compact and shrink
+    EXPECT_EQ(editorMode, NewFromTemplate);
+    EXPECT_EQ(textAt(slot, FieldAlarmText), "from the template");
+    EXPECT_EQ(getStatus(slot), StatusInUse);
+}
+
+TEST_F(AlarmRecordTest, FailedAllocationRecordsCodeZeroAndReleasesTheDatabase) {
+    // No database open: no slot can be allocated.
+    editorMode = InstantBlank;
+    EXPECT_EQ(addAlarm(), -1);
+    EXPECT_STREQ(errorTrace, "0");
+    EXPECT_EQ(editorMode, InstantBlank);
+    EXPECT_FALSE(DatabaseBusy.load());
+}
+
+TEST_F(AlarmRecordTest, NamesAndCodes) {
+    struct Case {
+        const char* got;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {actionName(ActionPlayWaveFile), "Play Wave File"},
+        {actionName(ActionRunFile), "Run File"},
+        {actionShortName(ActionRandomFile), "RFle"},
+        {actionShortName(ActionReboot), "Boot"},
+        {actionName(ActionRandomMedia), "Random Media"},
+        {actionName(kActionCount), ""},
+        {actionShortName(0xffffffffu), ""},
+        {targetLabel(actionInfo(ActionRunFile).target), "File"},
+        {targetLabel(actionInfo(ActionWallpaper).target), "Folder"},
+        {targetLabel(actionInfo(ActionRemoteRestart).target), "Name"},
+        {targetLabel(actionInfo(ActionSyncTime).target), ""},
+        {timingLabel(actionInfo(ActionMediaWindow).timing), "CutOff"},
+        {timingLabel(actionInfo(ActionPowerOff).timing), "Warn"},
+        {timingLabel(actionInfo(ActionPlayMedia).timing), ""},
+        {timingLabel(actionInfo(99).timing), ""},
+        {repeatName(RepeatSetOnBoot), "Set on Boot"},
+        {repeatShortName(RepeatDeleteAfter), "Delete"},
+        {repeatName(kRepeatTypeCount), ""},
+        {unitName(UnitYears), "Years"},
+        {unitName(kRepeatUnitCount), ""},
+        {flagExplanation(AlarmFlags::Neuron),
+         "Makes sure that you are awake by giving you a mini-maths test"},
+        {flagExplanation(AlarmFlags::Casual | AlarmFlags::Log), ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(c.got, c.expected);
+
+    EXPECT_EQ(alarmFieldType(FieldAlarmText), 13);
+    EXPECT_EQ(alarmFieldType(FieldRunParameters), 12);
+    EXPECT_EQ(alarmFieldType(FieldReserved25), 2);
+    EXPECT_EQ(alarmFieldType(0), 0);
+    EXPECT_EQ(alarmFieldType(26), 0);
+    EXPECT_EQ(weekDayField(0), 8u);
+    EXPECT_EQ(weekDayField(6), 14u);
+}
+
+}  // namespace
