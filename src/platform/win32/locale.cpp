@@ -1,0 +1,64 @@
+#include "platform/locale.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+SYSTEMTIME toSystemTime(const CivilTime& t) {
+    SYSTEMTIME s;
+    s.wYear = t.year;
+    s.wMonth = t.month;
+    s.wDayOfWeek = t.dayOfWeek;
+    s.wDay = t.day;
+    s.wHour = t.hour;
+    s.wMinute = t.minute;
+    s.wSecond = t.second;
+    s.wMilliseconds = t.milliseconds;
+    return s;
+}
+
+// Formats into a buffer of the size the system asks for, then cuts the text
+// to the caller's buffer, so a long locale format is shortened, not lost.
+template <typename Format>
+size_t formatCut(Format format, char* out, size_t size) {
+    if (size == 0) return 0;
+    out[0] = 0;
+    int needed = format(nullptr, 0);
+    if (needed <= 0) return 0;
+    std::string buffer(static_cast<size_t>(needed), '\0');
+    int written = format(buffer.data(), needed);
+    if (written <= 0) return 0;
+    size_t length = static_cast<size_t>(written) - 1;  // the count includes the terminator
+    if (length > size - 1) length = size - 1;
+    buffer.copy(out, length);
+    out[length] = 0;
+    return length;
+}
+
+}  // namespace
+
+size_t platformFormatTime(const CivilTime& time, const char* picture, char* out, size_t size) {
+    SYSTEMTIME s = toSystemTime(time);
+    return formatCut(
+        [&](char* buffer, int length) {
+            return GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &s, picture, buffer, length);
+        },
+        out, size);
+}
+
+size_t platformFormatLongDate(const CivilTime& date, char* out, size_t size) {
+    SYSTEMTIME s = toSystemTime(date);
+    return formatCut(
+        [&](char* buffer, int length) {
+            return GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &s, nullptr, buffer, length);
+        },
+        out, size);
+}
+
+int platformCompareText(const char* a, const char* b) {
+    int result = CompareStringA(LOCALE_USER_DEFAULT, 0, a, -1, b, -1);
+    if (result == 0) return lstrcmpA(a, b) < 0 ? -1 : (lstrcmpA(a, b) > 0 ? 1 : 0);
+    return result - CSTR_EQUAL;  // CSTR_LESS_THAN 1, CSTR_EQUAL 2, CSTR_GREATER_THAN 3
+}
