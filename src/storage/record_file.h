@@ -1,6 +1,30 @@
 #pragma once
 // The fixed-slot record file ("DATA0007"): one file open at a time, records
 // are 0-based slot numbers, values travel through valueSlot and textSlot.
+//
+// Nothing is cached between calls: every operation reads or writes the file;
+// only the layout (fieldCount, capacity, recordAreaOffset, recordSize) is kept
+// here. Within one operation the engine reads in bulk (status scans,
+// compaction and sorting read the record area in chunks).
+//
+// Wide field types. valueSlot holds 4 bytes and textSlot 1024, but some type
+// codes are wider; no transfer ever goes past either buffer:
+//  - numeric codes 3 (8 bytes), 4 (16) and 5-9 (64): a read transfers the low
+//    4 bytes (the rest of the field is ignored); a write stores the 4-byte
+//    value zero-extended to the full width.
+//  - text fields: a read transfers at most min(width, 1023) bytes and always
+//    leaves textSlot terminated (code 15, 5000 bytes, thus gives at most 1023
+//    characters). A write stores the text up to its terminator, at most
+//    width - 1 characters, and zero-fills the rest of the field, so a stored
+//    text is always terminated inside its field and nothing past textSlot is
+//    read.
+//
+// Hostile files. openFile accepts any file that starts with "DATA"; the
+// layout it finds may be nonsense. Field offsets are used as found (any file
+// offset is fine to read or write), negative slot numbers transfer nothing,
+// and operations that need a slot-sized buffer (compactFile, copyRecord,
+// sortByField) refuse a recordSize of kMaxSlotBytes or more, which no valid
+// layout can have (every field offset of slot 0 is a 16-bit word).
 #include <atomic>
 #include <cstdint>
 
@@ -29,20 +53,36 @@ extern RecordFileState recordFile;
 // Open notification dialogs; while above 0 no record may move.
 extern std::atomic<int> compactionHold;
 
+// Fixed places of the header.
+constexpr uint32_t kTypeTableOffset = 1354;
+constexpr uint32_t kFieldCountOffset = 1278;
+constexpr uint32_t kCapacityOffset = 1280;
+constexpr uint32_t kHeaderWordOffset = 608;
+// No valid layout has a slot this large (slot 0 must end below offset 65536).
+constexpr uint32_t kMaxSlotBytes = 65536;
+
+// Width in bytes of a field of the given type code.
+uint32_t fieldWidth(uint16_t typeCode);
+
 // valueSlot as a number (little-endian), and setting it.
 uint32_t slotValue();
 void setSlotValue(uint32_t value);
 
 FileHandle openFile(FileHandle previous, const char* path, bool writable);
+// Refuses (kNoFile) a field count that does not fit the 16-bit header word.
 FileHandle createFile(FileHandle previous, const char* path, uint32_t fieldCount);
 int setFieldType(uint32_t field, uint16_t typeCode);
+// 0 also when the layout does not fit the 16-bit offset words (it is still written).
 int finishLayout();
 int setHeaderWord(uint16_t value);
+// Closing the engine's own file leaves it with no file.
 void closeFile(FileHandle file);
 int32_t allocateRecord();
 int balanceLoad();
+// 0 also when capacity cannot grow by 10 within its 16-bit word.
 int growFile();
 int compactFile();
+// 0 also when capacity is below 10.
 int shrinkFile();
 int setStatus(int32_t slot, uint16_t status);
 uint16_t getStatus(int32_t slot);
@@ -61,3 +101,9 @@ int32_t searchForward(int32_t slot);
 int32_t searchBackward(int32_t slot);
 int32_t recordMatches(int32_t slot);
 void sortByField(uint32_t field);
+
+// True when the open file has exactly expectedFieldCount fields with the given
+// type codes (expectedTypes[0] is field 1), its type table holds the offsets
+// finishLayout writes for them, slot 0 ends below offset 65536 and capacity
+// is at least 1. For checking that a file is the database it claims to be.
+bool layoutIsPlausible(uint32_t expectedFieldCount, const uint16_t* expectedTypes);

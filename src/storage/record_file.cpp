@@ -1,0 +1,679 @@
+// The record file engine. Every operation goes to the file; the layout is the
+// only state kept between calls. Scans, compaction and sorting read the
+// record area in chunks instead of a few bytes per call.
+#include "storage/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/locale.h"
+
+RecordFileState recordFile;
+std::atomic<int> compactionHold{0};
+
+namespace {
+
+constexpr uint32_t kStatusFreeMax = 9;     // compaction and sort: 9 or less is free
+constexpr uint32_t kStatusOccupiedMin = 10;
+constexpr uint32_t kGrowthSlots = 10;
+constexpr uint32_t kMaxCapacity = 65535;
+constexpr size_t kChunkBytes = size_t{1} << 20;
+constexpr size_t kTextMax = sizeof(recordFile.textSlot) - 1;  // characters a read can carry
+// Beyond this a sort run is not held in memory but permuted slot by slot.
+constexpr uint64_t kSortInMemoryBytes = uint64_t{64} << 20;
+
+const uint8_t kZeros[65536] = {};
+
+bool isOpen() { return recordFile.file != kNoFile; }
+
+uint16_t getWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void putWord(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Reads count bytes at offset into a cleared buffer: missing bytes read as 0.
+void readCleared(uint64_t offset, void* buffer, size_t count) {
+    std::memset(buffer, 0, count);
+    fileRead(recordFile.file, offset, buffer, count);
+}
+
+uint16_t readWord(uint64_t offset) {
+    uint8_t b[2];
+    readCleared(offset, b, 2);
+    return getWord(b);
+}
+
+void writeWord(uint64_t offset, uint16_t value) {
+    uint8_t b[2];
+    putWord(b, value);
+    fileWrite(recordFile.file, offset, b, 2);
+}
+
+uint64_t slotOffset(uint32_t slot) {
+    return recordFile.recordAreaOffset + uint64_t{slot} * recordFile.recordSize;
+}
+
+// Makes [offset, offset + count) zero bytes. The part beyond the end of the
+// file is made by extending it, which gives zeros without writing gigabytes
+// when a hostile layout asks for huge slots.
+void zeroRange(uint64_t offset, uint64_t count) {
+    int64_t size = fileSize(recordFile.file);
+    uint64_t end = offset + count;
+    uint64_t inside = size > 0 && static_cast<uint64_t>(size) > offset
+                          ? std::min<uint64_t>(count, static_cast<uint64_t>(size) - offset)
+                          : 0;
+    for (uint64_t done = 0; done < inside;) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof kZeros, inside - done));
+        if (fileWrite(recordFile.file, offset + done, kZeros, n) != static_cast<int64_t>(n)) return;
+        done += n;
+    }
+    if (size >= 0 && end > static_cast<uint64_t>(size)) {
+        if (count - inside <= sizeof kZeros) {
+            fileWrite(recordFile.file, offset + inside, kZeros,
+                      static_cast<size_t>(count - inside));
+        } else {
+            fileTruncate(recordFile.file, end);
+        }
+    }
+}
+
+struct FieldEntry {
+    uint16_t type;
+    uint16_t offset;  // absolute file offset of the field in slot 0
+};
+
+FieldEntry readEntry(uint32_t field) {
+    uint8_t b[4];
+    readCleared(kTypeTableOffset + 4 * (uint64_t{field} - 1), b, 4);
+    return {getWord(b), getWord(b + 2)};
+}
+
+// Bytes a read of this field transfers into valueSlot or textSlot.
+uint32_t transferWidth(uint16_t type) {
+    uint32_t width = fieldWidth(type);
+    return type < 10 ? std::min<uint32_t>(width, 4) : std::min<uint32_t>(width, kTextMax);
+}
+
+// Visits the status words of slots [first, end) upwards, or (when !forward)
+// from end - 1 down to first, reading them in chunks. Returns the slot at
+// which visit returned true, else -1.
+template <typename Visit>
+int32_t scanStatuses(uint32_t first, uint32_t end, bool forward, Visit visit) {
+    if (first >= end) return -1;
+    const uint64_t rs = recordFile.recordSize;
+    uint32_t perChunk = rs == 0 || rs > kChunkBytes / 2
+                            ? 1
+                            : static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
+    perChunk = std::min(perChunk, end - first);
+    std::vector<uint8_t> buffer((perChunk - 1) * rs + 2);
+    uint32_t remaining = end - first;
+    while (remaining > 0) {
+        uint32_t n = std::min(perChunk, remaining);
+        uint32_t low = forward ? end - remaining : first + remaining - n;
+        readCleared(slotOffset(low), buffer.data(), (n - 1) * rs + 2);
+        for (uint32_t k = 0; k < n; ++k) {
+            uint32_t i = forward ? k : n - 1 - k;
+            if (visit(low + i, getWord(buffer.data() + i * rs))) return static_cast<int32_t>(low + i);
+        }
+        remaining -= n;
+    }
+    return -1;
+}
+
+uint32_t parseNumber(const char* text, size_t length) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < length; ++i)
+        value = value * 10 + static_cast<uint8_t>(static_cast<uint8_t>(text[i]) - 48);
+    return value;
+}
+
+void decimalText(int32_t value, char* out) {
+    char digits[12];
+    size_t n = 0;
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    size_t o = 0;
+    if (value < 0) out[o++] = '-';
+    while (n > 0) out[o++] = digits[--n];
+    out[o] = 0;
+}
+
+bool isAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A field character matches a search character when equal or, for letters,
+// when its case-swapped form is equal.
+bool sameLetter(unsigned char field, unsigned char search) {
+    return field == search || (isAsciiLetter(field) && (field ^ 0x20) == search);
+}
+
+bool containsFolded(const char* text, size_t textLength, const char* pattern, size_t patternLength) {
+    if (patternLength == 0) return true;
+    for (size_t start = 0; start + patternLength <= textLength; ++start) {
+        size_t k = 0;
+        while (k < patternLength && sameLetter(static_cast<unsigned char>(text[start + k]),
+                                               static_cast<unsigned char>(pattern[k])))
+            ++k;
+        if (k == patternLength) return true;
+    }
+    return false;
+}
+
+// Slot buffers for whole records: nullptr for a layout no valid file has or
+// when memory is short.
+std::unique_ptr<uint8_t[]> slotBuffer(uint64_t slots) {
+    const uint64_t rs = recordFile.recordSize;
+    if (rs < 2 || rs >= kMaxSlotBytes) return nullptr;
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[slots * rs]);
+}
+
+// The sort key of a field held in memory, built as readField would: the text
+// up to its terminator, or the decimal text of the signed 32-bit value.
+std::string keyFromBytes(uint16_t type, const uint8_t* bytes, uint32_t width) {
+    if (type >= 10)
+        return std::string(reinterpret_cast<const char*>(bytes),
+                           strnlen(reinterpret_cast<const char*>(bytes), width));
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < width; ++i) v |= uint32_t{bytes[i]} << (8 * i);
+    char text[12];
+    decimalText(static_cast<int32_t>(v), text);
+    return text;
+}
+
+std::string keyFromFile(int32_t slot, uint32_t field) {
+    int type = readField(slot, field);
+    if (type >= 10) return recordFile.textSlot;
+    char text[12];
+    decimalText(static_cast<int32_t>(slotValue()), text);
+    return text;
+}
+
+// Sorts the occupied run [first, first + n) stably by field: the order the
+// exchange-adjacent-greater-pairs sort gives, which only exchanges when the
+// lower key compares greater.
+void sortRun(uint32_t first, uint32_t n, uint32_t field) {
+    const uint64_t rs = recordFile.recordSize;
+    const FieldEntry entry = readEntry(field);
+    const uint32_t width = transferWidth(entry.type);
+    const int64_t inSlot = int64_t{entry.offset} - recordFile.recordAreaOffset;
+    const bool keyInsideSlot = inSlot >= 0 && static_cast<uint64_t>(inSlot) + width <= rs;
+
+    std::unique_ptr<uint8_t[]> run;
+    if (uint64_t{n} * rs <= kSortInMemoryBytes) run = slotBuffer(n);
+    if (run) readCleared(slotOffset(first), run.get(), n * rs);
+
+    std::vector<std::string> keys(n);
+    for (uint32_t i = 0; i < n; ++i)
+        keys[i] = run && keyInsideSlot
+                      ? keyFromBytes(entry.type, run.get() + i * rs + inSlot, width)
+                      : keyFromFile(static_cast<int32_t>(first + i), field);
+
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+        return platformCompareText(keys[y].c_str(), keys[x].c_str()) > 0;
+    });
+
+    if (run) {
+        // Write back in chunks, only from the first slot that changes.
+        uint32_t from = 0;
+        while (from < n && order[from] == from) ++from;
+        if (from == n) return;
+        const uint32_t perChunk = static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
+        std::unique_ptr<uint8_t[]> out = slotBuffer(std::min(perChunk, n - from));
+        if (!out) return;
+        for (uint32_t i = from; i < n;) {
+            uint32_t m = std::min(perChunk, n - i);
+            for (uint32_t k = 0; k < m; ++k)
+                std::memcpy(out.get() + k * rs, run.get() + uint64_t{order[i + k]} * rs, rs);
+            fileWrite(recordFile.file, slotOffset(first + i), out.get(), m * rs);
+            i += m;
+        }
+        return;
+    }
+
+    // Too large for memory: follow the permutation's cycles with two slots.
+    std::unique_ptr<uint8_t[]> held = slotBuffer(1), moving = slotBuffer(1);
+    if (!held || !moving) return;
+    std::vector<bool> placed(n, false);
+    for (uint32_t start = 0; start < n; ++start) {
+        if (placed[start] || order[start] == start) continue;
+        readCleared(slotOffset(first + start), held.get(), rs);
+        uint32_t j = start;
+        while (true) {
+            placed[j] = true;
+            uint32_t source = order[j];
+            if (source == start) {
+                fileWrite(recordFile.file, slotOffset(first + j), held.get(), rs);
+                break;
+            }
+            readCleared(slotOffset(first + source), moving.get(), rs);
+            fileWrite(recordFile.file, slotOffset(first + j), moving.get(), rs);
+            j = source;
+        }
+    }
+}
+
+void clearLayout() {
+    recordFile.file = kNoFile;
+    recordFile.fieldCount = 0;
+    recordFile.capacity = 0;
+    recordFile.recordAreaOffset = 0;
+    recordFile.recordSize = 0;
+}
+
+}  // namespace
+
+uint32_t fieldWidth(uint16_t typeCode) {
+    switch (typeCode) {
+        case 0: return 1;
+        case 1: return 2;
+        case 2: return 4;
+        case 3: return 8;
+        case 4: return 16;
+        case 10: return 4;
+        case 11: return 16;
+        case 12: return 64;
+        case 13: return 300;
+        case 14: return 1000;
+        case 15: return 5000;
+        default: return 64;
+    }
+}
+
+uint32_t slotValue() {
+    const uint8_t* v = recordFile.valueSlot;
+    return uint32_t{v[0]} | uint32_t{v[1]} << 8 | uint32_t{v[2]} << 16 | uint32_t{v[3]} << 24;
+}
+
+void setSlotValue(uint32_t value) {
+    for (int i = 0; i < 4; ++i) recordFile.valueSlot[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+FileHandle openFile(FileHandle previous, const char* path, bool writable) {
+    if (previous != kNoFile) fileClose(previous);
+    compactionHold = 0;
+    clearLayout();
+    FileHandle file = fileOpenExisting(path, writable, FileShare::Read);
+    if (file == kNoFile) return kNoFile;
+    char magic[4] = {};
+    if (fileRead(file, 0, magic, 4) != 4 || std::memcmp(magic, "DATA", 4) != 0) {
+        fileClose(file);
+        return kNoFile;
+    }
+    recordFile.file = file;
+    recordFile.fieldCount = readWord(kFieldCountOffset);
+    recordFile.capacity = readWord(kCapacityOffset);
+    std::vector<uint8_t> table(4 * size_t{recordFile.fieldCount});
+    if (!table.empty()) readCleared(kTypeTableOffset, table.data(), table.size());
+    uint32_t size = 2;
+    for (uint32_t f = 0; f < recordFile.fieldCount; ++f) size += fieldWidth(getWord(&table[4 * f]));
+    recordFile.recordSize = size;
+    recordFile.recordAreaOffset = kTypeTableOffset + 4 * recordFile.fieldCount;
+    return file;
+}
+
+FileHandle createFile(FileHandle, const char* path, uint32_t fieldCount) {
+    clearLayout();
+    if (fieldCount > 0xFFFF) return kNoFile;
+    FileHandle file = fileCreate(path, FileShare::None);
+    if (file == kNoFile) return kNoFile;
+    // The header, then 5000 zero bytes from the type table on.
+    uint8_t header[kTypeTableOffset + 5000] = {};
+    std::memcpy(header, "DATA0007", 8);
+    putWord(header + 608, 1);
+    putWord(header + 674, 1);
+    putWord(header + 1276, 2);
+    putWord(header + kFieldCountOffset, static_cast<uint16_t>(fieldCount));
+    putWord(header + kCapacityOffset, 10);
+    putWord(header + 1282, 10);
+    fileWrite(file, 0, header, sizeof header);
+    recordFile.file = file;
+    recordFile.fieldCount = fieldCount;
+    recordFile.capacity = 10;
+    recordFile.recordAreaOffset = kTypeTableOffset + 4 * fieldCount;
+    recordFile.recordSize = 2;  // the status word; finishLayout adds the fields
+    return file;
+}
+
+int setFieldType(uint32_t field, uint16_t typeCode) {
+    if (!isOpen() || field == 0) return 0;
+    uint8_t entry[4] = {};
+    putWord(entry, typeCode);
+    fileWrite(recordFile.file, kTypeTableOffset + 4 * (uint64_t{field} - 1), entry, 4);
+    return 1;
+}
+
+int finishLayout() {
+    if (!isOpen()) return 0;
+    std::vector<uint8_t> table(4 * size_t{recordFile.fieldCount});
+    uint32_t offset = recordFile.recordAreaOffset + 2;
+    bool fits = true;
+    if (!table.empty()) readCleared(kTypeTableOffset, table.data(), table.size());
+    for (uint32_t f = 0; f < recordFile.fieldCount; ++f) {
+        if (offset > 0xFFFF) fits = false;
+        putWord(&table[4 * f + 2], static_cast<uint16_t>(offset));
+        offset += fieldWidth(getWord(&table[4 * f]));
+    }
+    if (!table.empty()) fileWrite(recordFile.file, kTypeTableOffset, table.data(), table.size());
+    recordFile.recordSize = offset - recordFile.recordAreaOffset;
+    // Ten empty slots, in whole 4-byte words.
+    zeroRange(recordFile.recordAreaOffset, (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3});
+    return fits ? 1 : 0;
+}
+
+int setHeaderWord(uint16_t value) {
+    if (!isOpen()) return 0;
+    writeWord(kHeaderWordOffset, value);
+    return 1;
+}
+
+void closeFile(FileHandle file) {
+    if (file == kNoFile) return;
+    fileClose(file);
+    if (file == recordFile.file) clearLayout();
+}
+
+int32_t allocateRecord() {
+    if (!isOpen()) return -1;
+    balanceLoad();
+    int32_t slot = scanStatuses(0, recordFile.capacity, true, [](uint32_t, uint16_t s) {
+        return s == StatusUnused || s == StatusDeleted;
+    });
+    if (slot >= 0) setStatus(slot, StatusInUse);
+    return slot;
+}
+
+int balanceLoad() {
+    if (!isOpen()) return 0;
+    // A file without slots (only a damaged one) counts as full.
+    if (recordFile.capacity == 0) {
+        growFile();
+        return 1;
+    }
+    uint32_t use = static_cast<uint32_t>(countRecords()) * 100 / recordFile.capacity;
+    if (use > 80) {
+        growFile();
+    } else if (use < 70 && recordFile.capacity > 50 && compactionHold.load() == 0) {
+        compactFile();
+        shrinkFile();
+    }
+    return 1;
+}
+
+int growFile() {
+    if (!isOpen() || recordFile.capacity + kGrowthSlots > kMaxCapacity) return 0;
+    int64_t size = fileSize(recordFile.file);
+    if (size >= 0)
+        zeroRange(static_cast<uint64_t>(size),
+                  (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3});
+    recordFile.capacity += kGrowthSlots;
+    writeWord(kCapacityOffset, static_cast<uint16_t>(recordFile.capacity));
+    return 1;
+}
+
+// One pass: occupied slots after the first free one each move down to the
+// next target slot, in order. This leaves exactly what moving them one slot
+// at a time leaves: every slot the last occupied record passed through on its
+// way down holds that record's bytes with status 5; slots past it are untouched.
+int compactFile() {
+    if (!isOpen()) return 0;
+    const uint64_t rs = recordFile.recordSize;
+    const uint32_t capacity = recordFile.capacity;
+    std::unique_ptr<uint8_t[]> last = slotBuffer(1);
+    if (!last) return 0;
+    const uint32_t perChunk = static_cast<uint32_t>(
+        std::min<uint64_t>(std::max<uint64_t>(1, kChunkBytes / rs), std::max(capacity, 1u)));
+    std::unique_ptr<uint8_t[]> in = slotBuffer(perChunk), out = slotBuffer(perChunk);
+    if (!in || !out) return 0;
+
+    uint32_t target = 0;  // where the next occupied record belongs
+    bool gap = false;
+    int64_t lastOrigin = -1;  // original slot of the last record that moved
+    uint32_t outFirst = 0, outCount = 0;
+    auto flush = [&] {
+        if (outCount) fileWrite(recordFile.file, slotOffset(outFirst), out.get(), outCount * rs);
+        outCount = 0;
+    };
+    for (uint32_t s = 0; s < capacity;) {
+        uint32_t n = std::min(perChunk, capacity - s);
+        readCleared(slotOffset(s), in.get(), n * rs);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t* record = in.get() + uint64_t{i} * rs;
+            if (getWord(record) <= kStatusFreeMax) {
+                gap = true;
+                continue;
+            }
+            if (!gap) {
+                ++target;
+                continue;
+            }
+            // Targets trail the read position, so a flush only overwrites slots already read.
+            if (outCount == 0) outFirst = target;
+            std::memcpy(out.get() + uint64_t{outCount} * rs, record, rs);
+            ++outCount;
+            ++target;
+            lastOrigin = s + i;
+            std::memcpy(last.get(), record, rs);
+            if (outCount == perChunk) flush();
+        }
+        s += n;
+    }
+    flush();
+    if (lastOrigin >= 0) {
+        putWord(last.get(), StatusDeleted);
+        uint32_t fill = 0;
+        for (uint32_t k = 0; k < perChunk; ++k) std::memcpy(out.get() + uint64_t{k} * rs, last.get(), rs);
+        for (uint32_t slot = target; slot < static_cast<uint32_t>(lastOrigin); slot += fill) {
+            fill = std::min<uint32_t>(perChunk, static_cast<uint32_t>(lastOrigin) - slot);
+            fileWrite(recordFile.file, slotOffset(slot), out.get(), fill * rs);
+        }
+        // The record's own slot only changes status (its bytes are still there).
+        writeWord(slotOffset(static_cast<uint32_t>(lastOrigin)), StatusDeleted);
+    }
+    return 1;
+}
+
+int shrinkFile() {
+    if (!isOpen() || recordFile.capacity < kGrowthSlots) return 0;
+    recordFile.capacity -= kGrowthSlots;
+    fileTruncate(recordFile.file, slotOffset(recordFile.capacity));
+    writeWord(kCapacityOffset, static_cast<uint16_t>(recordFile.capacity));
+    return 1;
+}
+
+int setStatus(int32_t slot, uint16_t status) {
+    if (!isOpen() || slot < 0) return 0;
+    writeWord(slotOffset(static_cast<uint32_t>(slot)), status);
+    return 1;
+}
+
+uint16_t getStatus(int32_t slot) {
+    if (!isOpen() || slot < 0) return 0;
+    return readWord(slotOffset(static_cast<uint32_t>(slot)));
+}
+
+int deleteRecord(int32_t slot) { return setStatus(slot, StatusDeleted); }
+
+int copyRecord(int32_t source, int32_t destination) {
+    if (!isOpen() || source < 0 || destination < 0) return 0;
+    std::unique_ptr<uint8_t[]> buffer = slotBuffer(1);
+    if (!buffer) return 0;
+    readCleared(slotOffset(static_cast<uint32_t>(source)), buffer.get(), recordFile.recordSize);
+    fileWrite(recordFile.file, slotOffset(static_cast<uint32_t>(destination)), buffer.get(),
+              recordFile.recordSize);
+    return 1;
+}
+
+int readField(int32_t slot, uint32_t field) {
+    if (!isOpen() || field == 0) return 0;
+    const FieldEntry entry = readEntry(field);
+    const uint32_t width = transferWidth(entry.type);
+    const uint64_t position = uint64_t(int64_t{slot}) * recordFile.recordSize + entry.offset;
+    if (entry.type < 10) {
+        std::memset(recordFile.valueSlot, 0, sizeof recordFile.valueSlot);
+        if (slot >= 0) fileRead(recordFile.file, position, recordFile.valueSlot, width);
+    } else {
+        recordFile.textSlot[0] = 0;
+        int64_t n = slot >= 0 ? fileRead(recordFile.file, position, recordFile.textSlot, width) : 0;
+        recordFile.textSlot[n > 0 ? n : 0] = 0;
+    }
+    return entry.type;
+}
+
+int writeField(int32_t slot, uint32_t field) {
+    if (!isOpen() || field == 0) return 0;
+    const FieldEntry entry = readEntry(field);
+    const uint32_t width = fieldWidth(entry.type);
+    const uint64_t position = uint64_t(int64_t{slot}) * recordFile.recordSize + entry.offset;
+    if (entry.type < 10) {
+        uint8_t bytes[64] = {};  // no numeric type is wider
+        std::memcpy(bytes, recordFile.valueSlot, std::min<uint32_t>(width, 4));
+        if (slot >= 0) fileWrite(recordFile.file, position, bytes, width);
+        std::memset(recordFile.valueSlot, 0, sizeof recordFile.valueSlot);
+    } else {
+        char bytes[sizeof recordFile.textSlot] = {};
+        size_t length = strnlen(recordFile.textSlot, std::min<size_t>(width - 1, kTextMax));
+        std::memcpy(bytes, recordFile.textSlot, length);
+        if (slot >= 0) {
+            size_t head = std::min<size_t>(width, sizeof bytes);
+            fileWrite(recordFile.file, position, bytes, head);
+            if (width > head) zeroRange(position + head, width - head);
+        }
+        recordFile.textSlot[0] = 0;
+    }
+    return entry.type;
+}
+
+int32_t countRecords() {
+    if (!isOpen()) return 0;
+    int32_t count = 0;
+    scanStatuses(0, recordFile.capacity, true, [&](uint32_t, uint16_t s) {
+        count += s == StatusInUse;
+        return false;
+    });
+    return count;
+}
+
+int32_t findStatus(uint16_t status, int32_t start) {
+    if (!isOpen()) return -1;
+    uint32_t from = std::min<uint32_t>(static_cast<uint32_t>(std::max(start, 0)), recordFile.capacity);
+    return scanStatuses(from, recordFile.capacity, true,
+                        [&](uint32_t, uint16_t s) { return s == status; });
+}
+
+int32_t firstRecord() { return findStatus(StatusInUse, 0); }
+
+int32_t nextRecord(int32_t slot) {
+    if (!isOpen()) return -1;
+    if (slot >= static_cast<int32_t>(recordFile.capacity)) return slot;
+    uint32_t from = static_cast<uint32_t>(std::max(slot + 1, 0));
+    int32_t found = scanStatuses(from, recordFile.capacity, true,
+                                 [](uint32_t, uint16_t s) { return s == StatusInUse; });
+    return found >= 0 ? found : slot;
+}
+
+int32_t previousRecord(int32_t slot) {
+    if (!isOpen()) return -1;
+    if (slot <= 0) return slot;
+    uint32_t end = std::min<uint32_t>(static_cast<uint32_t>(slot), recordFile.capacity);
+    int32_t found =
+        scanStatuses(0, end, false, [](uint32_t, uint16_t s) { return s == StatusInUse; });
+    return found >= 0 ? found : slot;
+}
+
+int32_t ordinalOf(int32_t slot) {
+    if (!isOpen() || slot < 0 || static_cast<uint32_t>(slot) >= recordFile.capacity) return -1;
+    if (getStatus(slot) != StatusInUse) return -1;
+    int32_t count = 0;
+    scanStatuses(0, static_cast<uint32_t>(slot) + 1, true, [&](uint32_t, uint16_t s) {
+        count += s == StatusInUse;
+        return false;
+    });
+    return count;
+}
+
+int32_t recordAt(int32_t n) {
+    if (!isOpen() || n <= 0) return -1;
+    int32_t count = 0;
+    return scanStatuses(0, recordFile.capacity, true,
+                        [&](uint32_t, uint16_t s) { return s == StatusInUse && ++count == n; });
+}
+
+int32_t searchForward(int32_t slot) {
+    if (!isOpen()) return -1;
+    if (int64_t{slot} + 1 >= int64_t{recordFile.capacity}) return -1;
+    uint32_t from = static_cast<uint32_t>(std::max(slot + 1, 0));
+    return scanStatuses(from, recordFile.capacity, true, [](uint32_t r, uint16_t s) {
+        return s == StatusInUse && recordMatches(static_cast<int32_t>(r)) >= 0;
+    });
+}
+
+int32_t searchBackward(int32_t slot) {
+    if (!isOpen() || slot <= 0) return -1;
+    uint32_t end = std::min<uint32_t>(static_cast<uint32_t>(slot), recordFile.capacity);
+    return scanStatuses(0, end, false, [](uint32_t r, uint16_t s) {
+        return s == StatusInUse && recordMatches(static_cast<int32_t>(r)) >= 0;
+    });
+}
+
+int32_t recordMatches(int32_t slot) {
+    if (!isOpen()) return -1;
+    const char* search = recordFile.searchText;
+    const size_t searchLength = strnlen(search, sizeof recordFile.searchText - 1);
+    uint32_t n = parseNumber(search, searchLength);
+    if (n == 0) n = 0xFFFFFFFFu;  // 0 (and so an empty text) disables numeric matching
+    for (uint32_t f = recordFile.fieldCount; f >= 1; --f) {
+        int type = readField(slot, f);
+        if (type >= 10) {
+            if (containsFolded(recordFile.textSlot, strnlen(recordFile.textSlot, kTextMax), search,
+                               searchLength))
+                return slot;
+        } else if (n != 0xFFFFFFFFu && slotValue() == n) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void sortByField(uint32_t field) {
+    if (!isOpen() || recordFile.capacity <= 2 || field == 0) return;
+    if (!compactFile()) return;
+    // Only adjacent occupied slots ever exchange, so each run of occupied
+    // slots sorts on its own (after compaction there is one, from slot 0).
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    uint32_t runStart = 0;
+    bool inRun = false;
+    scanStatuses(0, recordFile.capacity, true, [&](uint32_t r, uint16_t s) {
+        bool occupied = s >= kStatusOccupiedMin;
+        if (occupied && !inRun) runStart = r;
+        if (!occupied && inRun) runs.emplace_back(runStart, r - runStart);
+        inRun = occupied;
+        return false;
+    });
+    if (inRun) runs.emplace_back(runStart, recordFile.capacity - runStart);
+    for (auto [first, n] : runs)
+        if (n >= 2) sortRun(first, n, field);
+}
+
+bool layoutIsPlausible(uint32_t expectedFieldCount, const uint16_t* expectedTypes) {
+    if (!isOpen() || recordFile.fieldCount != expectedFieldCount || recordFile.capacity == 0)
+        return false;
+    std::vector<uint8_t> table(4 * size_t{expectedFieldCount});
+    if (!table.empty()) readCleared(kTypeTableOffset, table.data(), table.size());
+    uint32_t offset = recordFile.recordAreaOffset + 2;
+    for (uint32_t f = 0; f < expectedFieldCount; ++f) {
+        if (getWord(&table[4 * f]) != expectedTypes[f] || getWord(&table[4 * f + 2]) != offset)
+            return false;
+        offset += fieldWidth(expectedTypes[f]);
+    }
+    return offset <= kMaxSlotBytes && offset - recordFile.recordAreaOffset == recordFile.recordSize;
+}
