@@ -9,10 +9,19 @@ extern bool usePerUserFolder;
 void locateDirectories(bool perUser);
 // dataDirectory + name when that file exists, else programDirectory + name.
 void locateDataFile(const char* name, char* out, unsigned size);
+// Opens currentDatabasePath as the alarm database. A file that is not an alarm
+// database (no "DATA" magic, another layout, or a header that claims more
+// slots than the file holds) is left closed and untouched.
 bool openDatabase();
 // Returns 1 on a first run (no settings file), 0 otherwise, -1 when the
 // settings loader asked the program to end.
+// A database that cannot be used is kept beside itself as "<name> Unreadable"
+// (then " Unreadable 2", ...) before the " Bak" copy or a new database takes
+// its place; when it cannot be kept, nothing replaces it.
 int startupDatabase(bool explicitPath);
+// The backup timer's work: takes DatabaseBusy for the copy (returns at once,
+// timer left armed, when it is held), stops timer 16 and writes the " Bak"
+// copies of the database and the settings file.
 void backupDataFiles();
 bool chooseDataFile(void* owner, char* path, const char* filter, int mode);
 bool createDatabaseAt(const char* path);

@@ -1,0 +1,267 @@
+// Where the data files live; opening, repairing and creating the alarm
+// database; the " Bak" copies and the database switches of the options sheet.
+#include "storage/data_locations.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "platform/timers.h"
+#include "platform/ui_bridge.h"
+#include "schedule/scheduler_state.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr size_t kPathSize = 600;
+constexpr char kDatabaseFileName[] = "sTokAlm.dat";
+constexpr char kSettingsFileName[] = "dTokAlm.dat";
+constexpr char kProgramFileName[] = "Tockwise.exe";
+constexpr char kBackupSuffix[] = " Bak";
+constexpr char kUnreadableSuffix[] = " Unreadable";
+constexpr char kCopySuffix[] = " Copying";
+constexpr int kMaxUnreadableCopies = 999;
+
+constexpr unsigned kAlarmTimer = 1;
+constexpr unsigned kBackupTimer = 16;
+
+// a + b into out; false (and out untouched) when it would not fit, so a cut
+// name never stands in for the real one.
+bool joinPath(char* out, size_t size, const char* a, const char* b) {
+    size_t la = textLength(a);
+    size_t lb = textLength(b);
+    if (la + lb + 1 > size) return false;
+    char joined[kPathSize * 2];
+    std::memcpy(joined, a, la);
+    std::memcpy(joined + la, b, lb);
+    joined[la + lb] = 0;
+    std::memcpy(out, joined, la + lb + 1);
+    return true;
+}
+
+// A "DATA" file is only taken as the alarm database when its header describes
+// exactly the alarm record and a record area the file really holds: any other
+// layout would have alarm fields written at offsets that mean something else
+// in that file.
+bool plausibleAlarmDatabase() {
+    uint16_t types[kAlarmFieldCount];
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field)
+        types[field - 1] = alarmFieldType(field);
+    if (!layoutIsPlausible(kAlarmFieldCount, types)) return false;
+    int64_t size = fileSize(recordFile.file);
+    uint64_t areaEnd = uint64_t{recordFile.recordAreaOffset} +
+                       uint64_t{recordFile.capacity} * uint64_t{recordFile.recordSize};
+    return size >= 0 && static_cast<uint64_t>(size) >= areaEnd;
+}
+
+void closeDatabase() {
+    if (recordFile.file != kNoFile) closeFile(recordFile.file);
+    recordFile.file = kNoFile;
+}
+
+// Copies from over to so that a failed copy leaves to as it was: the copy is
+// made beside the target and then put in its place in one step.
+bool copyOver(const char* from, const char* to) {
+    char temp[kPathSize + 16];
+    if (!joinPath(temp, sizeof temp, to, kCopySuffix)) return false;
+    if (!fileCopy(from, temp, true)) {
+        fileDelete(temp);
+        return false;
+    }
+    if (!fileReplace(temp, to)) {
+        fileDelete(temp);
+        return false;
+    }
+    return true;
+}
+
+// Moves a database that could not be used out of the way before anything is
+// put in its place: path + " Unreadable", or " Unreadable 2", " Unreadable 3"
+// and so on when earlier ones are still there. False when it could not be
+// kept; the caller must then leave the file alone.
+bool keepUnreadable(const char* path) {
+    char kept[kPathSize + 32];
+    for (int n = 1; n <= kMaxUnreadableCopies; ++n) {
+        char suffix[32];
+        if (n == 1)
+            std::snprintf(suffix, sizeof suffix, "%s", kUnreadableSuffix);
+        else
+            std::snprintf(suffix, sizeof suffix, "%s %d", kUnreadableSuffix, n);
+        if (!joinPath(kept, kPathSize, path, suffix)) return false;
+        if (fileExists(kept) || directoryExists(kept)) continue;
+        return fileReplace(path, kept);
+    }
+    return false;
+}
+
+void resetRememberedSlots() {
+    LastFoundRecord = 0;
+    LastExecutedRecord = 0;
+}
+
+}  // namespace
+
+void locateDirectories(bool perUser) {
+    // The running module's own path, so a file of the same name elsewhere on
+    // the search path cannot move the program's directory.
+    char path[kPathSize];
+    if (!platformProgramPath(path, sizeof path)) path[0] = 0;
+    directoryOf(path);
+    copyText(path, programDirectory);
+
+    char folder[kPathSize];
+    if (!perUser || !platformAppDataFolder(folder, sizeof folder)) {
+        // Without a per-user folder the program directory is the only sane place.
+        copyText(programDirectory, dataDirectory);
+        return;
+    }
+    // Both levels are created when missing; an existing one is fine.
+    appendText(folder, "\\Brellin");
+    directoryCreate(folder);
+    appendText(folder, "\\Tockwise");
+    directoryCreate(folder);
+    appendText(folder, "\\");
+    copyText(folder, dataDirectory);
+}
+
+void locateDataFile(const char* name, char* out, unsigned size) {
+    char path[kPathSize];
+    if (joinPath(path, sizeof path, dataDirectory, name)) {
+        FileHandle probe = fileOpenExisting(path, false, FileShare::Read);
+        if (probe != kNoFile) {
+            fileClose(probe);
+            copyText(path, out, size);
+            return;
+        }
+    }
+    copyText(programDirectory, out, size);
+    appendText(out, size, name);
+}
+
+bool openDatabase() {
+    closeDatabase();
+    FileHandle probe = fileOpenExisting(currentDatabasePath, false, FileShare::Read);
+    if (probe == kNoFile) return false;
+    fileClose(probe);
+    recordFile.file = openFile(kNoFile, currentDatabasePath, true);
+    if (recordFile.file == kNoFile) return false;
+    if (!plausibleAlarmDatabase()) {
+        closeDatabase();
+        return false;
+    }
+    return true;
+}
+
+int startupDatabase(bool explicitPath) {
+    char explicitDatabase[kPathSize];
+    if (explicitPath) copyText(currentDatabasePath, explicitDatabase);
+
+    int state = loadSettings(dataDirectory);
+    if (state == SettingsLoadEnd) return -1;
+    if (state == SettingsDefaults && usePerUserFolder) {
+        // Settings left in the program directory are taken over.
+        state = loadSettings(programDirectory);
+        if (state == SettingsLoadEnd) return -1;
+    }
+
+    joinPath(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
+    switch (settings.databaseLocationMode) {
+        case 1:
+            copyText(settings.alarmDatabasePath, currentDatabasePath);
+            break;
+        case 2:
+            copyOver(settings.alarmDatabasePath, currentDatabasePath);
+            break;
+        default:  // 0 and 3 keep the data directory file
+            break;
+    }
+    if (explicitPath) copyText(explicitDatabase, currentDatabasePath);
+
+    if (!openDatabase()) {
+        // Whatever is at the path now is kept beside it before the backup
+        // or a new database takes its place.
+        bool pathFree = !fileExists(currentDatabasePath) || keepUnreadable(currentDatabasePath);
+        char backup[kPathSize];
+        if (pathFree && joinPath(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
+            fileExists(backup) && copyOver(backup, currentDatabasePath)) {
+            if (openDatabase()) {
+                platformMessageBox(0, "AlarmFile is corrupted.", nullptr,
+                                   "Backup found and restored.", nullptr);
+            } else {
+                // Only a copy of the backup, which stays where it is.
+                fileDelete(currentDatabasePath);
+            }
+        }
+        if (recordFile.file == kNoFile) {
+            if (!pathFree || !createAlarmSchema()) {
+                closeDatabase();
+                platformMessageBox(0, nullptr, "Unable to open or create Database", nullptr,
+                                   nullptr);
+            }
+        }
+    }
+    return state == SettingsDefaults ? 1 : 0;
+}
+
+void backupDataFiles() {
+    // Taken, not only looked at, so no worker thread writes the database
+    // halfway through the copy; when busy the timer stays armed.
+    if (DatabaseBusy.exchange(true, std::memory_order_acquire)) return;
+    platformKillTimer(kBackupTimer);
+    char from[kPathSize];
+    char to[kPathSize];
+    if (joinPath(to, sizeof to, currentDatabasePath, kBackupSuffix))
+        copyOver(currentDatabasePath, to);
+    if (joinPath(from, sizeof from, dataDirectory, kSettingsFileName) &&
+        joinPath(to, sizeof to, from, kBackupSuffix))
+        copyOver(from, to);
+    releaseDatabase();
+}
+
+bool chooseDataFile(void* owner, char* path, const char* filter, int mode) {
+    // The dialog starts in the program directory when the path names nothing.
+    if (!fileExists(path)) {
+        copyText(programDirectory, path, kPathSize);
+        appendText(path, kPathSize, kProgramFileName);
+    }
+    return platformChooseFile(owner, path, kPathSize, filter, mode);
+}
+
+bool createDatabaseAt(const char* path) {
+    char target[kPathSize];
+    copyText(path, target);
+    // No alarm may fire on a closed database.
+    platformKillTimer(kAlarmTimer);
+    closeDatabase();
+    copyText(target, currentDatabasePath);
+    bool created = createAlarmSchema();
+    if (!created) closeDatabase();
+    resetRememberedSlots();
+    return created;
+}
+
+void moveDatabaseToDataDirectory() {
+    char source[kPathSize];
+    copyText(currentDatabasePath, source);
+    if (settings.dataDirectoryMode == 1)
+        copyText(programDirectory, dataDirectory);
+    else
+        locateDirectories(true);
+
+    platformKillTimer(kAlarmTimer);
+    closeDatabase();
+    joinPath(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
+
+    bool copy = true;
+    if (fileExists(currentDatabasePath))
+        copy = platformMessageBox(1, "Overwrite existing file?", nullptr, "Confirm?", nullptr) == 1;
+    if (copy) copyOver(source, currentDatabasePath);
+    openDatabase();
+    resetRememberedSlots();
+}

@@ -1,0 +1,527 @@
+#include "storage/data_locations.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "platform/file.h"
+#include "schedule/scheduler_state.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kNewDatabaseSize = 8994;
+constexpr size_t kMarkerOffset = 1512;  // field 15 of slot 0
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string windowsPath(const fs::path& p) {
+    std::string s = p.string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
+void putWord(std::string& bytes, size_t at, uint16_t value) {
+    bytes[at] = static_cast<char>(value & 0xff);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+// A well-formed alarm database of ten slots, built here byte by byte, with
+// marker as the text of field 15 in slot 0 so a test can tell files apart.
+std::string alarmDatabase(const std::string& marker) {
+    std::string bytes(kNewDatabaseSize, '\0');
+    std::memcpy(bytes.data(), "DATA0007", 8);
+    putWord(bytes, 608, 1);
+    putWord(bytes, 674, 1);
+    putWord(bytes, 1276, 2);
+    putWord(bytes, 1278, 25);
+    putWord(bytes, 1280, 10);
+    putWord(bytes, 1282, 10);
+    uint16_t offset = 1456;
+    for (int field = 1; field <= 25; ++field) {
+        uint16_t type = field == 15 || field == 16 ? 13 : field == 17 ? 12 : 2;
+        putWord(bytes, 1354 + 4 * (field - 1), type);
+        putWord(bytes, 1354 + 4 * (field - 1) + 2, offset);
+        offset += type == 13 ? 300 : type == 12 ? 64 : 4;
+    }
+    putWord(bytes, 1454, 10);
+    std::memcpy(bytes.data() + kMarkerOffset, marker.data(), marker.size());
+    return bytes;
+}
+
+// The settings file as the program writes it, with the location fields set.
+std::string settingsFile(uint32_t locationMode, const std::string& databasePath) {
+    Settings record{};
+    record.databaseLocationMode = locationMode;
+    std::snprintf(record.alarmDatabasePath, sizeof record.alarmDatabasePath, "%s",
+                  databasePath.c_str());
+    std::string bytes = "TOCK1270";
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    return bytes;
+}
+
+std::string openMarker() {
+    if (recordFile.file == kNoFile) return "<none>";
+    char text[300] = {};
+    fileRead(recordFile.file, kMarkerOffset, text, sizeof text - 1);
+    return text;
+}
+
+class DataLocationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetFakePlatform();
+        char pattern[] = "/tmp/tockwise-loc-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        fs::create_directories(program());
+        fs::create_directories(appData());
+        fake.programPath = windowsPath(program() / "Tockwise.exe");
+        fake.appDataFolder = windowsPath(appData());
+
+        if (recordFile.file != kNoFile) closeFile(recordFile.file);
+        recordFile.file = kNoFile;
+        settings = Settings{};
+        programDirectory[0] = dataDirectory[0] = currentDatabasePath[0] = 0;
+        usePerUserFolder = true;
+        LastFoundRecord = 7;
+        LastExecutedRecord = 8;
+        DatabaseBusy = false;
+    }
+
+    void TearDown() override {
+        if (recordFile.file != kNoFile) closeFile(recordFile.file);
+        recordFile.file = kNoFile;
+        fs::remove_all(root_);
+    }
+
+    fs::path program() const { return root_ / "program"; }
+    fs::path appData() const { return root_ / "appdata"; }
+    fs::path data() const { return appData() / "Brellin" / "Tockwise"; }
+    fs::path database() const { return data() / "sTokAlm.dat"; }
+    fs::path suffixed(const fs::path& p, const std::string& suffix) const {
+        return fs::path(p.string() + suffix);
+    }
+
+    // Settings in the data directory, so that start-up is not a first run.
+    void writeSettings(uint32_t mode = 0, const std::string& path = "") {
+        writeAll(data() / "dTokAlm.dat", settingsFile(mode, path));
+    }
+
+    int start(bool explicitPath = false) {
+        locateDirectories(usePerUserFolder);
+        return startupDatabase(explicitPath);
+    }
+
+    fs::path root_;
+};
+
+TEST_F(DataLocationsTest, FirstStartCreatesFoldersAndAnEmptyDatabase) {
+    EXPECT_EQ(start(), 1);
+
+    EXPECT_EQ(std::string(programDirectory), windowsPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataDirectory), windowsPath(data()) + "\\");
+    EXPECT_TRUE(fs::is_directory(appData() / "Brellin"));
+    EXPECT_TRUE(fs::is_directory(data()));
+    EXPECT_EQ(std::string(currentDatabasePath), windowsPath(database()));
+    EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
+    EXPECT_NE(recordFile.file, kNoFile);
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_EQ(settings.alarmsEnabled, 1u);  // defaults in force
+    EXPECT_EQ(settings.trayTipMode, 2u);
+    EXPECT_EQ(std::string(settings.alarmDatabasePath), windowsPath(database()));
+}
+
+TEST_F(DataLocationsTest, ExistingFoldersAndProgramDirectoryMode) {
+    fs::create_directories(data());
+    locateDirectories(true);
+    EXPECT_EQ(std::string(dataDirectory), windowsPath(data()) + "\\");
+
+    locateDirectories(false);
+    EXPECT_EQ(std::string(dataDirectory), windowsPath(program()) + "\\");
+    EXPECT_EQ(std::string(programDirectory), windowsPath(program()) + "\\");
+}
+
+TEST_F(DataLocationsTest, SettingsInTheProgramDirectoryAreTakenOver) {
+    writeAll(program() / "dTokAlm.dat", settingsFile(0, ""));
+    EXPECT_EQ(start(), 0);
+}
+
+TEST_F(DataLocationsTest, RefusedSettingsEndTheStart) {
+    writeAll(data() / "dTokAlm.dat", std::string("TOCK1100") + std::string(2000, '\0'));
+    EXPECT_EQ(start(), -1);
+    EXPECT_FALSE(fs::exists(database()));
+}
+
+TEST_F(DataLocationsTest, MissingDatabaseIsRestoredFromItsBackup) {
+    writeSettings();
+    writeAll(suffixed(database(), " Bak"), alarmDatabase("from backup"));
+
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(openMarker(), "from backup");
+    EXPECT_EQ(readAll(database()), alarmDatabase("from backup"));
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].mode, 0);
+    EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
+    EXPECT_EQ(fake.boxes[0].line2, "");
+    EXPECT_EQ(fake.boxes[0].line3, "Backup found and restored.");
+    EXPECT_FALSE(fs::exists(suffixed(database(), " Unreadable")));
+}
+
+TEST_F(DataLocationsTest, UnreadableDatabaseIsKeptAndTheBackupRestored) {
+    writeSettings();
+    const std::string garbage = "NOT A DATABASE, but somebody's bytes";
+    writeAll(database(), garbage);
+    writeAll(suffixed(database(), " Bak"), alarmDatabase("from backup"));
+
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(openMarker(), "from backup");
+    EXPECT_EQ(readAll(suffixed(database(), " Unreadable")), garbage);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
+}
+
+TEST_F(DataLocationsTest, UnreadableDatabaseWithoutBackupIsKeptAndReplaced) {
+    writeSettings();
+    const std::string garbage = "NOT A DATABASE";
+    writeAll(database(), garbage);
+    // An earlier kept file is not touched; the new one gets the next number.
+    writeAll(suffixed(database(), " Unreadable"), "kept last week");
+
+    EXPECT_EQ(start(), 0);
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_NE(recordFile.file, kNoFile);
+    EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
+    EXPECT_EQ(readAll(suffixed(database(), " Unreadable")), "kept last week");
+    EXPECT_EQ(readAll(suffixed(database(), " Unreadable 2")), garbage);
+}
+
+TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    {
+        std::string b = alarmDatabase("x");
+        putWord(b, 1354 + 4 * 15, 12);  // field 16 a 64-byte text
+        cases.push_back({"wrong field type", b});
+    }
+    {
+        std::string b = alarmDatabase("x");
+        putWord(b, 1278, 24);
+        cases.push_back({"24 fields", b});
+    }
+    {
+        std::string b = alarmDatabase("x");
+        putWord(b, 1280, 200);
+        cases.push_back({"capacity past the end of the file", b});
+    }
+    {
+        std::string b = alarmDatabase("x");
+        putWord(b, 1280, 0);
+        cases.push_back({"capacity 0", b});
+    }
+    {
+        std::string b = alarmDatabase("x");
+        putWord(b, 1354 + 4 * 2 + 2, 4000);  // field 3's offset word
+        cases.push_back({"offset word off the layout", b});
+    }
+    cases.push_back({"header only", alarmDatabase("x").substr(0, 1400)});
+    cases.push_back({"magic only", "DATA0007"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data());
+        if (recordFile.file != kNoFile) closeFile(recordFile.file);
+        recordFile.file = kNoFile;
+        fake.boxes.clear();
+        writeSettings();
+        writeAll(database(), c.bytes);
+
+        locateDirectories(true);
+        copyText(windowsPath(database()).c_str(), currentDatabasePath);
+        EXPECT_FALSE(openDatabase());
+        EXPECT_EQ(recordFile.file, kNoFile);
+        EXPECT_EQ(readAll(database()), c.bytes);  // not written to
+
+        EXPECT_EQ(start(), 0);
+        EXPECT_EQ(readAll(suffixed(database(), " Unreadable")), c.bytes);
+        EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
+        EXPECT_NE(recordFile.file, kNoFile);
+        EXPECT_TRUE(fake.boxes.empty());
+    }
+}
+
+TEST_F(DataLocationsTest, WellFormedDatabasesOpen) {
+    writeSettings();
+    std::string grown = alarmDatabase("grown") + std::string(10 * 754, '\0');
+    putWord(grown, 1280, 20);
+    std::string otherVersion = alarmDatabase("other version");
+    otherVersion[4] = '9';
+    for (const std::string& bytes : {alarmDatabase("plain"), grown, otherVersion}) {
+        writeAll(database(), bytes);
+        locateDirectories(true);
+        copyText(windowsPath(database()).c_str(), currentDatabasePath);
+        EXPECT_TRUE(openDatabase());
+        EXPECT_EQ(openMarker(), std::string(bytes.data() + kMarkerOffset));
+    }
+}
+
+TEST_F(DataLocationsTest, BackupThatIsItselfUnreadableLeadsToANewDatabase) {
+    writeSettings();
+    writeAll(suffixed(database(), " Bak"), "broken backup");
+
+    EXPECT_EQ(start(), 0);
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
+    EXPECT_EQ(readAll(suffixed(database(), " Bak")), "broken backup");
+    EXPECT_FALSE(fs::exists(suffixed(database(), " Unreadable")));
+}
+
+TEST_F(DataLocationsTest, LocationModes) {
+    const fs::path configured = root_ / "elsewhere" / "alarms.dat";
+    struct Case {
+        uint32_t mode;
+        bool configuredExists;
+        fs::path expectOpen;
+        std::string expectMarker;
+        std::string expectDataFile;  // marker left in the data directory file
+    };
+    const Case cases[] = {
+        {0, true, database(), "data directory", "data directory"},
+        {1, true, configured, "configured", "data directory"},
+        {2, true, database(), "configured", "configured"},
+        // A copy that cannot be made leaves the old file.
+        {2, false, database(), "data directory", "data directory"},
+        {3, true, database(), "data directory", "data directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (recordFile.file != kNoFile) closeFile(recordFile.file);
+        recordFile.file = kNoFile;
+        fs::remove(configured);
+        writeSettings(c.mode, windowsPath(configured));
+        writeAll(database(), alarmDatabase("data directory"));
+        if (c.configuredExists) writeAll(configured, alarmDatabase("configured"));
+
+        EXPECT_EQ(start(), 0);
+        EXPECT_EQ(std::string(currentDatabasePath), windowsPath(c.expectOpen));
+        EXPECT_EQ(openMarker(), c.expectMarker);
+        EXPECT_EQ(readAll(database()), alarmDatabase(c.expectDataFile));
+        if (c.configuredExists) {
+            EXPECT_EQ(readAll(configured), alarmDatabase("configured"));
+        }
+    }
+}
+
+TEST_F(DataLocationsTest, ExplicitDatabaseWinsOverEveryMode) {
+    const fs::path configured = root_ / "elsewhere" / "alarms.dat";
+    const fs::path chosen = root_ / "chosen" / "mine.dat";
+    writeAll(configured, alarmDatabase("configured"));
+    writeAll(chosen, alarmDatabase("explicit"));
+    for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(mode);
+        if (recordFile.file != kNoFile) closeFile(recordFile.file);
+        recordFile.file = kNoFile;
+        writeSettings(mode, windowsPath(configured));
+        writeAll(database(), alarmDatabase("data directory"));
+        copyText(windowsPath(chosen).c_str(), currentDatabasePath);
+
+        EXPECT_EQ(start(true), 0);
+        EXPECT_EQ(std::string(currentDatabasePath), windowsPath(chosen));
+        EXPECT_EQ(openMarker(), "explicit");
+    }
+}
+
+TEST_F(DataLocationsTest, DatabaseThatCannotBeCreated) {
+    // The per-user folder lies under a directory that does not exist, so
+    // nothing can be created in it.
+    fake.appDataFolder = windowsPath(root_ / "missing" / "appdata");
+    EXPECT_EQ(start(), 1);
+    EXPECT_EQ(recordFile.file, kNoFile);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].mode, 0);
+    EXPECT_EQ(fake.boxes[0].line1, "");
+    EXPECT_EQ(fake.boxes[0].line2, "Unable to open or create Database");
+}
+
+TEST_F(DataLocationsTest, UnreadableDatabaseThatCannotBeKeptIsLeftAlone) {
+    // So long a name that no " Unreadable" name fits beside it.
+    writeSettings();
+    const fs::path deep =
+        root_ / std::string(250, 'a') / std::string(250, 'b') / (std::string(64, 'c') + ".dat");
+    ASSERT_GT(windowsPath(deep).size() + 11, 599u);
+    ASSERT_LT(windowsPath(deep).size(), 600u);
+    writeAll(deep, "NOT A DATABASE");
+    copyText(windowsPath(deep).c_str(), currentDatabasePath);
+
+    EXPECT_EQ(start(true), 0);
+    EXPECT_EQ(recordFile.file, kNoFile);
+    EXPECT_EQ(readAll(deep), "NOT A DATABASE");
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line2, "Unable to open or create Database");
+}
+
+TEST_F(DataLocationsTest, LocateDataFilePrefersTheDataDirectory) {
+    locateDirectories(true);
+    writeAll(program() / "TokAuto.txt", "program copy");
+    writeAll(program() / "Both.txt", "program copy");
+    writeAll(data() / "Both.txt", "data copy");
+    struct Case {
+        const char* name;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"TokAuto.txt", program() / "TokAuto.txt"},
+        {"Both.txt", data() / "Both.txt"},
+        {"Nowhere.txt", program() / "Nowhere.txt"},
+    };
+    for (const Case& c : cases) {
+        char out[600];
+        locateDataFile(c.name, out, sizeof out);
+        EXPECT_EQ(std::string(out), windowsPath(c.expected)) << c.name;
+    }
+}
+
+TEST_F(DataLocationsTest, BackupWritesBothCopies) {
+    writeSettings();
+    writeAll(database(), alarmDatabase("live"));
+    ASSERT_EQ(start(), 0);
+    writeAll(suffixed(database(), " Bak"), "stale backup");
+    fake.timers[16] = 300000;
+
+    DatabaseBusy = true;
+    backupDataFiles();
+    EXPECT_EQ(readAll(suffixed(database(), " Bak")), "stale backup");
+    EXPECT_EQ(fake.timers.count(16), 1u);  // stays armed, tries again
+
+    DatabaseBusy = false;
+    backupDataFiles();
+    EXPECT_EQ(readAll(suffixed(database(), " Bak")), alarmDatabase("live"));
+    EXPECT_EQ(readAll(data() / "dTokAlm.dat Bak"), readAll(data() / "dTokAlm.dat"));
+    EXPECT_EQ(fake.timers.count(16), 0u);
+    EXPECT_FALSE(DatabaseBusy.load());
+}
+
+TEST_F(DataLocationsTest, ChooseDataFileStartsInTheProgramDirectoryForUnknownPaths) {
+    locateDirectories(true);
+    writeAll(data() / "picked.dat", "x");
+    fake.chooseFileResult = true;
+    fake.chooseFilePath = "C:\\chosen.dat";
+
+    char path[600];
+    copyText("C:\\does\\not\\exist.dat", path);
+    EXPECT_TRUE(chooseDataFile(nullptr, path, "Data Files\0*.dat\0\0", 1));
+    EXPECT_EQ(std::string(path), "C:\\chosen.dat");
+
+    fake.chooseFileResult = false;
+    const std::string existing = windowsPath(data() / "picked.dat");
+    copyText(existing.c_str(), path);
+    EXPECT_FALSE(chooseDataFile(nullptr, path, "Data Files\0*.dat\0\0", 0));
+
+    ASSERT_EQ(fake.chooseFileCalls.size(), 2u);
+    EXPECT_EQ(fake.chooseFileCalls[0], windowsPath(program() / "Tockwise.exe"));
+    EXPECT_EQ(fake.chooseFileCalls[1], existing);
+}
+
+TEST_F(DataLocationsTest, CreateDatabaseAtReplacesTheOpenOne) {
+    writeSettings();
+    writeAll(database(), alarmDatabase("old"));
+    ASSERT_EQ(start(), 0);
+    const fs::path target = root_ / "new" / "fresh.dat";
+    writeAll(target, "whatever was there");
+    fake.timers[1] = 5000;
+
+    EXPECT_TRUE(createDatabaseAt(windowsPath(target).c_str()));
+    EXPECT_EQ(std::string(currentDatabasePath), windowsPath(target));
+    EXPECT_EQ(fs::file_size(target), kNewDatabaseSize);
+    EXPECT_EQ(openMarker(), "");
+    EXPECT_EQ(fake.timers.count(1), 0u);
+    EXPECT_EQ(LastFoundRecord, 0);
+    EXPECT_EQ(LastExecutedRecord, 0);
+    EXPECT_EQ(readAll(database()), alarmDatabase("old"));
+}
+
+TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
+    const fs::path custom = root_ / "custom" / "alarms.dat";
+    struct Case {
+        const char* name;
+        bool targetExists;
+        int answer;
+        uint32_t dataDirectoryMode;
+        std::string expectMarker;
+        bool expectQuestion;
+    };
+    const Case cases[] = {
+        {"existing, second button", true, 2, 0, "target", true},
+        {"existing, first button", true, 1, 0, "source", true},
+        {"no target", false, 0, 0, "source", false},
+        {"program directory", false, 0, 1, "source", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (recordFile.file != kNoFile) closeFile(recordFile.file);
+        recordFile.file = kNoFile;
+        fs::remove_all(data());
+        fs::remove(program() / "sTokAlm.dat");
+        fake.boxes.clear();
+        fake.boxAnswers.clear();
+        writeAll(custom, alarmDatabase("source"));
+        writeSettings(1, windowsPath(custom));
+        ASSERT_EQ(start(), 0);
+        ASSERT_EQ(openMarker(), "source");
+
+        settings.dataDirectoryMode = c.dataDirectoryMode;
+        const fs::path target =
+            (c.dataDirectoryMode == 1 ? program() : data()) / "sTokAlm.dat";
+        if (c.targetExists) writeAll(target, alarmDatabase("target"));
+        if (c.answer) fake.boxAnswers.push_back(c.answer);
+        fake.timers[1] = 5000;
+        LastFoundRecord = 3;
+        LastExecutedRecord = 4;
+
+        moveDatabaseToDataDirectory();
+        EXPECT_EQ(std::string(currentDatabasePath), windowsPath(target));
+        EXPECT_EQ(openMarker(), c.expectMarker);
+        EXPECT_EQ(readAll(target), alarmDatabase(c.expectMarker));
+        EXPECT_EQ(readAll(custom), alarmDatabase("source"));
+        EXPECT_EQ(fake.timers.count(1), 0u);
+        EXPECT_EQ(LastFoundRecord, 0);
+        EXPECT_EQ(LastExecutedRecord, 0);
+        if (c.expectQuestion) {
+            ASSERT_EQ(fake.boxes.size(), 1u);
+            EXPECT_EQ(fake.boxes[0].mode, 1);
+            EXPECT_EQ(fake.boxes[0].line1, "Overwrite existing file?");
+            EXPECT_EQ(fake.boxes[0].line3, "Confirm?");
+        } else {
+            EXPECT_TRUE(fake.boxes.empty());
+        }
+    }
+}
+
+}  // namespace
