@@ -36,8 +36,8 @@ constexpr unsigned kBackupTimer = 16;
 bool joinPath(char* out, size_t size, const char* a, const char* b) {
     size_t la = textLength(a);
     size_t lb = textLength(b);
-    if (la + lb + 1 > size) return false;
     char joined[kPathSize * 2];
+    if (la + lb + 1 > size || la + lb + 1 > sizeof joined) return false;
     std::memcpy(joined, a, la);
     std::memcpy(joined + la, b, lb);
     joined[la + lb] = 0;

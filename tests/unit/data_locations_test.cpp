@@ -164,6 +164,11 @@ TEST_F(DataLocationsTest, ExistingFoldersAndProgramDirectoryMode) {
     locateDirectories(false);
     EXPECT_EQ(std::string(dataDirectory), windowsPath(program()) + "\\");
     EXPECT_EQ(std::string(programDirectory), windowsPath(program()) + "\\");
+
+    // No per-user folder on this system: the program directory serves.
+    fake.appDataAvailable = false;
+    locateDirectories(true);
+    EXPECT_EQ(std::string(dataDirectory), windowsPath(program()) + "\\");
 }
 
 TEST_F(DataLocationsTest, SettingsInTheProgramDirectoryAreTakenOver) {
