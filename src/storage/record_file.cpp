@@ -39,8 +39,15 @@ void putWord(uint8_t* p, uint16_t v) {
 
 // Reads count bytes at offset into a cleared buffer: missing bytes read as 0.
 void readCleared(uint64_t offset, void* buffer, size_t count) {
-    std::memset(buffer, 0, count);
-    fileRead(recordFile.file, offset, buffer, count);
+    int64_t n = fileRead(recordFile.file, offset, buffer, count);
+    size_t got = n > 0 ? static_cast<size_t>(n) : 0;
+    std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
+}
+
+// Where the file ends (0 when unknown): slots past it read as zeros.
+uint64_t fileEnd() {
+    int64_t size = fileSize(recordFile.file);
+    return size > 0 ? static_cast<uint64_t>(size) : 0;
 }
 
 uint16_t readWord(uint64_t offset) {
@@ -103,20 +110,32 @@ uint32_t transferWidth(uint16_t type) {
 // Visits the status words of slots [first, end) upwards, or (when !forward)
 // from end - 1 down to first, reading them in chunks. Returns the slot at
 // which visit returned true, else -1.
+// Slots up to this size are read whole in chunks; larger ones status word by
+// status word, where reading the rest of the slot would cost more than a call.
+constexpr uint64_t kBulkSlotBytes = 8192;
+
 template <typename Visit>
 int32_t scanStatuses(uint32_t first, uint32_t end, bool forward, Visit visit) {
     if (first >= end) return -1;
     const uint64_t rs = recordFile.recordSize;
-    uint32_t perChunk = rs == 0 || rs > kChunkBytes / 2
+    uint32_t perChunk = rs == 0 || rs > kBulkSlotBytes
                             ? 1
                             : static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
     perChunk = std::min(perChunk, end - first);
     std::vector<uint8_t> buffer((perChunk - 1) * rs + 2);
+    const uint64_t eof = fileEnd();
+    bool zeroed = false;
     uint32_t remaining = end - first;
     while (remaining > 0) {
         uint32_t n = std::min(perChunk, remaining);
         uint32_t low = forward ? end - remaining : first + remaining - n;
-        readCleared(slotOffset(low), buffer.data(), (n - 1) * rs + 2);
+        if (slotOffset(low) < eof) {
+            readCleared(slotOffset(low), buffer.data(), (n - 1) * rs + 2);
+            zeroed = false;
+        } else if (!zeroed) {
+            std::memset(buffer.data(), 0, buffer.size());  // past the end: all unused
+            zeroed = true;
+        }
         for (uint32_t k = 0; k < n; ++k) {
             uint32_t i = forward ? k : n - 1 - k;
             if (visit(low + i, getWord(buffer.data() + i * rs))) return static_cast<int32_t>(low + i);
@@ -443,7 +462,9 @@ int compactFile() {
         if (outCount) fileWrite(recordFile.file, slotOffset(outFirst), out.get(), outCount * rs);
         outCount = 0;
     };
-    for (uint32_t s = 0; s < capacity;) {
+    const uint64_t eof = fileEnd();
+    // Past the end of the file every slot reads as unused: nothing more moves.
+    for (uint32_t s = 0; s < capacity && slotOffset(s) < eof;) {
         uint32_t n = std::min(perChunk, capacity - s);
         readCleared(slotOffset(s), in.get(), n * rs);
         for (uint32_t i = 0; i < n; ++i) {

@@ -1,0 +1,147 @@
+// Record file engine cost against a plain copy of the same file:
+//  - a 65,535-slot alarm file (the capacity word's ceiling) with every other
+//    slot deleted: compactFile and countRecords;
+//  - 10,000 alarms (every fifth of 12,500 slots deleted): sortByField on the
+//    300-byte text field 15.
+// Goals: compaction at most 3x a copy, the sort at most 10x. The ratios are
+// printed after the runs.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "storage/record_file.h"
+
+namespace {
+
+const uint16_t kAlarmTypes[25] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 13, 13, 12,
+                                  2, 2, 2, 2, 2, 2, 2, 2};
+constexpr uint32_t kBigCapacity = 65535;
+constexpr uint32_t kSortCapacity = 12500;
+
+std::string hostDir;
+
+std::string programPath(const std::string& name) {
+    std::string p = hostDir + "/" + name;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+// An alarm file of the given capacity; slot s is in use when inUse(s), else
+// deleted; field 1 holds the slot number and field 15 a random text.
+template <typename InUse>
+void buildAlarmFile(const std::string& name, uint32_t capacity, InUse inUse, uint32_t seed) {
+    std::string path = programPath(name);
+    createFile(kNoFile, path.c_str(), 25);
+    setHeaderWord(1);
+    for (uint32_t f = 1; f <= 25; ++f) setFieldType(f, kAlarmTypes[f - 1]);
+    finishLayout();
+    const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
+    const FileHandle file = recordFile.file;
+    std::mt19937 random(seed);
+    std::vector<uint8_t> slots(capacity * rs, 0);
+    for (uint32_t s = 0; s < capacity; ++s) {
+        uint8_t* slot = &slots[s * rs];
+        slot[0] = inUse(s) ? 10 : 5;
+        std::memcpy(slot + 2, &s, 4);
+        int length = 5 + static_cast<int>(random() % 40);
+        for (int i = 0; i < length; ++i) slot[58 + i] = static_cast<uint8_t>('a' + random() % 26);
+    }
+    fileWrite(file, area, slots.data(), slots.size());
+    const uint8_t word[2] = {static_cast<uint8_t>(capacity), static_cast<uint8_t>(capacity >> 8)};
+    fileWrite(file, 1280, word, 2);
+    closeFile(file);
+}
+
+void setUp() {
+    char pattern[] = "/tmp/rf-bench-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    hostDir = pattern;
+    buildAlarmFile("big.dat", kBigCapacity, [](uint32_t s) { return s % 2 == 0; }, 1);
+    buildAlarmFile("sort.dat", kSortCapacity, [](uint32_t s) { return s % 5 != 4; }, 2);
+}
+
+void copyBench(benchmark::State& state, const char* name) {
+    const std::string from = programPath(name), to = programPath("copy.dat");
+    for (auto _ : state) benchmark::DoNotOptimize(fileCopy(from.c_str(), to.c_str(), true));
+}
+
+// Each timed run works on a fresh copy of the untouched file.
+template <typename Operation>
+void onFreshCopy(benchmark::State& state, const char* name, Operation operation) {
+    const std::string from = programPath(name), work = programPath("work.dat");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fileCopy(from.c_str(), work.c_str(), true);
+        openFile(kNoFile, work.c_str(), true);
+        state.ResumeTiming();
+        operation();
+        state.PauseTiming();
+        closeFile(recordFile.file);
+        state.ResumeTiming();
+    }
+}
+
+void BM_FileCopy65535(benchmark::State& state) { copyBench(state, "big.dat"); }
+void BM_CompactFile65535(benchmark::State& state) {
+    onFreshCopy(state, "big.dat", [] { benchmark::DoNotOptimize(compactFile()); });
+}
+void BM_CountRecords65535(benchmark::State& state) {
+    const std::string path = programPath("big.dat");
+    openFile(kNoFile, path.c_str(), false);
+    for (auto _ : state) benchmark::DoNotOptimize(countRecords());
+    closeFile(recordFile.file);
+}
+void BM_FileCopy10000(benchmark::State& state) { copyBench(state, "sort.dat"); }
+void BM_SortByField10000(benchmark::State& state) {
+    onFreshCopy(state, "sort.dat", [] { sortByField(15); });
+}
+
+BENCHMARK(BM_FileCopy65535)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompactFile65535)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountRecords65535)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileCopy10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SortByField10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    setUp();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* what, const char* base, double goal) {
+        auto a = reporter.times.find(what), b = reporter.times.find(base);
+        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
+        double r = a->second / b->second;
+        if (goal > 0)
+            std::printf("%-34s %6.2fx a copy (goal <= %.0fx)\n", what, r, goal);
+        else
+            std::printf("%-34s %6.2fx a copy\n", what, r);
+    };
+    std::printf("\n");
+    ratio("BM_CompactFile65535/real_time", "BM_FileCopy65535/real_time", 3);
+    ratio("BM_CountRecords65535/real_time", "BM_FileCopy65535/real_time", 0);
+    ratio("BM_SortByField10000/real_time", "BM_FileCopy10000/real_time", 10);
+    std::filesystem::remove_all(hostDir);
+    benchmark::Shutdown();
+    return 0;
+}
