@@ -1,0 +1,124 @@
+// The Windows file layer, and the record file engine on top of it: positional
+// transfers, short reads at the end, extension and truncation, the sharing
+// the database is opened with, copies and replacement.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/file.h"
+#include "storage/record_file.h"
+
+namespace {
+
+const uint16_t kAlarmTypes[25] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 13, 13, 12,
+                                  2, 2, 2, 2, 2, 2, 2, 2};
+
+class WinFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+        dir_ = std::string(temp) + "tockwise-file-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(GetTickCount());
+        ASSERT_TRUE(directoryCreate(dir_.c_str()));
+    }
+    void TearDown() override {
+        closeFile(recordFile.file);
+        for (const char* name : {"a.dat", "b.dat", "c.dat"}) fileDelete(path(name).c_str());
+        RemoveDirectoryA(path("sub").c_str());
+        RemoveDirectoryA(dir_.c_str());
+    }
+    std::string path(const char* name) const { return dir_ + "\\" + name; }
+    std::string dir_;
+};
+
+TEST_F(WinFileTest, TransfersArePositionalAndShortAtTheEnd) {
+    FileHandle f = fileCreate(path("a.dat").c_str(), FileShare::None);
+    ASSERT_NE(f, kNoFile);
+    EXPECT_EQ(fileWrite(f, 10, "world", 5), 5);
+    EXPECT_EQ(fileWrite(f, 0, "hello", 5), 5);
+    EXPECT_EQ(fileSize(f), 15);
+    char buffer[32] = {};
+    EXPECT_EQ(fileRead(f, 10, buffer, sizeof buffer), 5);  // short at the end
+    EXPECT_STREQ(buffer, "world");
+    EXPECT_EQ(fileRead(f, 5, buffer, 5), 5);  // the gap reads as zeros
+    EXPECT_EQ(std::memcmp(buffer, "\0\0\0\0\0", 5), 0);
+    EXPECT_EQ(fileRead(f, 1000, buffer, 4), 0);
+    EXPECT_TRUE(fileTruncate(f, 3));
+    EXPECT_EQ(fileSize(f), 3);
+    EXPECT_TRUE(fileTruncate(f, 5000));
+    EXPECT_EQ(fileRead(f, 4990, buffer, 20), 10);
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_TRUE(fileFlush(f));
+    fileClose(f);
+    EXPECT_EQ(fileRead(kNoFile, 0, buffer, 1), -1);
+}
+
+TEST_F(WinFileTest, TheOpenDatabaseCanOnlyBeCopied) {
+    // A new alarm database made with the engine's operations.
+    ASSERT_NE(createFile(kNoFile, path("a.dat").c_str(), 25), kNoFile);
+    setHeaderWord(1);
+    for (uint32_t f = 1; f <= 25; ++f) setFieldType(f, kAlarmTypes[f - 1]);
+    ASSERT_EQ(finishLayout(), 1);
+    ASSERT_EQ(allocateRecord(), 0);
+    EXPECT_EQ(fileSize(recordFile.file), 8994);
+    closeFile(recordFile.file);
+
+    ASSERT_NE(openFile(kNoFile, path("a.dat").c_str(), true), kNoFile);
+    EXPECT_TRUE(layoutIsPlausible(25, kAlarmTypes));
+    std::strcpy(recordFile.textSlot, "wake up");
+    writeField(0, 15);
+    // Our handle lets others read, but a reader must in turn allow our writing:
+    // plain opens are refused, a copy works.
+    EXPECT_EQ(fileOpenExisting(path("a.dat").c_str(), true, FileShare::Read), kNoFile);
+    EXPECT_EQ(fileOpenExisting(path("a.dat").c_str(), false, FileShare::Read), kNoFile);
+    ASSERT_TRUE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), true));
+    for (int i = 0; i < 9; ++i) allocateRecord();
+    EXPECT_EQ(recordFile.capacity, 20u);
+    EXPECT_EQ(fileSize(recordFile.file), 8994 + 7540);
+    closeFile(recordFile.file);
+
+    FileHandle copy = fileOpenExisting(path("b.dat").c_str(), false, FileShare::Read);
+    ASSERT_NE(copy, kNoFile);
+    char text[8] = {};
+    EXPECT_EQ(fileRead(copy, 1512, text, 8), 8);
+    EXPECT_STREQ(text, "wake up");
+    fileClose(copy);
+}
+
+TEST_F(WinFileTest, CopyReplaceDeleteAndDirectories) {
+    FileHandle f = fileCreate(path("a.dat").c_str(), FileShare::None);
+    ASSERT_NE(f, kNoFile);
+    fileWrite(f, 0, "one", 3);
+    fileClose(f);
+    EXPECT_TRUE(fileExists(path("a.dat").c_str()));
+    EXPECT_FALSE(directoryExists(path("a.dat").c_str()));
+    EXPECT_TRUE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), false));
+    EXPECT_FALSE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), false));
+    EXPECT_TRUE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), true));
+    EXPECT_TRUE(fileReplace(path("b.dat").c_str(), path("a.dat").c_str()));
+    EXPECT_FALSE(fileExists(path("b.dat").c_str()));
+    EXPECT_TRUE(fileDelete(path("a.dat").c_str()));
+    EXPECT_FALSE(fileExists(path("a.dat").c_str()));
+    EXPECT_EQ(fileOpenExisting(path("a.dat").c_str(), false, FileShare::Read), kNoFile);
+
+    EXPECT_TRUE(directoryCreate(path("sub").c_str()));
+    EXPECT_FALSE(directoryCreate(path("sub").c_str()));
+    EXPECT_TRUE(directoryExists(path("sub").c_str()));
+    EXPECT_FALSE(fileExists(path("sub").c_str()));
+    EXPECT_EQ(fileOpenExisting(path("sub").c_str(), false, FileShare::Read), kNoFile);
+
+    // openAlways keeps what is there.
+    f = fileOpenAlways(path("c.dat").c_str(), FileShare::Read);
+    ASSERT_NE(f, kNoFile);
+    fileWrite(f, 0, "keep", 4);
+    fileClose(f);
+    f = fileOpenAlways(path("c.dat").c_str(), FileShare::Read);
+    EXPECT_EQ(fileSize(f), 4);
+    fileClose(f);
+}
+
+}  // namespace
