@@ -1,0 +1,37 @@
+// Windows side of the calls from portable code into the user interface.
+#include "platform/ui_bridge.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include "core/app_state.h"
+#include "ui/dialogs/message_box.h"
+
+int platformMessageBox(int mode, const char* line1, const char* line2, const char* line3,
+                       const char* line4) {
+    // The calling thread's own request: safe from worker threads too.
+    boxMode = mode;
+    boxLine1 = line1;
+    boxLine2 = line2;
+    boxLine3 = line3;
+    boxLine4 = line4;
+    boxAutoClose = 0;
+    return static_cast<int>(showMessageBox(MainWindow));
+}
+
+bool platformChooseFile(void* owner, char* path, size_t size, const char* filter, int mode) {
+    if (!path || size == 0) return false;
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = static_cast<HWND>(owner);
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+    ofn.Flags = OFN_EXPLORER | OFN_LONGNAMES | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                OFN_OVERWRITEPROMPT;
+    if (mode == 0) {
+        ofn.Flags |= OFN_FILEMUSTEXIST;
+        return GetOpenFileNameA(&ofn) != 0;
+    }
+    return GetSaveFileNameA(&ofn) != 0;
+}

@@ -1,0 +1,215 @@
+#include "ui/dialogs/message_box.h"
+
+#include "../../../resources/resource.h"
+#include "core/app_state.h"
+
+thread_local int boxMode;
+thread_local const char* boxLine1;
+thread_local const char* boxLine2;
+thread_local const char* boxLine3;
+thread_local const char* boxLine4;
+thread_local int boxAutoClose;
+thread_local intptr_t boxResult;
+
+std::atomic<int> messageBoxOpen{0};
+
+char searchStatus[SearchStatusSize];
+
+namespace {
+
+// The box's own copy of its request, made before the dialog starts.
+struct BoxState {
+    int mode;
+    const char* lines[4];
+    int autoClose;
+    HWND target;  // navigator only
+};
+
+constexpr UINT_PTR AutoCloseTimer = 2;
+constexpr UINT_PTR FocusTimer = 3;
+constexpr int InputSize = 300;
+// Sent by retargetSearchNavigator; wParam is the new target window.
+constexpr UINT BoxRetarget = WM_APP + 1;
+
+// The navigator open at the moment, if any (the editor may claim it).
+std::atomic<HWND> openNavigator{nullptr};
+
+void showControl(HWND dlg, int id, bool visible) {
+    ShowWindow(GetDlgItem(dlg, id), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+// Centres the visible buttons under the text column, in the order
+// first, third, second ("Continue", "Previous", "Next").
+void layoutButtons(HWND dlg) {
+    HWND first = GetDlgItem(dlg, IDC_BOX_BUTTON1);
+    RECT button, text;
+    GetWindowRect(first, &button);
+    GetWindowRect(GetDlgItem(dlg, IDC_BOX_LINE1), &text);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&button), 2);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&text), 2);
+    RECT gapRect = {0, 0, 4, 0};
+    MapDialogRect(dlg, &gapRect);
+    const int width = button.right - button.left;
+    const int gap = gapRect.right;
+
+    const int order[] = {IDC_BOX_BUTTON1, IDC_BOX_BUTTON3, IDC_BOX_BUTTON2};
+    int visible = 0;
+    for (int id : order) {
+        if (GetWindowLongA(GetDlgItem(dlg, id), GWL_STYLE) & WS_VISIBLE) ++visible;
+    }
+    const int total = visible * width + (visible - 1) * gap;
+    int x = text.left + ((text.right - text.left) - total) / 2;
+    for (int id : order) {
+        HWND h = GetDlgItem(dlg, id);
+        if (!(GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE)) continue;
+        SetWindowPos(h, nullptr, x, button.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        x += width + gap;
+    }
+}
+
+BOOL initBox(HWND dlg, BoxState* box) {
+    SetWindowLongPtrA(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(box));
+    SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    HWND input = GetDlgItem(dlg, IDC_BOX_INPUT);
+    switch (box->mode) {
+        case BoxConfirm:
+            showControl(dlg, IDC_BOX_BUTTON2, true);
+            break;
+        case BoxInput:
+            showControl(dlg, IDC_BOX_LINE3, false);
+            showControl(dlg, IDC_BOX_LINE4, false);
+            SendMessageA(input, EM_LIMITTEXT, InputSize - 1, 0);
+            SetWindowTextA(input, box->lines[2] ? box->lines[2] : "");
+            showControl(dlg, IDC_BOX_INPUT, true);
+            break;
+        case BoxNavigator:
+            SetDlgItemTextA(dlg, IDC_BOX_BUTTON2, "Next");
+            SetDlgItemTextA(dlg, IDC_BOX_BUTTON3, "Previous");
+            showControl(dlg, IDC_BOX_BUTTON2, true);
+            showControl(dlg, IDC_BOX_BUTTON3, true);
+            box->lines[0] = "Search for...";
+            openNavigator.store(dlg);
+            break;
+        default:
+            break;
+    }
+    for (int i = 0; i < 4; ++i) {
+        // In input mode line 3 is the input buffer, shown in the input line.
+        if (box->mode == BoxInput && i >= 2) break;
+        SetDlgItemTextA(dlg, IDC_BOX_LINE1 + i, box->lines[i] ? box->lines[i] : "");
+    }
+    layoutButtons(dlg);
+
+    if (box->autoClose > 0) {
+        // USER_TIMER_MAXIMUM is about 24.8 days.
+        const int seconds = box->autoClose < 0x7FFFFFFF / 1000 ? box->autoClose : 0x7FFFFFFF / 1000;
+        SetTimer(dlg, AutoCloseTimer, static_cast<UINT>(seconds) * 1000u, nullptr);
+    }
+    if (box->mode == BoxInput) {
+        SetFocus(input);
+        SendMessageA(input, EM_SETSEL, 0, -1);
+        return FALSE;  // focus set here
+    }
+    // The focus goes to "Continue" a moment after the box appears, once the
+    // dialog manager has finished activating it.
+    SetTimer(dlg, FocusTimer, 100, nullptr);
+    return TRUE;
+}
+
+void endBox(HWND dlg, INT_PTR result) {
+    KillTimer(dlg, AutoCloseTimer);
+    KillTimer(dlg, FocusTimer);
+    EndDialog(dlg, result);
+}
+
+void pressButton(HWND dlg, BoxState* box, int id) {
+    if (box->mode == BoxNavigator && id != IDC_BOX_BUTTON1) {
+        PostMessageA(box->target, id == IDC_BOX_BUTTON2 ? SearchNext : SearchPrevious, 0, 0);
+        // The editor's search step writes searchStatus meanwhile.
+        Sleep(100);
+        char status[SearchStatusSize];
+        for (int i = 0; i < SearchStatusSize; ++i) {
+            status[i] = searchStatus[i];
+            if (!status[i]) break;
+        }
+        status[SearchStatusSize - 1] = 0;
+        SetDlgItemTextA(dlg, IDC_BOX_LINE4, status);
+        return;
+    }
+    if (box->mode == BoxInput && box->lines[2]) {
+        GetDlgItemTextA(dlg, IDC_BOX_INPUT, const_cast<char*>(box->lines[2]), InputSize);
+    }
+    endBox(dlg, id == IDC_BOX_BUTTON1 ? 1 : 2);
+}
+
+INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* box = reinterpret_cast<BoxState*>(GetWindowLongPtrA(dlg, DWLP_USER));
+    switch (msg) {
+        case WM_INITDIALOG:
+            return initBox(dlg, reinterpret_cast<BoxState*>(lParam));
+        case WM_TIMER:
+            if (wParam == AutoCloseTimer) {
+                endBox(dlg, 0);
+            } else if (wParam == FocusTimer) {
+                KillTimer(dlg, FocusTimer);
+                SendMessageA(dlg, WM_NEXTDLGCTL,
+                             reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_BOX_BUTTON1)), TRUE);
+            }
+            return TRUE;
+        case WM_COMMAND: {
+            // The line edits notify with their own ids; only button clicks
+            // (and Enter / Escape, which arrive as BN_CLICKED) count.
+            const int id = LOWORD(wParam);
+            if (!box || HIWORD(wParam) != BN_CLICKED || id < IDC_BOX_BUTTON1 ||
+                id > IDC_BOX_BUTTON3) {
+                return FALSE;
+            }
+            pressButton(dlg, box, id);
+            return TRUE;
+        }
+        case BoxRetarget:
+            if (box && box->mode == BoxNavigator) {
+                box->target = reinterpret_cast<HWND>(wParam);
+                SetWindowLongPtrA(dlg, DWLP_MSGRESULT, 1);
+            }
+            return TRUE;
+        case WM_DESTROY: {
+            HWND self = dlg;
+            openNavigator.compare_exchange_strong(self, nullptr);
+            return FALSE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+intptr_t showMessageBox(HWND owner) {
+    BoxState box{boxMode, {boxLine1, boxLine2, boxLine3, boxLine4}, boxAutoClose, nullptr};
+    if (box.mode == BoxNavigator) {
+        box.target = reinterpret_cast<HWND>(boxResult);
+    } else {
+        boxResult = 0;
+    }
+    ++messageBoxOpen;
+    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner,
+                                     boxProc, reinterpret_cast<LPARAM>(&box));
+    // A box that could not be shown was not agreed to.
+    if (result < 0) result = 2;
+
+    boxMode = BoxMessage;
+    boxLine1 = boxLine2 = boxLine3 = boxLine4 = nullptr;
+    boxAutoClose = 0;
+    boxResult = result;
+    --messageBoxOpen;
+    return result;
+}
+
+bool retargetSearchNavigator(HWND target) {
+    HWND navigator = openNavigator.load();
+    return navigator &&
+           SendMessageA(navigator, BoxRetarget, reinterpret_cast<WPARAM>(target), 0) == 1;
+}
