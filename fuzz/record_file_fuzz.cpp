@@ -19,7 +19,12 @@
 
 namespace {
 
-std::string hostFile, programFile;
+std::string hostDir, hostFile, programFile;
+
+void removeTempFiles() {
+    std::remove(hostFile.c_str());
+    rmdir(hostDir.c_str());
+}
 
 struct Stream {
     const uint8_t* data;
@@ -226,7 +231,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setrlimit(RLIMIT_FSIZE, &limit);
     char pattern[] = "/tmp/rf-fuzz-XXXXXX";
     if (!mkdtemp(pattern)) abort();
-    hostFile = std::string(pattern) + "/db.dat";
+    hostDir = pattern;
+    hostFile = hostDir + "/db.dat";
+    atexit(removeTempFiles);
     programFile = hostFile;
     for (char& c : programFile)
         if (c == '/') c = '\\';
