@@ -75,17 +75,29 @@ if cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmak
     start_private_display
     prepare_wine_prefix "$root/build/wineprefix-test"
     # One server for the whole run: every wine start then takes a fraction of a second.
-    wineserver -p
+    wineserver -p >/dev/null 2>&1
+    # Start the prefix's background services now, detached from our output:
+    # started by the first test they would inherit ctest's pipe and hold it.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    use_virtual_desktop
+    # Into a file, not a pipe: Wine's background processes inherit the output
+    # and would hold a pipe open until the server stops.
     set +e
-    (cd "$win" && ctest -V --timeout 900) | tee "$scratch/wine.log"
-    status=${PIPESTATUS[0]}
+    (cd "$win" && ctest -V --timeout 900) >"$scratch/wine.log" 2>&1 &
+    ctest_pid=$!
+    tail -n +1 -f --pid="$ctest_pid" "$scratch/wine.log"
+    wait "$ctest_pid"
+    status=$?
     set -e
     wineserver -k 2>/dev/null || true
     stop_private_display
-    cases_passed=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$scratch/wine.log" |
-        sed -E 's/.*\] ([0-9]+) test.*/\1/' | awk '{s += $1} END {print s + 0}')
-    cases_failed=$(grep -E '^\[  FAILED  \] [0-9]+ test' "$scratch/wine.log" |
-        sed -E 's/.*\] ([0-9]+) test.*/\1/' | awk '{s += $1} END {print s + 0}')
+    # gtest's own totals ("[  PASSED  ] N tests.", "[  FAILED  ] M tests, listed below:")
+    cases_passed=$(awk '/\[  PASSED  \] [0-9]+ tests?\./ {
+        for (i = 1; i <= NF; i++) if ($i == "PASSED") { s += $(i + 2); break } } END { print s + 0 }' \
+        "$scratch/wine.log")
+    cases_failed=$(awk '/\[  FAILED  \] [0-9]+ tests?, listed below/ {
+        for (i = 1; i <= NF; i++) if ($i == "FAILED") { s += $(i + 2); break } } END { print s + 0 }' \
+        "$scratch/wine.log")
     wine_summary="wine $cases_passed passed, $cases_failed failed ($(ctest_counts "$scratch/wine.log") ctest)"
     ((status == 0)) || failed=1
 else

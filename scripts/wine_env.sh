@@ -46,3 +46,15 @@ prepare_wine_prefix() {
         touch "$WINEPREFIX/.tockwise-ready"
     fi
 }
+
+# use_virtual_desktop: every window of the prefix opens inside one Wine
+# virtual desktop (1280x800), as "explorer /desktop=" does. Windows get their
+# frames as under a window manager, and showing a window no longer waits for
+# an X window manager that Xvfb does not have (about 2 s per window).
+use_virtual_desktop() {
+    [[ -f "$WINEPREFIX/.tockwise-desktop" ]] && return 0
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f \
+        </dev/null >/dev/null 2>&1
+    touch "$WINEPREFIX/.tockwise-desktop"
+}

@@ -1,0 +1,186 @@
+// The main window procedure in-process: closing hides without destroying,
+// the visibility flag, the day-change and backup timers, and the end of the
+// message loop on destruction.
+#include "core/main_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/app_state.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/settings.h"
+
+namespace {
+
+TEST(DayChangeDelay, LandsInTheFirstMinuteAfterMidnight) {
+    // 23:59 (e.g. 23:59:30): two minutes, so it fires at 00:01:30.
+    EXPECT_EQ(dayChangeDelayMs(23, 59), 2u * 60000);
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            const uint32_t delay = dayChangeDelayMs(hour, minute);
+            ASSERT_EQ(delay % 60000, 0u);
+            // Whole minutes from hour:minute to 00:01 of the next day.
+            ASSERT_EQ(hour * 60 + minute + delay / 60000, 24u * 60 + 1) << hour << ":" << minute;
+        }
+    }
+}
+
+// A window of the real procedure under a class name of its own, so that the
+// end-to-end tests never mistake it for a running program.
+class MainWindowProc : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = mainWindowProc;
+        windowClass.hInstance = appInstance;
+        windowClass.lpszClassName = "AlarmBoxUnderTest";
+        RegisterClassExA(&windowClass);
+        window_ = CreateWindowExA(0, "AlarmBoxUnderTest", "Tockwise 1.27", WS_OVERLAPPEDWINDOW, 100,
+                                  100, 520, 400, nullptr, nullptr, appInstance, nullptr);
+        ASSERT_NE(window_, nullptr);
+        MainWindow = window_;
+        WindowVisible = false;
+        ListRefreshRequested = false;
+        lastSeenDay = 0;
+        DatabaseBusy = false;
+        std::memset(&settings, 0, sizeof(settings));
+    }
+
+    void TearDown() override {
+        if (IsWindow(window_)) DestroyWindow(window_);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        MainWindow = nullptr;
+        DatabaseBusy = false;
+    }
+
+    // True when the timer was armed (and is now stopped).
+    bool timerWasArmed(unsigned id) { return KillTimer(window_, id) != FALSE; }
+
+    HWND window_ = nullptr;
+};
+
+TEST_F(MainWindowProc, ShowingAndHidingSetTheVisibleFlag) {
+    ShowWindow(window_, SW_SHOW);
+    EXPECT_TRUE(WindowVisible);
+    ShowWindow(window_, SW_HIDE);
+    EXPECT_FALSE(WindowVisible);
+}
+
+TEST_F(MainWindowProc, CloseHidesStoresThePlacementAndStopsTheClockTick) {
+    ShowWindow(window_, SW_SHOW);
+    ASSERT_TRUE(MoveWindow(window_, 130, 110, 610, 420, FALSE));
+    SetTimer(window_, ClockTickTimer, kClockTickMs, nullptr);
+    SetTimer(window_, RescanTimer, kFirstRescanMs, nullptr);
+
+    EXPECT_EQ(SendMessageA(window_, WM_CLOSE, 0, 0), 0);
+
+    EXPECT_TRUE(IsWindow(window_)) << "closing must not destroy the window";
+    EXPECT_FALSE(IsWindowVisible(window_));
+    EXPECT_FALSE(WindowVisible);
+    EXPECT_FALSE(timerWasArmed(ClockTickTimer));
+    EXPECT_TRUE(timerWasArmed(RescanTimer)) << "only the clock tick stops";
+
+    WINDOWPLACEMENT saved;
+    std::memcpy(&saved, settings.mainWindowPlacement, sizeof(saved));
+    EXPECT_EQ(saved.length, sizeof(WINDOWPLACEMENT));
+    EXPECT_EQ(saved.rcNormalPosition.left, 130);
+    EXPECT_EQ(saved.rcNormalPosition.top, 110);
+    EXPECT_EQ(saved.rcNormalPosition.right, 130 + 610);
+    EXPECT_EQ(saved.rcNormalPosition.bottom, 110 + 420);
+}
+
+TEST_F(MainWindowProc, DayChangeTimerRearmsAndRequestsARefreshOncePerDay) {
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    SendMessageA(window_, WM_TIMER, DayChangeTimer, 0);
+    GetLocalTime(&after);
+    EXPECT_TRUE(lastSeenDay == before.wDay || lastSeenDay == after.wDay) << lastSeenDay;
+    EXPECT_TRUE(ListRefreshRequested);
+    EXPECT_TRUE(timerWasArmed(DayChangeTimer));
+
+    ListRefreshRequested = false;
+    const int day = lastSeenDay;
+    SendMessageA(window_, WM_TIMER, DayChangeTimer, 0);
+    if (lastSeenDay == day) {
+        EXPECT_FALSE(ListRefreshRequested) << "same day, nothing to refresh";
+    }
+    EXPECT_TRUE(timerWasArmed(DayChangeTimer));
+}
+
+TEST_F(MainWindowProc, DestroyEndsTheMessageLoop) {
+    DestroyWindow(window_);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
+// Backups go into a folder of their own.
+class BackupTimerTest : public MainWindowProc {
+  protected:
+    void SetUp() override {
+        MainWindowProc::SetUp();
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof(temp), temp);
+        folder_ = std::string(temp) + "tockwise-backup-timer\\";
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        writeFile(folder_ + "sTokAlm.dat", "alarms");
+        writeFile(folder_ + "dTokAlm.dat", "settings");
+        DeleteFileA((folder_ + "sTokAlm.dat Bak").c_str());
+        DeleteFileA((folder_ + "dTokAlm.dat Bak").c_str());
+        std::snprintf(dataDirectory, sizeof(dataDirectory), "%s", folder_.c_str());
+        std::snprintf(currentDatabasePath, sizeof(currentDatabasePath), "%ssTokAlm.dat",
+                      folder_.c_str());
+    }
+
+    void TearDown() override {
+        for (const char* name :
+             {"sTokAlm.dat", "dTokAlm.dat", "sTokAlm.dat Bak", "dTokAlm.dat Bak"}) {
+            DeleteFileA((folder_ + name).c_str());
+        }
+        RemoveDirectoryA(folder_.c_str());
+        dataDirectory[0] = '\0';
+        currentDatabasePath[0] = '\0';
+        MainWindowProc::TearDown();
+    }
+
+    static void writeFile(const std::string& path, const char* text) {
+        HANDLE file =
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+        CloseHandle(file);
+    }
+
+    bool exists(const char* name) {
+        return GetFileAttributesA((folder_ + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(BackupTimerTest, CopiesBothFilesOnceWhenTheDatabaseIsFree) {
+    SetTimer(window_, BackupTimer, kBackupDelayMs, nullptr);
+    SendMessageA(window_, WM_TIMER, BackupTimer, 0);
+    EXPECT_TRUE(exists("sTokAlm.dat Bak"));
+    EXPECT_TRUE(exists("dTokAlm.dat Bak"));
+    EXPECT_FALSE(timerWasArmed(BackupTimer)) << "one backup per start";
+}
+
+TEST_F(BackupTimerTest, WaitsForTheNextExpiryWhileTheDatabaseIsBusy) {
+    SetTimer(window_, BackupTimer, kBackupDelayMs, nullptr);
+    DatabaseBusy = true;
+    SendMessageA(window_, WM_TIMER, BackupTimer, 0);
+    EXPECT_FALSE(exists("sTokAlm.dat Bak"));
+    EXPECT_FALSE(exists("dTokAlm.dat Bak"));
+    EXPECT_TRUE(timerWasArmed(BackupTimer));
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// End-to-end runs of the real Tockwise.exe: single instance, first start and
+// the files it leaves, the quiet switch, the "/b=" database, recovery of a
+// missing database from its backup, and the end through the session end.
+//
+// The program keeps its data in the per-user folder of this Wine prefix,
+// "%APPDATA%\Brellin\Tockwise\"; every test starts with that folder removed.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;
+constexpr const char* kTitle = "Tockwise 1.27";
+
+std::string exeWindowsPath() {
+    // The build records a Unix path; Wine's drive Z: is the Unix root.
+    std::string path = std::string("Z:") + TOCKWISE_EXE_PATH;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+std::string dataFolder() {
+    char appData[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE);
+    return std::string(appData) + "\\Brellin\\Tockwise\\";
+}
+
+// Deletes the files of a folder, then the folder.
+void removeFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                DeleteFileA((folder + found.cFileName).c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// Name, size and last write time of every file in a folder.
+std::string folderListing(const std::string& folder) {
+    std::string listing;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return listing;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        listing += std::string(found.cFileName) + " " + std::to_string(found.nFileSizeLow) + " " +
+                   std::to_string(found.ftLastWriteTime.dwLowDateTime) + ":" +
+                   std::to_string(found.ftLastWriteTime.dwHighDateTime) + "\n";
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return listing;
+}
+
+// -1 when the file does not exist.
+long long fileSizeOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::vector<char> readFile(const std::string& path) {
+    std::vector<char> bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    DWORD size = GetFileSize(file, nullptr);
+    bytes.resize(size);
+    DWORD got = 0;
+    if (size && !ReadFile(file, bytes.data(), size, &got, nullptr)) got = 0;
+    bytes.resize(got);
+    CloseHandle(file);
+    return bytes;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    const char* className;
+    const char* title;  // null: any
+    HWND found;
+    int count;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (std::string(className) != search->className) return TRUE;
+    if (search->processId && owner != search->processId) return TRUE;
+    if (search->title) {
+        char title[64] = {};
+        GetWindowTextA(window, title, sizeof(title));
+        if (std::string(title) != search->title) return TRUE;
+    }
+    if (!search->found) search->found = window;
+    ++search->count;
+    return TRUE;
+}
+
+// Top-level windows of a class (of one process, or of any when processId is 0).
+WindowSearch findWindows(DWORD processId, const char* className, const char* title = nullptr) {
+    WindowSearch search{processId, className, title, nullptr, 0};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search;
+}
+
+HWND waitForWindow(DWORD processId, const char* className, const char* title = nullptr) {
+    const DWORD start = GetTickCount();
+    do {
+        HWND window = findWindows(processId, className, title).found;
+        if (window) return window;
+        Sleep(50);
+    } while (GetTickCount() - start < kWaitMs);
+    return nullptr;
+}
+
+bool isRunning(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+
+class ProgramRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(findWindows(0, "AlarmBox").count, 0) << "a Tockwise window is already open";
+        removeFolder(dataFolder());
+        ASSERT_EQ(GetFileAttributesA(dataFolder().c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+
+    void TearDown() override {
+        for (PROCESS_INFORMATION& run : runs_) {
+            if (isRunning(run.hProcess)) {
+                TerminateProcess(run.hProcess, 1);
+                WaitForSingleObject(run.hProcess, kWaitMs);
+            }
+            CloseHandle(run.hThread);
+            CloseHandle(run.hProcess);
+        }
+        removeFolder(dataFolder());
+    }
+
+    // Starts Tockwise.exe with the given arguments; the returned process is
+    // ended by TearDown if the test leaves it running.
+    PROCESS_INFORMATION start(const std::string& arguments = "") {
+        std::string exe = exeWindowsPath();
+        std::string commandLine = "\"" + exe + "\"";
+        if (!arguments.empty()) commandLine += " " + arguments;
+        std::vector<char> buffer(commandLine.begin(), commandLine.end());
+        buffer.push_back('\0');
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION run{};
+        if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &run)) {
+            ADD_FAILURE() << "CreateProcessA failed for " << exe << ": " << GetLastError();
+            return run;
+        }
+        runs_.push_back(run);
+        return run;
+    }
+
+    // The main window of a run once its message loop is idle.
+    HWND mainWindowOf(const PROCESS_INFORMATION& run) {
+        HWND window = waitForWindow(run.dwProcessId, "AlarmBox");
+        if (window) WaitForInputIdle(run.hProcess, kWaitMs);
+        return window;
+    }
+
+    // The end of the session: the program agrees, saves and exits.
+    void endThroughSessionEnd(const PROCESS_INFORMATION& run, HWND window) {
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kWaitMs,
+                                        &answer));
+        EXPECT_NE(answer, 0u) << "the program must let the session end";
+        ASSERT_EQ(WaitForSingleObject(run.hProcess, kWaitMs), WAIT_OBJECT_0)
+            << "the program did not end after WM_QUERYENDSESSION";
+        DWORD code = 99;
+        GetExitCodeProcess(run.hProcess, &code);
+        EXPECT_EQ(code, 0u);
+    }
+
+    // A complete first run, so that settings and database exist.
+    void firstRun() {
+        PROCESS_INFORMATION run = start();
+        HWND window = mainWindowOf(run);
+        ASSERT_NE(window, nullptr);
+        endThroughSessionEnd(run, window);
+    }
+
+    std::vector<PROCESS_INFORMATION> runs_;
+};
+
+TEST_F(ProgramRun, FirstStartCreatesDatabaseAndEndSavesSettings) {
+    PROCESS_INFORMATION run = start();
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr) << "no \"AlarmBox\" window appeared";
+
+    char title[64] = {};
+    GetWindowTextA(window, title, sizeof(title));
+    EXPECT_STREQ(title, kTitle);
+    EXPECT_TRUE(IsWindowVisible(window)) << "a first run shows the window";
+    EXPECT_EQ(fileSizeOf(dataFolder() + "sTokAlm.dat"), 8994);
+    EXPECT_EQ(fileSizeOf(dataFolder() + "dTokAlm.dat"), -1) << "settings are written at the end";
+
+    endThroughSessionEnd(run, window);
+    std::vector<char> saved = readFile(dataFolder() + "dTokAlm.dat");
+    ASSERT_EQ(saved.size(), 2008u);
+    EXPECT_EQ(std::string(saved.data(), 8), "TOCK1270");
+}
+
+TEST_F(ProgramRun, SecondStartEndsAtOnceAndLeavesTheFirstAlone) {
+    PROCESS_INFORMATION first = start();
+    HWND window = mainWindowOf(first);
+    ASSERT_NE(window, nullptr);
+    const std::string filesBefore = folderListing(dataFolder());
+    ASSERT_NE(filesBefore, "");
+
+    PROCESS_INFORMATION second = start();
+    ASSERT_EQ(WaitForSingleObject(second.hProcess, kWaitMs), WAIT_OBJECT_0)
+        << "the second copy kept running";
+    DWORD code = 99;
+    GetExitCodeProcess(second.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+
+    WindowSearch windows = findWindows(0, "AlarmBox");
+    EXPECT_EQ(windows.count, 1);
+    EXPECT_EQ(windows.found, window);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(isRunning(first.hProcess));
+    EXPECT_EQ(findWindows(second.dwProcessId, "#32770").count, 0) << "the second copy showed a box";
+    EXPECT_EQ(folderListing(dataFolder()), filesBefore) << "the second copy touched the data files";
+
+    endThroughSessionEnd(first, window);
+}
+
+TEST_F(ProgramRun, QuietSwitchHidesTheWindowExceptOnTheFirstRun) {
+    struct Case {
+        bool settingsExist;
+        const char* arguments;
+        bool visible;
+    };
+    const Case cases[] = {
+        {false, "/q", true},  // first run: shown whatever the switches
+        {true, "/q", false},
+        {true, "/Q", false},
+        {true, "", true},  // no placement saved yet: shown plainly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settingsExist ? "later run, " : "first run, ") + "arguments \"" +
+                     c.arguments + "\"");
+        removeFolder(dataFolder());
+        if (c.settingsExist) firstRun();
+        PROCESS_INFORMATION run = start(c.arguments);
+        HWND window = mainWindowOf(run);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(IsWindowVisible(window) != FALSE, c.visible);
+        endThroughSessionEnd(run, window);
+    }
+}
+
+TEST_F(ProgramRun, ClosingHidesToTheTrayAndTheNextStartRestoresThePlacement) {
+    firstRun();
+    PROCESS_INFORMATION run = start();
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(IsWindowVisible(window));
+    ASSERT_TRUE(MoveWindow(window, 140, 120, 600, 450, TRUE));
+
+    SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(isRunning(run.hProcess)) << "closing must not end the program";
+    endThroughSessionEnd(run, window);
+
+    PROCESS_INFORMATION next = start();
+    HWND restored = mainWindowOf(next);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(IsWindowVisible(restored));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    ASSERT_TRUE(GetWindowPlacement(restored, &placement));
+    EXPECT_EQ(placement.rcNormalPosition.left, 140);
+    EXPECT_EQ(placement.rcNormalPosition.top, 120);
+    EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 600);
+    EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, 450);
+    endThroughSessionEnd(next, restored);
+}
+
+TEST_F(ProgramRun, QuotedDatabaseSwitchKeepsTheSpaceInThePath) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof(temp), temp);
+    const std::string folder = std::string(temp) + "Tockwise e2e\\";
+    removeFolder(folder);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string database = folder + "My Alarms.dat";
+
+    PROCESS_INFORMATION run = start("\"/b=" + database + "\"");
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(fileSizeOf(database), 8994) << "the database named by /b= was not created";
+    EXPECT_EQ(fileSizeOf(dataFolder() + "sTokAlm.dat"), -1);
+    endThroughSessionEnd(run, window);
+    removeFolder(folder);
+}
+
+TEST_F(ProgramRun, MissingDatabaseIsRestoredFromItsBackupWithAMessage) {
+    firstRun();
+    const std::string database = dataFolder() + "sTokAlm.dat";
+    ASSERT_TRUE(MoveFileA(database.c_str(), (database + " Bak").c_str()));
+
+    PROCESS_INFORMATION run = start();
+    HWND box = waitForWindow(run.dwProcessId, "#32770", kTitle);
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    char line[300] = {};
+    GetDlgItemTextA(box, 850, line, sizeof(line));
+    EXPECT_STREQ(line, "AlarmFile is corrupted.");
+    GetDlgItemTextA(box, 852, line, sizeof(line));
+    EXPECT_STREQ(line, "Backup found and restored.");
+    EXPECT_EQ(fileSizeOf(database), 8994) << "the backup was not copied into place";
+
+    HWND continueButton = GetDlgItem(box, 1);
+    ASSERT_NE(continueButton, nullptr);
+    SendMessageTimeoutA(continueButton, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr) << "start-up did not go on after the message";
+    EXPECT_FALSE(IsWindow(box));
+    endThroughSessionEnd(run, window);
+}
+
+}  // namespace
