@@ -57,7 +57,7 @@ if cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Debug >"$scratch/native-conf
     echo "=== benchmarks (reported, never failing)"
     for bench in "$native"/*_bench; do
         [[ -x "$bench" ]] || continue
-        "$bench" --benchmark_min_time=0.05 || echo "$(basename "$bench") ended with an error"
+        "$bench" --benchmark_min_time=0.05 --benchmark_color=false || echo "$(basename "$bench") ended with an error"
     done
 else
     cat "$scratch/native-configure.log"
@@ -148,7 +148,7 @@ if cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWISE_FUZZ
     elif ((fuzz_ok == 0)); then
         fuzz_summary="fuzz: no targets"
     else
-        fuzz_summary="fuzz $fuzz_ok targets: OK"
+        fuzz_summary="fuzz $fuzz_ok targets passed"
     fi
 else
     cat "$scratch/fuzz-configure.log"
