@@ -26,7 +26,9 @@ void fileClose(FileHandle file);
 
 bool fileExists(const char* path);
 bool directoryExists(const char* path);
-// CopyFileA: with replace false an existing target is left alone and false is returned.
+// CopyFileA: with replace false an existing target is left alone and false is
+// returned. A failed copy leaves the target as it was (the copy is made beside
+// it and moved over in one step).
 bool fileCopy(const char* from, const char* to, bool replace);
 // Atomically puts from in place of to (MoveFileExA with replace and write-through).
 bool fileReplace(const char* from, const char* to);

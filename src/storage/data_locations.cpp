@@ -25,25 +25,10 @@ constexpr char kSettingsFileName[] = "dTokAlm.dat";
 constexpr char kProgramFileName[] = "Tockwise.exe";
 constexpr char kBackupSuffix[] = " Bak";
 constexpr char kUnreadableSuffix[] = " Unreadable";
-constexpr char kCopySuffix[] = " Copying";
 constexpr int kMaxUnreadableCopies = 999;
 
 constexpr unsigned kAlarmTimer = 1;
 constexpr unsigned kBackupTimer = 16;
-
-// a + b into out; false (and out untouched) when it would not fit, so a cut
-// name never stands in for the real one.
-bool joinPath(char* out, size_t size, const char* a, const char* b) {
-    size_t la = textLength(a);
-    size_t lb = textLength(b);
-    char joined[kPathSize * 2];
-    if (la + lb + 1 > size || la + lb + 1 > sizeof joined) return false;
-    std::memcpy(joined, a, la);
-    std::memcpy(joined + la, b, lb);
-    joined[la + lb] = 0;
-    std::memcpy(out, joined, la + lb + 1);
-    return true;
-}
 
 // A "DATA" file is only taken as the alarm database when its header describes
 // exactly the alarm record and a record area the file really holds: any other
@@ -65,22 +50,6 @@ void closeDatabase() {
     recordFile.file = kNoFile;
 }
 
-// Copies from over to so that a failed copy leaves to as it was: the copy is
-// made beside the target and then put in its place in one step.
-bool copyOver(const char* from, const char* to) {
-    char temp[kPathSize + 16];
-    if (!joinPath(temp, sizeof temp, to, kCopySuffix)) return false;
-    if (!fileCopy(from, temp, true)) {
-        fileDelete(temp);
-        return false;
-    }
-    if (!fileReplace(temp, to)) {
-        fileDelete(temp);
-        return false;
-    }
-    return true;
-}
-
 // Moves a database that could not be used out of the way before anything is
 // put in its place: path + " Unreadable", or " Unreadable 2", " Unreadable 3"
 // and so on when earlier ones are still there. False when it could not be
@@ -93,7 +62,7 @@ bool keepUnreadable(const char* path) {
             std::snprintf(suffix, sizeof suffix, "%s", kUnreadableSuffix);
         else
             std::snprintf(suffix, sizeof suffix, "%s %d", kUnreadableSuffix, n);
-        if (!joinPath(kept, kPathSize, path, suffix)) return false;
+        if (!joinText(kept, kPathSize, path, suffix)) return false;
         if (fileExists(kept) || directoryExists(kept)) continue;
         return fileReplace(path, kept);
     }
@@ -132,7 +101,7 @@ void locateDirectories(bool perUser) {
 
 void locateDataFile(const char* name, char* out, unsigned size) {
     char path[kPathSize];
-    if (joinPath(path, sizeof path, dataDirectory, name)) {
+    if (joinText(path, sizeof path, dataDirectory, name)) {
         FileHandle probe = fileOpenExisting(path, false, FileShare::Read);
         if (probe != kNoFile) {
             fileClose(probe);
@@ -170,13 +139,13 @@ int startupDatabase(bool explicitPath) {
         if (state == SettingsLoadEnd) return -1;
     }
 
-    joinPath(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
+    joinText(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
     switch (settings.databaseLocationMode) {
         case 1:
             copyText(settings.alarmDatabasePath, currentDatabasePath);
             break;
         case 2:
-            copyOver(settings.alarmDatabasePath, currentDatabasePath);
+            fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
             break;
         default:  // 0 and 3 keep the data directory file
             break;
@@ -188,8 +157,8 @@ int startupDatabase(bool explicitPath) {
         // or a new database takes its place.
         bool pathFree = !fileExists(currentDatabasePath) || keepUnreadable(currentDatabasePath);
         char backup[kPathSize];
-        if (pathFree && joinPath(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
-            fileExists(backup) && copyOver(backup, currentDatabasePath)) {
+        if (pathFree && joinText(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
+            fileExists(backup) && fileCopy(backup, currentDatabasePath, true)) {
             if (openDatabase()) {
                 platformMessageBox(0, "AlarmFile is corrupted.", nullptr,
                                    "Backup found and restored.", nullptr);
@@ -216,11 +185,11 @@ void backupDataFiles() {
     platformKillTimer(kBackupTimer);
     char from[kPathSize];
     char to[kPathSize];
-    if (joinPath(to, sizeof to, currentDatabasePath, kBackupSuffix))
-        copyOver(currentDatabasePath, to);
-    if (joinPath(from, sizeof from, dataDirectory, kSettingsFileName) &&
-        joinPath(to, sizeof to, from, kBackupSuffix))
-        copyOver(from, to);
+    if (joinText(to, sizeof to, currentDatabasePath, kBackupSuffix))
+        fileCopy(currentDatabasePath, to, true);
+    if (joinText(from, sizeof from, dataDirectory, kSettingsFileName) &&
+        joinText(to, sizeof to, from, kBackupSuffix))
+        fileCopy(from, to, true);
     releaseDatabase();
 }
 
@@ -256,12 +225,12 @@ void moveDatabaseToDataDirectory() {
 
     platformKillTimer(kAlarmTimer);
     closeDatabase();
-    joinPath(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
+    joinText(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
 
     bool copy = true;
     if (fileExists(currentDatabasePath))
         copy = platformMessageBox(1, "Overwrite existing file?", nullptr, "Confirm?", nullptr) == 1;
-    if (copy) copyOver(source, currentDatabasePath);
+    if (copy) fileCopy(source, currentDatabasePath, true);
     openDatabase();
     resetRememberedSlots();
 }

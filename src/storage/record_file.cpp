@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/locale.h"
+#include "util/text.h"
 
 RecordFileState recordFile;
 std::atomic<int> compactionHold{0};
@@ -145,27 +146,6 @@ int32_t scanStatuses(uint32_t first, uint32_t end, bool forward, Visit visit) {
     return -1;
 }
 
-uint32_t parseNumber(const char* text, size_t length) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < length; ++i)
-        value = value * 10 + static_cast<uint8_t>(static_cast<uint8_t>(text[i]) - 48);
-    return value;
-}
-
-void decimalText(int32_t value, char* out) {
-    char digits[12];
-    size_t n = 0;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    size_t o = 0;
-    if (value < 0) out[o++] = '-';
-    while (n > 0) out[o++] = digits[--n];
-    out[o] = 0;
-}
-
 bool isAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A field character matches a search character when equal or, for letters,
@@ -203,7 +183,7 @@ std::string keyFromBytes(uint16_t type, const uint8_t* bytes, uint32_t width) {
     uint32_t v = 0;
     for (uint32_t i = 0; i < width; ++i) v |= uint32_t{bytes[i]} << (8 * i);
     char text[12];
-    decimalText(static_cast<int32_t>(v), text);
+    formatDecimal(static_cast<int32_t>(v), text, sizeof text);
     return text;
 }
 
@@ -211,7 +191,7 @@ std::string keyFromFile(int32_t slot, uint32_t field) {
     int type = readField(slot, field);
     if (type >= 10) return recordFile.textSlot;
     char text[12];
-    decimalText(static_cast<int32_t>(slotValue()), text);
+    formatDecimal(static_cast<int32_t>(slotValue()), text, sizeof text);
     return text;
 }
 
@@ -650,7 +630,11 @@ int32_t recordMatches(int32_t slot) {
     if (!isOpen()) return -1;
     const char* search = recordFile.searchText;
     const size_t searchLength = strnlen(search, sizeof recordFile.searchText - 1);
-    uint32_t n = parseNumber(search, searchLength);
+    // searchText may fill its buffer without a terminator.
+    char number[sizeof recordFile.searchText];
+    std::memcpy(number, search, searchLength);
+    number[searchLength] = 0;
+    uint32_t n = parseDecimal(number);
     if (n == 0) n = 0xFFFFFFFFu;  // 0 (and so an empty text) disables numeric matching
     for (uint32_t f = recordFile.fieldCount; f >= 1; --f) {
         int type = readField(slot, f);

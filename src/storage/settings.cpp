@@ -2,7 +2,6 @@
 // Settings record exactly as it lies in memory.
 #include "storage/settings.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -10,6 +9,7 @@
 #include "platform/ui_bridge.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
+#include "util/text.h"
 #include "util/time_value.h"
 
 Settings settings;
@@ -40,21 +40,12 @@ constexpr TimeValue kSyncRangeAfter = 73426ULL << 32;
 
 constexpr size_t kReservedOffset = offsetof(Settings, reserved);
 
-// a + b + c into out, cut at size.
-void joinPath(char* out, size_t size, const char* a, const char* b, const char* c = "") {
-    std::snprintf(out, size, "%s%s%s", a, b, c);
-}
-
 // Fills a fixed text field completely: the text, cut so the terminator fits,
 // then zeros, so that a saved file holds no stale bytes behind it.
-void setField(char* field, size_t size, const char* a, const char* b = "") {
-    std::memset(field, 0, size);
-    std::snprintf(field, size, "%s%s", a, b);
-}
-
-void asciiLower(char* text) {
-    for (; *text; ++text)
-        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + ('a' - 'A'));
+template <size_t N>
+void setField(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    copyText(text, field);
 }
 
 // A file written by anyone may leave texts unterminated; the rest of the
@@ -69,17 +60,15 @@ void terminateTexts() {
 void upgradeFromOlderFormat() {
     applyVersion127Defaults();
     char configuredDirectory[kPathSize];
-    std::memcpy(configuredDirectory, settings.alarmDatabasePath, kPathSize);
-    configuredDirectory[kPathSize - 1] = 0;
-    char* lastBackslash = std::strrchr(configuredDirectory, '\\');
-    if (lastBackslash) lastBackslash[1] = 0;
+    copyText(settings.alarmDatabasePath, configuredDirectory);
+    directoryOf(configuredDirectory);
     char program[kPathSize];
-    std::snprintf(program, sizeof program, "%s", programDirectory);
-    asciiLower(configuredDirectory);
-    asciiLower(program);
+    copyText(programDirectory, program);
+    lowerCase(configuredDirectory);
+    lowerCase(program);
     if (std::strcmp(configuredDirectory, program) == 0) {
         settings.databaseLocationMode = 0;
-        setField(currentDatabasePath, sizeof currentDatabasePath, dataDirectory, kDatabaseFileName);
+        joinText(currentDatabasePath, sizeof currentDatabasePath, dataDirectory, kDatabaseFileName);
         fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
     } else {
         settings.databaseLocationMode = 1;
@@ -89,8 +78,8 @@ void upgradeFromOlderFormat() {
 }  // namespace
 
 int loadSettings(const char* directory) {
-    char name[kNameSize];
-    joinPath(name, sizeof name, directory, kSettingsFileName);
+    char name[kNameSize] = {};
+    joinText(name, sizeof name, directory, kSettingsFileName);
     int counter = 0;
     FileHandle file = kNoFile;
     // The backup is tried once, only when the main file is missing or unusable.
@@ -115,7 +104,7 @@ int loadSettings(const char* directory) {
         if (counter == 0) {
             fileClose(file);
             file = kNoFile;
-            joinPath(name, sizeof name, directory, kSettingsFileName, kBackupSuffix);
+            joinText(name, sizeof name, directory, kSettingsFileName, kBackupSuffix);
         }
         ++counter;
     } while (counter <= 1);
@@ -162,10 +151,10 @@ void saveSettings(bool atExit) {
 
     // A crash or a full disk in the middle of a save must leave either the old
     // or the new file, never a cut one: write a new file, then rename it over.
-    char name[kNameSize];
-    char temp[kNameSize];
-    joinPath(name, sizeof name, dataDirectory, kSettingsFileName);
-    joinPath(temp, sizeof temp, dataDirectory, kSettingsFileName, kSaveTempSuffix);
+    char name[kNameSize] = {};
+    char temp[kNameSize] = {};
+    joinText(name, sizeof name, dataDirectory, kSettingsFileName);
+    joinText(temp, sizeof temp, dataDirectory, kSettingsFileName, kSaveTempSuffix);
     FileHandle file = fileCreate(temp, FileShare::None);
     if (file == kNoFile) return;
     bool written = fileWrite(file, 0, image, sizeof image) == static_cast<int64_t>(sizeof image);
@@ -195,12 +184,13 @@ void applyDefaults() {
     settings.defaultSnoozeIndex = 2;
     settings.quickShutdownMode = 2;
     settings.syncProtocol = 1;
-    setField(settings.alarmDatabasePath, sizeof settings.alarmDatabasePath, dataDirectory,
+    std::memset(settings.alarmDatabasePath, 0, sizeof settings.alarmDatabasePath);
+    joinText(settings.alarmDatabasePath, sizeof settings.alarmDatabasePath, dataDirectory,
              kDatabaseFileName);
     // The open database is not reopened here; only the name changes.
-    setField(currentDatabasePath, sizeof currentDatabasePath, settings.alarmDatabasePath);
+    copyText(settings.alarmDatabasePath, currentDatabasePath);
     for (int i = 0; i < 5; ++i)
-        setField(settings.timeServers[i], sizeof settings.timeServers[i], kDefaultTimeServers[i]);
+        setField(settings.timeServers[i], kDefaultTimeServers[i]);
     settings.lastScanTime = localNowValue();
     restoreColumnWidths(0);
     restoreColumnWidths(1);

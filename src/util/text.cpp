@@ -1,6 +1,7 @@
 #include "util/text.h"
 
 #include <cstring>
+#include <string>
 
 uint32_t parseDecimal(const char* text) {
     // No sign and no digit check: every byte counts, so stray characters give
@@ -49,6 +50,17 @@ void appendText(char* dest, size_t destSize, const char* src) {
         return;
     }
     copyText(src, dest + used, destSize - used);
+}
+
+bool joinText(char* dest, size_t destSize, const char* a, const char* b, const char* c) {
+    size_t la = std::strlen(a), lb = std::strlen(b), lc = std::strlen(c);
+    if (la + lb + lc >= destSize) return false;
+    // Joined aside first: dest may be one of the sources.
+    std::string joined;
+    joined.reserve(la + lb + lc);
+    joined.append(a, la).append(b, lb).append(c, lc);
+    std::memcpy(dest, joined.c_str(), joined.size() + 1);
+    return true;
 }
 
 size_t textLength(const char* text) { return std::strlen(text); }

@@ -21,6 +21,10 @@ void reverseText(const char* src, char* dest, size_t destSize);
 // pattern is not shorter than text; -2 when start is below 1 or past the last
 // possible position.
 int findText(int start, const char* text, const char* pattern);
+// a + b + c into dest. When the whole text does not fit, dest is left as it
+// was and false is returned: a cut file name must never stand in for the real
+// one. dest may be one of the sources.
+bool joinText(char* dest, size_t destSize, const char* a, const char* b, const char* c = "");
 // Cuts path in place right after its last backslash.
 void directoryOf(char* path);
 

@@ -171,3 +171,18 @@ TEST(DirectoryOf, CutsAfterLastBackslash) {
         EXPECT_STREQ(buffer.c_str(), c.result) << c.path;
     }
 }
+
+TEST(JoinText, WholeOrNothing) {
+    char out[13] = "unchanged";
+    EXPECT_TRUE(joinText(out, sizeof out, "C:\\", "a.dat"));
+    EXPECT_STREQ(out, "C:\\a.dat");
+    EXPECT_TRUE(joinText(out, sizeof out, "C:\\", "a.dat", " Bak"));  // 12 characters: fits
+    EXPECT_STREQ(out, "C:\\a.dat Bak");
+    // One more character would need a 14th byte: nothing is written.
+    EXPECT_FALSE(joinText(out, sizeof out, "C:\\", "ab.dat", " Bak"));
+    EXPECT_STREQ(out, "C:\\a.dat Bak");
+    // The destination may be a source.
+    char path[16] = "C:\\x";
+    EXPECT_TRUE(joinText(path, sizeof path, path, "\\", path));
+    EXPECT_STREQ(path, "C:\\x\\C:\\x");
+}

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -113,7 +114,22 @@ bool directoryExists(const char* path) {
 }
 
 bool fileCopy(const char* from, const char* to, bool replace) {
-    return from && to && CopyFileA(from, to, replace ? FALSE : TRUE) != 0;
+    if (!from || !to) return false;
+    if (!replace && GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES) return false;
+    // CopyFileA writes the target in place, so a failure half way would leave
+    // a cut file; copy beside it and move the finished copy over in one step.
+    char temp[640];  // program paths are at most 600 characters
+    if (std::snprintf(temp, sizeof temp, "%s.copy-tmp", to) >= static_cast<int>(sizeof temp))
+        return false;
+    if (!CopyFileA(from, temp, FALSE)) {
+        DeleteFileA(temp);
+        return false;
+    }
+    if (!MoveFileExA(temp, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temp);
+        return false;
+    }
+    return true;
 }
 
 bool fileReplace(const char* from, const char* to) {
