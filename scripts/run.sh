@@ -43,7 +43,7 @@ MSG
         echo "    x11vnc -display $DISPLAY -localhost -forever   (then a VNC viewer on localhost:5900)"
     fi
     echo "Ctrl-C stops it."
-    wine explorer /desktop=Tockwise,1280x800 "$(winepath -w "$exe")" &
+    wine explorer /desktop=shell,1280x800 "$(winepath -w "$exe")" &
 else
     echo "Tockwise runs on $DISPLAY. Ctrl-C stops it."
     wine "$exe" &
