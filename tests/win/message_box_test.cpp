@@ -2,9 +2,10 @@
 // of its own (as on the UI, notification and navigator threads), and the test
 // thread finds it, reads its controls back and answers it with key messages
 // through the dialog's own loop or with button clicks.
-#include <windows.h>
+#include "ui/dialogs/message_box.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstring>
@@ -16,7 +17,6 @@
 #include "../../resources/resource.h"
 #include "core/app_state.h"
 #include "platform/ui_bridge.h"
-#include "ui/dialogs/message_box.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ BOOL CALLBACK findBoxProc(HWND hwnd, LPARAM lParam) {
 
 // A thread that shows one or more boxes; the test thread drives them.
 class BoxThread {
-public:
+  public:
     explicit BoxThread(std::function<void()> body) {
         thread_ = std::thread([this, body] {
             id_ = GetCurrentThreadId();
@@ -154,7 +154,7 @@ public:
         for (const char* p = text; *p; ++p) PostMessageA(target, WM_CHAR, *p, 1);
     }
 
-private:
+  private:
     HWND findBox(HWND previous) const {
         FindBox find = {previous, nullptr};
         EnumThreadWindows(id_, findBoxProc, reinterpret_cast<LPARAM>(&find));
@@ -172,13 +172,9 @@ std::string itemText(HWND box, int id) {
     return text;
 }
 
-bool itemVisible(HWND box, int id) {
-    return IsWindowVisible(GetDlgItem(box, id)) != FALSE;
-}
+bool itemVisible(HWND box, int id) { return IsWindowVisible(GetDlgItem(box, id)) != FALSE; }
 
-void click(HWND box, int id) {
-    PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0);
-}
+void click(HWND box, int id) { PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0); }
 
 bool waitForFocus(const BoxThread& t, HWND control) {
     return waitUntil([&] { return t.focus() == control; });
@@ -297,20 +293,39 @@ TEST_P(MessageBoxModes, ShowTheirButtonsAndLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, MessageBoxModes,
-    testing::Values(
-        ModeCase{"Message", BoxMessage, {"one", "two", "three", "four"},
-                 {true, false, false}, {true, true, true, true}, false,
-                 {"Continue", nullptr, nullptr}, {"one", "two", "three", "four"}},
-        ModeCase{"Confirm", BoxConfirm, {"Shutdown", nullptr, "Are you sure that you want to do this?", nullptr},
-                 {true, true, false}, {true, true, true, true}, false,
-                 {"Continue", "Cancel", nullptr},
-                 {"Shutdown", "", "Are you sure that you want to do this?", ""}},
-        ModeCase{"Input", BoxInput, {"Goto", "second", nullptr, "hidden"},
-                 {true, false, false}, {true, true, false, false}, true,
-                 {"Continue", nullptr, nullptr}, {"Goto", "second", "", ""}},
-        ModeCase{"Navigator", BoxNavigator, {"ignored", "needle", nullptr, "status"},
-                 {true, true, true}, {true, true, true, true}, false,
-                 {"Continue", "Next", "Previous"}, {"Search for...", "needle", "", "status"}}),
+    testing::Values(ModeCase{"Message",
+                             BoxMessage,
+                             {"one", "two", "three", "four"},
+                             {true, false, false},
+                             {true, true, true, true},
+                             false,
+                             {"Continue", nullptr, nullptr},
+                             {"one", "two", "three", "four"}},
+                    ModeCase{
+                        "Confirm",
+                        BoxConfirm,
+                        {"Shutdown", nullptr, "Are you sure that you want to do this?", nullptr},
+                        {true, true, false},
+                        {true, true, true, true},
+                        false,
+                        {"Continue", "Cancel", nullptr},
+                        {"Shutdown", "", "Are you sure that you want to do this?", ""}},
+                    ModeCase{"Input",
+                             BoxInput,
+                             {"Goto", "second", nullptr, "hidden"},
+                             {true, false, false},
+                             {true, true, false, false},
+                             true,
+                             {"Continue", nullptr, nullptr},
+                             {"Goto", "second", "", ""}},
+                    ModeCase{"Navigator",
+                             BoxNavigator,
+                             {"ignored", "needle", nullptr, "status"},
+                             {true, true, true},
+                             {true, true, true, true},
+                             false,
+                             {"Continue", "Next", "Previous"},
+                             {"Search for...", "needle", "", "status"}}),
     [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 struct AnswerCase {
@@ -454,7 +469,8 @@ TEST(MessageBoxNavigator, StepsTheTargetAndOnlyContinueCloses) {
         ASSERT_TRUE(waitUntil([&] {
             return target.next == s.next && target.previous == s.previous &&
                    itemText(box, IDC_BOX_LINE4) == s.status;
-        })) << s.status << ": next " << target.next << " previous " << target.previous;
+        })) << s.status
+            << ": next " << target.next << " previous " << target.previous;
         EXPECT_TRUE(IsWindow(box)) << "a step keeps the navigator open";
         EXPECT_EQ(itemText(box, IDC_BOX_LINE1), "Search for...");
     }
@@ -599,7 +615,10 @@ TEST(MessageBoxThreads, BoxesOnTwoThreadsKeepTheirOwnRequests) {
 TEST(PlatformMessageBox, ShowsTheRequestAndReturnsTheAnswer) {
     ASSERT_EQ(MainWindow, nullptr) << "the box has no owner before the main window exists";
     int answer = -1;
-    BoxThread t([&] { answer = platformMessageBox(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?", nullptr); });
+    BoxThread t([&] {
+        answer = platformMessageBox(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?",
+                                    nullptr);
+    });
     HWND box = t.waitForBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);

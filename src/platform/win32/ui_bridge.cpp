@@ -2,6 +2,7 @@
 #include "platform/ui_bridge.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commdlg.h>
 
 #include "core/app_state.h"
@@ -27,8 +28,8 @@ bool platformChooseFile(void* owner, char* path, size_t size, const char* filter
     ofn.lpstrFilter = filter;
     ofn.lpstrFile = path;
     ofn.nMaxFile = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
-    ofn.Flags = OFN_EXPLORER | OFN_LONGNAMES | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                OFN_OVERWRITEPROMPT;
+    ofn.Flags =
+        OFN_EXPLORER | OFN_LONGNAMES | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     if (mode == 0) {
         ofn.Flags |= OFN_FILEMUSTEXIST;
         return GetOpenFileNameA(&ofn) != 0;

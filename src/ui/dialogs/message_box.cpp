@@ -62,8 +62,7 @@ void layoutButtons(HWND dlg) {
     for (int id : order) {
         HWND h = GetDlgItem(dlg, id);
         if (!(GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE)) continue;
-        SetWindowPos(h, nullptr, x, button.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, x, button.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         x += width + gap;
     }
 }
@@ -195,8 +194,8 @@ intptr_t showMessageBox(HWND owner) {
         boxResult = 0;
     }
     ++messageBoxOpen;
-    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner,
-                                     boxProc, reinterpret_cast<LPARAM>(&box));
+    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner, boxProc,
+                                     reinterpret_cast<LPARAM>(&box));
     // A box that could not be shown was not agreed to.
     if (result < 0) result = 2;
 
