@@ -72,8 +72,10 @@ if cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmak
     -DCMAKE_BUILD_TYPE=Release >"$scratch/win-configure.log" 2>&1 &&
     cmake --build "$win" -j"$jobs"; then
     echo "=== Windows tests under Wine"
-    start_private_display
-    prepare_wine_prefix "$root/build/wineprefix-test"
+    if ! start_private_display || ! prepare_wine_prefix "$root/build/wineprefix-test"; then
+        echo "SUMMARY: $native_summary; wine set-up FAILED (Xvfb or Wine prefix): FAILED"
+        exit 1
+    fi
     # One server for the whole run: every wine start then takes a fraction of a second.
     wineserver -p >/dev/null 2>&1
     # Start the prefix's background services now, detached from our output:

@@ -98,7 +98,10 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
     char className[64] = {};
     GetClassNameA(window, className, sizeof(className));
     if (std::string(className) != search->className) return TRUE;
-    if (search->processId && owner != search->processId) return TRUE;
+    // processId 0: any other process (windows of this test program never count).
+    if (search->processId ? owner != search->processId : owner == GetCurrentProcessId()) {
+        return TRUE;
+    }
     if (search->title) {
         char title[64] = {};
         GetWindowTextA(window, title, sizeof(title));
@@ -109,7 +112,7 @@ BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
     return TRUE;
 }
 
-// Top-level windows of a class (of one process, or of any when processId is 0).
+// Top-level windows of a class, of one process or (processId 0) of any other.
 WindowSearch findWindows(DWORD processId, const char* className, const char* title = nullptr) {
     WindowSearch search{processId, className, title, nullptr, 0};
     EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
@@ -319,6 +322,12 @@ TEST_F(ProgramRun, MissingDatabaseIsRestoredFromItsBackupWithAMessage) {
     PROCESS_INFORMATION run = start();
     HWND box = waitForWindow(run.dwProcessId, "#32770", kTitle);
     ASSERT_NE(box, nullptr) << "no message box appeared";
+    // The window exists before its controls: wait until the dialog is shown.
+    const DWORD start = GetTickCount();
+    while (!(IsWindowVisible(box) && GetDlgItem(box, 1)) && GetTickCount() - start < kWaitMs) {
+        Sleep(20);
+    }
+    ASSERT_TRUE(IsWindowVisible(box));
     char line[300] = {};
     GetDlgItemTextA(box, 850, line, sizeof(line));
     EXPECT_STREQ(line, "AlarmFile is corrupted.");
