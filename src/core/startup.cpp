@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "../../resources/resource.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "platform/timers.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kSmallIconId = 500;
 constexpr const char* kWindowClass = "AlarmBox";
 constexpr const char* kWindowTitle = "Tockwise 1.27";
 
@@ -101,7 +101,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
     win2000OrLater = describeSystem(systemText, sizeof(systemText)) >= 16;
 
     smallIcon = static_cast<HICON>(
-        LoadImageA(instance, MAKEINTRESOURCEA(kSmallIconId), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        LoadImageA(instance, MAKEINTRESOURCEA(IDI_TOCKWISE), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     registerWindowClass(instance);
     // WM_CREATE builds the child windows and the tray icon once those exist.
     MainWindow = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW, 100, 100, 520,
