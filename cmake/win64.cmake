@@ -11,6 +11,8 @@ list(FILTER UI_SOURCES EXCLUDE REGEX ".*/core/entry\\.cpp$")
 
 add_library(tockwise_win STATIC ${WIN32_PLATFORM_SOURCES} ${UI_SOURCES})
 target_link_libraries(tockwise_win PUBLIC tockwise_portable ${WIN_LIBS})
+# resource.h: the ids shared by the .rc file and the window code.
+target_include_directories(tockwise_win PUBLIC resources)
 target_compile_definitions(tockwise_win PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 target_compile_options(tockwise_win PRIVATE ${TOCKWISE_WARNINGS})
 target_compile_definitions(tockwise_portable PUBLIC NOMINMAX)

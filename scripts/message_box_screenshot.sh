@@ -1,6 +1,6 @@
 #!/bin/bash
-# Photographs the message box for the README: runs the showcase case of the
-# Windows tests inside a Wine virtual desktop on a private Xvfb display.
+# Photographs the message box for the README: the Windows test program shows
+# one box inside a Wine virtual desktop on a private Xvfb display.
 # Usage: scripts/message_box_screenshot.sh path/to/win_tests.exe [output.png]
 set -eu
 exe=${1:?path to win_tests.exe}
@@ -15,8 +15,7 @@ xvfb=$!
 trap 'kill $xvfb' EXIT
 export DISPLAY=$display
 sleep 1
-wine explorer /desktop=shot,800x600 "$exe" --gtest_also_run_disabled_tests \
-    --gtest_filter='MessageBoxShowcase.*' </dev/null >/dev/null 2>&1 &
+wine explorer /desktop=shot,800x600 "$exe" --show-message-box </dev/null >/dev/null 2>&1 &
 shown=$!
 # Without a window manager nobody gives the desktop the X focus, and every
 # window would be drawn inactive: a click on the empty desktop does it.

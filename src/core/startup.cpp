@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "../../resources/resource.h"
+#include "resource.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "platform/timers.h"
@@ -15,6 +15,7 @@
 #include "storage/settings.h"
 #include "util/command_line.h"
 #include "util/system_description.h"
+#include "util/text.h"
 #include "util/time_value.h"
 
 namespace {
@@ -22,17 +23,11 @@ namespace {
 constexpr const char* kWindowClass = "AlarmBox";
 constexpr const char* kWindowTitle = "Tockwise 1.27";
 
-void copyBounded(const char* src, char* dest, size_t size) {
-    size_t n = strnlen(src, size - 1);
-    std::memcpy(dest, src, n);
-    dest[n] = '\0';
-}
-
 void applySwitches(const StartupSwitches& switches) {
     AutoExitRequested = switches.autoExit;
     StealthState = switches.stealth;
     if (switches.databaseGiven) {
-        copyBounded(switches.databasePath, currentDatabasePath, sizeof(currentDatabasePath));
+        copyText(switches.databasePath, currentDatabasePath);
     }
     usePerUserFolder = switches.usePerUserFolder;
 }
@@ -137,6 +132,9 @@ void runMessageLoop() {
 }
 
 void endProgram() {
-    settings.lastScanTime = localNowValue();
+    // Alarms up to now count as handled only once the scheduler has caught up;
+    // ending before that keeps the scan time reached so far, so the next start
+    // replays what this run never looked at.
+    if (SchedulerState == Normal) settings.lastScanTime = localNowValue();
     saveSettings(true);
 }

@@ -141,7 +141,10 @@ void saveSettings(bool atExit) {
         if (settings.databaseLocationMode == 3)
             fileCopy(currentDatabasePath, settings.alarmDatabasePath, true);
         // The next start replays what this run held back.
-        if (SchedulerState != Normal) settings.lastScanTime = ResumeFromTime;
+        // ResumeFromTime is zero unless the exclusion zone held an alarm back in
+        // this run; a zero scan time would replay every past alarm at the next start.
+        if (SchedulerState != Normal && ResumeFromTime != 0)
+            settings.lastScanTime = ResumeFromTime;
     }
 
     unsigned char image[kTagSize + sizeof(Settings)];

@@ -442,16 +442,20 @@ TEST_F(SettingsTest, SavingAtExitOutsideNormalOperationKeepsTheResumeTime) {
     struct Case {
         int state;
         bool atExit;
+        uint64_t resumeFrom;
         bool resumeTimeSaved;
     };
-    const Case cases[] = {{Normal, true, false},    {Deferring, true, true},
-                          {Resuming, true, true},   {CatchingUp, true, true},
-                          {StartingUp, true, true}, {Deferring, false, false}};
+    // A zero resume time (no exclusion zone episode in this run) is never
+    // stored: it would replay every past alarm at the next start.
+    const Case cases[] = {{Normal, true, 500, false},    {Deferring, true, 500, true},
+                          {Resuming, true, 500, true},   {CatchingUp, true, 500, true},
+                          {StartingUp, true, 500, true}, {Deferring, false, 500, false},
+                          {StartingUp, true, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " atExit " << c.atExit);
         applyDefaults();
         settings.lastScanTime = 1000;
-        ResumeFromTime = 500;
+        ResumeFromTime = c.resumeFrom;
         SchedulerState = c.state;
         saveSettings(c.atExit);
         uint64_t saved;

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../resources/resource.h"
+#include "resource.h"
 #include "core/app_state.h"
 #include "platform/ui_bridge.h"
 
@@ -634,22 +634,4 @@ TEST(PlatformMessageBox, ShowsTheRequestAndReturnsTheAnswer) {
 // Not part of the suite: shows a typical confirmation for a few seconds so
 // scripts/message_box_screenshot.sh can photograph it. Run with
 // --gtest_also_run_disabled_tests --gtest_filter=*ForScreenshot.
-TEST(MessageBoxShowcase, DISABLED_ConfirmationForScreenshot) {
-    Request r;
-    r.mode = BoxConfirm;
-    r.lines[0] = "This will disable alarms for 2 hours";
-    r.lines[2] = "Are you sure that you want to do this?";
-    r.autoClose = 6;
-    Outcome out;
-    BoxThread t([&] { out = runBox(r); });
-    HWND box = t.waitForBox();
-    ASSERT_NE(box, nullptr);
-    // Shown as the active window, as when the user has just asked for it; the
-    // script gives the virtual desktop the X focus meanwhile.
-    Sleep(1500);
-    SetForegroundWindow(box);
-    ASSERT_TRUE(t.waitFinished());
-    EXPECT_EQ(out.result, 0);
-}
-
 }  // namespace

@@ -1,6 +1,6 @@
 #include "ui/dialogs/message_box.h"
 
-#include "../../../resources/resource.h"
+#include "resource.h"
 #include "core/app_state.h"
 
 thread_local int boxMode;
