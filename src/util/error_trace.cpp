@@ -1,28 +1,25 @@
 #include "util/error_trace.h"
 
-#include <atomic>
-#include <cstddef>
+#include <cstring>
+#include <mutex>
 
 char errorTrace[600];
 
 namespace {
-// Codes come from the UI thread and the notification threads; one lock-free
-// cursor keeps two failures from claiming the same byte.
-std::atomic<size_t> traceLength{0};
+// Codes come from the UI thread and the notification threads.
+std::mutex traceLock;
 }  // namespace
 
 void recordError(int code) {
     if (code < 0 || code > 9) return;  // every known code is one digit
-    size_t at = traceLength.fetch_add(1);
-    if (at >= sizeof errorTrace - 1) {
-        traceLength.store(sizeof errorTrace - 1);
-        return;
-    }
-    errorTrace[at] = static_cast<char>('0' + code);
-    errorTrace[at + 1] = 0;
+    std::lock_guard<std::mutex> hold(traceLock);
+    size_t length = strnlen(errorTrace, sizeof errorTrace);
+    if (length >= sizeof errorTrace - 1) return;  // 599 codes and the terminator
+    errorTrace[length] = static_cast<char>('0' + code);
+    errorTrace[length + 1] = 0;
 }
 
 void clearErrorTrace() {
-    traceLength.store(0);
+    std::lock_guard<std::mutex> hold(traceLock);
     errorTrace[0] = 0;
 }
