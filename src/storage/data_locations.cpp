@@ -19,11 +19,6 @@
 
 namespace {
 
-constexpr size_t kPathSize = 600;
-constexpr char kDatabaseFileName[] = "sTokAlm.dat";
-constexpr char kSettingsFileName[] = "dTokAlm.dat";
-constexpr char kProgramFileName[] = "Tockwise.exe";
-constexpr char kBackupSuffix[] = " Bak";
 constexpr char kUnreadableSuffix[] = " Unreadable";
 constexpr int kMaxUnreadableCopies = 999;
 

@@ -1,9 +1,17 @@
 #pragma once
 // Where the data files live; opening, repairing and creating the alarm database.
+#include <cstddef>
 
-extern char programDirectory[600];
-extern char dataDirectory[600];
-extern char currentDatabasePath[600];
+constexpr size_t kPathSize = 600;  // every path variable and path buffer
+constexpr char kDatabaseFileName[] = "sTokAlm.dat";
+constexpr char kSettingsFileName[] = "dTokAlm.dat";
+constexpr char kProgramFileName[] = "Tockwise.exe";
+// Appended to the full name of any data file, extension included.
+constexpr char kBackupSuffix[] = " Bak";
+
+extern char programDirectory[kPathSize];
+extern char dataDirectory[kPathSize];
+extern char currentDatabasePath[kPathSize];
 extern bool usePerUserFolder;
 
 void locateDirectories(bool perUser);

@@ -2,7 +2,7 @@
 // without pulling in the database start-up code.
 #include "storage/data_locations.h"
 
-char programDirectory[600];
-char dataDirectory[600];
-char currentDatabasePath[600];
+char programDirectory[kPathSize];
+char dataDirectory[kPathSize];
+char currentDatabasePath[kPathSize];
 bool usePerUserFolder = true;

@@ -16,14 +16,10 @@ Settings settings;
 
 namespace {
 
-constexpr char kSettingsFileName[] = "dTokAlm.dat";
-constexpr char kDatabaseFileName[] = "sTokAlm.dat";
-constexpr char kBackupSuffix[] = " Bak";
 // The new file is written beside the old one and renamed over it.
 constexpr char kSaveTempSuffix[] = ".new";
 constexpr char kCurrentTag[] = "TOCK1270";
 constexpr size_t kTagSize = 8;
-constexpr size_t kPathSize = 600;
 constexpr size_t kNameSize = kPathSize + 32;  // room for a file name and suffixes
 
 constexpr const char* kDefaultTimeServers[5] = {

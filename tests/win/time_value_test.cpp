@@ -1,4 +1,5 @@
 // civilToTime / timeToCivil against the system's own conversions.
+#include "platform/win32/system_time.h"
 #include "util/time_value.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,6 @@ SYSTEMTIME makeSystemTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0
     return t;
 }
 
-CivilTime toCivil(const SYSTEMTIME& s) {
-    CivilTime c;
-    std::memcpy(&c, &s, sizeof c);
-    return c;
-}
-
 bool runningOnWine() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -46,14 +41,14 @@ bool wineAcceptsWhatWindowsRefuses(const SYSTEMTIME& s) {
     static const bool onWine = runningOnWine();
     if (onWine && wineAcceptsWhatWindowsRefuses(s)) {
         TimeValue ours = 0;
-        if (!civilToTime(toCivil(s), &ours)) return ::testing::AssertionSuccess();
+        if (!civilToTime(toCivilTime(s), &ours)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << s.wYear << "-" << s.wMonth << "-" << s.wDay << ": accepted, Windows refuses it";
     }
     FILETIME ft{0x11111111, 0x22222222};
     bool systemOk = SystemTimeToFileTime(&s, &ft) != FALSE;
     TimeValue ours = 0;
-    bool ourOk = civilToTime(toCivil(s), &ours);
+    bool ourOk = civilToTime(toCivilTime(s), &ours);
     TimeValue theirs = makeTime(ft.dwLowDateTime, ft.dwHighDateTime);
     if (systemOk == ourOk && (!ourOk || ours == theirs)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()

@@ -4,20 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "platform/win32/system_time.h"
 
-SYSTEMTIME toSystemTime(const CivilTime& t) {
-    SYSTEMTIME s;
-    s.wYear = t.year;
-    s.wMonth = t.month;
-    s.wDayOfWeek = t.dayOfWeek;
-    s.wDay = t.day;
-    s.wHour = t.hour;
-    s.wMinute = t.minute;
-    s.wSecond = t.second;
-    s.wMilliseconds = t.milliseconds;
-    return s;
-}
+namespace {
 
 // Formats into a buffer of the size the system asks for, then cuts the text
 // to the caller's buffer, so a long locale format is shortened, not lost.
