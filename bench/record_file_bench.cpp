@@ -6,11 +6,10 @@
 // Goals: compaction at most 3x a copy, the sort at most 10x. The ratios are
 // printed after the runs.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "platform/file.h"
 #include "storage/record_file.h"
+#include "test_files.h"
 
 namespace {
 
@@ -26,20 +26,15 @@ const uint16_t kAlarmTypes[25] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 13, 
 constexpr uint32_t kBigCapacity = 65535;
 constexpr uint32_t kSortCapacity = 12500;
 
-std::string hostDir;
+std::string scratchDir;  // program form, ends in '\\'
 
-std::string programPath(const std::string& name) {
-    std::string p = hostDir + "/" + name;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
+std::string scratchPath(const std::string& name) { return scratchDir + name; }
 
 // An alarm file of the given capacity; slot s is in use when inUse(s), else
 // deleted; field 1 holds the slot number and field 15 a random text.
 template <typename InUse>
 void buildAlarmFile(const std::string& name, uint32_t capacity, InUse inUse, uint32_t seed) {
-    std::string path = programPath(name);
+    std::string path = scratchPath(name);
     createFile(kNoFile, path.c_str(), 25);
     setHeaderWord(1);
     for (uint32_t f = 1; f <= 25; ++f) setFieldType(f, kAlarmTypes[f - 1]);
@@ -61,23 +56,22 @@ void buildAlarmFile(const std::string& name, uint32_t capacity, InUse inUse, uin
     closeFile(file);
 }
 
-void setUp() {
-    char pattern[] = "/tmp/rf-bench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    hostDir = pattern;
+void setUp(const TempDirectory& scratch) {
+    if (!scratch.ok()) std::abort();
+    scratchDir = scratch.program();
     buildAlarmFile("big.dat", kBigCapacity, [](uint32_t s) { return s % 2 == 0; }, 1);
     buildAlarmFile("sort.dat", kSortCapacity, [](uint32_t s) { return s % 5 != 4; }, 2);
 }
 
 void copyBench(benchmark::State& state, const char* name) {
-    const std::string from = programPath(name), to = programPath("copy.dat");
+    const std::string from = scratchPath(name), to = scratchPath("copy.dat");
     for (auto _ : state) benchmark::DoNotOptimize(fileCopy(from.c_str(), to.c_str(), true));
 }
 
 // Each timed run works on a fresh copy of the untouched file.
 template <typename Operation>
 void onFreshCopy(benchmark::State& state, const char* name, Operation operation) {
-    const std::string from = programPath(name), work = programPath("work.dat");
+    const std::string from = scratchPath(name), work = scratchPath("work.dat");
     for (auto _ : state) {
         state.PauseTiming();
         fileCopy(from.c_str(), work.c_str(), true);
@@ -95,7 +89,7 @@ void BM_CompactFile65535(benchmark::State& state) {
     onFreshCopy(state, "big.dat", [] { benchmark::DoNotOptimize(compactFile()); });
 }
 void BM_CountRecords65535(benchmark::State& state) {
-    const std::string path = programPath("big.dat");
+    const std::string path = scratchPath("big.dat");
     openFile(kNoFile, path.c_str(), false);
     for (auto _ : state) benchmark::DoNotOptimize(countRecords());
     closeFile(recordFile.file);
@@ -125,7 +119,8 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    setUp();
+    TempDirectory scratch("rf-bench");
+    setUp(scratch);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* base, double goal) {
@@ -141,7 +136,6 @@ int main(int argc, char** argv) {
     ratio("BM_CompactFile65535/real_time", "BM_FileCopy65535/real_time", 3);
     ratio("BM_CountRecords65535/real_time", "BM_FileCopy65535/real_time", 0);
     ratio("BM_SortByField10000/real_time", "BM_FileCopy10000/real_time", 10);
-    std::filesystem::remove_all(hostDir);
     benchmark::Shutdown();
     return 0;
 }

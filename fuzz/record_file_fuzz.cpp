@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,15 +15,11 @@
 
 #include "platform/file.h"
 #include "storage/record_file.h"
+#include "test_files.h"
 
 namespace {
 
-std::string hostDir, hostFile, programFile;
-
-void removeTempFiles() {
-    std::remove(hostFile.c_str());
-    rmdir(hostDir.c_str());
-}
+std::string hostFile, programFile;
 
 struct Stream {
     const uint8_t* data;
@@ -229,14 +224,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // has installed its own handlers).
     rlimit limit{32u << 20, 32u << 20};
     setrlimit(RLIMIT_FSIZE, &limit);
-    char pattern[] = "/tmp/rf-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) abort();
-    hostDir = pattern;
-    hostFile = hostDir + "/db.dat";
-    atexit(removeTempFiles);
-    programFile = hostFile;
-    for (char& c : programFile)
-        if (c == '/') c = '\\';
+    static TempDirectory scratch("rf-fuzz");  // removed at exit
+    if (!scratch.ok()) abort();
+    hostFile = scratch.host() + "db.dat";
+    programFile = scratch.program() + "db.dat";
     return 0;
 }
 
@@ -245,10 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)xfszIgnored;
     if (size < 2) return 0;
     size_t length = std::min<size_t>(size - 2, data[0] | data[1] << 8);
-    FILE* f = std::fopen(hostFile.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data + 2, 1, length, f);
-    std::fclose(f);
+    if (!writeFileBytes(hostFile, std::string(reinterpret_cast<const char*>(data + 2), length)))
+        return 0;
     Stream in{data + 2 + length, size - 2 - length};
 
     bool writable = in.byte() % 4 != 0;

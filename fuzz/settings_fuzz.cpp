@@ -13,29 +13,28 @@
 #include "platform/file.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
+#include "test_files.h"
 
 namespace {
 
-std::string root;
+std::string dir;  // the scratch directory, program form, ends in '\\'
 
 void put(const std::string& path, const uint8_t* data, size_t size) {
-    FileHandle f = fileCreate(path.c_str(), FileShare::None);
-    if (f == kNoFile) abort();
-    if (size) fileWrite(f, 0, data, size);
-    fileClose(f);
+    if (!writeFileBytes(hostPath(path), std::string(reinterpret_cast<const char*>(data), size)))
+        abort();
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static TempDirectory scratch("tockwise-settings-fuzz");  // removed at exit
+    if (!scratch.ok()) abort();
+    dir = scratch.program();
+    directoryCreate((dir + "program").c_str());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (root.empty()) {
-        char pattern[] = "/tmp/tockwise-settings-fuzz-XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        root = pattern;
-        for (char& c : root)
-            if (c == '/') c = '\\';
-        directoryCreate((root + "\\program").c_str());
-    }
     if (size < 3) return 0;
     const uint8_t control = data[0];
     size_t mainSize = (static_cast<size_t>(data[1]) << 8 | data[2]) % (size - 2);
@@ -43,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* backupBytes = mainBytes + mainSize;
     size_t backupSize = size - 3 - mainSize;
 
-    const std::string dir = root + "\\";
     const std::string mainFile = dir + "dTokAlm.dat";
     const std::string backupFile = mainFile + " Bak";
     fileDelete(mainFile.c_str());
@@ -55,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     resetFakePlatform();
     fake.boxAnswers.push_back((control >> 2) & 3);
     std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.c_str());
-    std::snprintf(programDirectory, sizeof programDirectory, "%s\\program\\", root.c_str());
+    std::snprintf(programDirectory, sizeof programDirectory, "%sprogram\\", dir.c_str());
     std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%ssTokAlm.dat", dir.c_str());
     std::memset(&settings, (control & 16) ? 0x41 : 0, sizeof settings);
 

@@ -1,7 +1,6 @@
 #include "storage/alarm_record.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,15 +11,10 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "test_files.h"
 #include "util/error_trace.h"
 
 namespace {
-
-std::string toProgram(std::string path) {
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 uint32_t numberAt(int32_t slot, uint32_t field) {
     readField(slot, field);
@@ -56,19 +50,15 @@ class AlarmRecordTest : public ::testing::Test {
         settings.zeroSeconds = 1;
         clearErrorTrace();
         editorMode = EditExisting;
-        char pattern[] = "/tmp/tockwise-alarms-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        databasePath = root + "/sTokAlm.dat";
+        ASSERT_TRUE(tmp.ok());
+        databasePath = tmp.host() + "sTokAlm.dat";
         std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%s",
-                      toProgram(databasePath).c_str());
+                      programPath(databasePath).c_str());
     }
-    void TearDown() override {
-        closeFile(recordFile.file);
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { closeFile(recordFile.file); }
 
-    std::string root, databasePath;
+    TempDirectory tmp{"tockwise-alarms"};
+    std::string databasePath;
 };
 
 TEST_F(AlarmRecordTest, NewDatabaseHoldsOneAllZeroAlarm) {
@@ -96,7 +86,7 @@ TEST_F(AlarmRecordTest, NewDatabaseHoldsOneAllZeroAlarm) {
 
 TEST_F(AlarmRecordTest, SchemaCannotBeCreatedWhereNoDirectoryIs) {
     std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%s",
-                  toProgram(root + "/missing/sTokAlm.dat").c_str());
+                  programPath(tmp.host() + "missing/sTokAlm.dat").c_str());
     EXPECT_FALSE(createAlarmSchema());
 }
 

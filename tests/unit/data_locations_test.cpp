@@ -1,12 +1,9 @@
 #include "storage/data_locations.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "test_files.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
@@ -24,26 +22,6 @@ namespace {
 
 constexpr size_t kNewDatabaseSize = 8994;
 constexpr size_t kMarkerOffset = 1512;  // field 15 of slot 0
-
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string windowsPath(const fs::path& p) {
-    std::string s = p.string();
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    return s;
-}
 
 void putWord(std::string& bytes, size_t at, uint16_t value) {
     bytes[at] = static_cast<char>(value & 0xff);
@@ -95,13 +73,11 @@ class DataLocationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetFakePlatform();
-        char pattern[] = "/tmp/tockwise-loc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        ASSERT_TRUE(tmp_.ok());
         fs::create_directories(program());
         fs::create_directories(appData());
-        fake.programPath = windowsPath(program() / "Tockwise.exe");
-        fake.appDataFolder = windowsPath(appData());
+        fake.programPath = programPath(program() / "Tockwise.exe");
+        fake.appDataFolder = programPath(appData());
 
         if (recordFile.file != kNoFile) closeFile(recordFile.file);
         recordFile.file = kNoFile;
@@ -116,7 +92,6 @@ protected:
     void TearDown() override {
         if (recordFile.file != kNoFile) closeFile(recordFile.file);
         recordFile.file = kNoFile;
-        fs::remove_all(root_);
     }
 
     fs::path program() const { return root_ / "program"; }
@@ -129,7 +104,7 @@ protected:
 
     // Settings in the data directory, so that start-up is not a first run.
     void writeSettings(uint32_t mode = 0, const std::string& path = "") {
-        writeAll(data() / "dTokAlm.dat", settingsFile(mode, path));
+        writeFileBytes(data() / "dTokAlm.dat", settingsFile(mode, path));
     }
 
     int start(bool explicitPath = false) {
@@ -137,58 +112,59 @@ protected:
         return startupDatabase(explicitPath);
     }
 
-    fs::path root_;
+    TempDirectory tmp_{"tockwise-loc"};
+    const fs::path root_{tmp_.host()};
 };
 
 TEST_F(DataLocationsTest, FirstStartCreatesFoldersAndAnEmptyDatabase) {
     EXPECT_EQ(start(), 1);
 
-    EXPECT_EQ(std::string(programDirectory), windowsPath(program()) + "\\");
-    EXPECT_EQ(std::string(dataDirectory), windowsPath(data()) + "\\");
+    EXPECT_EQ(std::string(programDirectory), programPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataDirectory), programPath(data()) + "\\");
     EXPECT_TRUE(fs::is_directory(appData() / "Brellin"));
     EXPECT_TRUE(fs::is_directory(data()));
-    EXPECT_EQ(std::string(currentDatabasePath), windowsPath(database()));
+    EXPECT_EQ(std::string(currentDatabasePath), programPath(database()));
     EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
     EXPECT_NE(recordFile.file, kNoFile);
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_EQ(settings.alarmsEnabled, 1u);  // defaults in force
     EXPECT_EQ(settings.trayTipMode, 2u);
-    EXPECT_EQ(std::string(settings.alarmDatabasePath), windowsPath(database()));
+    EXPECT_EQ(std::string(settings.alarmDatabasePath), programPath(database()));
 }
 
 TEST_F(DataLocationsTest, ExistingFoldersAndProgramDirectoryMode) {
     fs::create_directories(data());
     locateDirectories(true);
-    EXPECT_EQ(std::string(dataDirectory), windowsPath(data()) + "\\");
+    EXPECT_EQ(std::string(dataDirectory), programPath(data()) + "\\");
 
     locateDirectories(false);
-    EXPECT_EQ(std::string(dataDirectory), windowsPath(program()) + "\\");
-    EXPECT_EQ(std::string(programDirectory), windowsPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataDirectory), programPath(program()) + "\\");
+    EXPECT_EQ(std::string(programDirectory), programPath(program()) + "\\");
 
     // No per-user folder on this system: the program directory serves.
     fake.appDataAvailable = false;
     locateDirectories(true);
-    EXPECT_EQ(std::string(dataDirectory), windowsPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataDirectory), programPath(program()) + "\\");
 }
 
 TEST_F(DataLocationsTest, SettingsInTheProgramDirectoryAreTakenOver) {
-    writeAll(program() / "dTokAlm.dat", settingsFile(0, ""));
+    writeFileBytes(program() / "dTokAlm.dat", settingsFile(0, ""));
     EXPECT_EQ(start(), 0);
 }
 
 TEST_F(DataLocationsTest, RefusedSettingsEndTheStart) {
-    writeAll(data() / "dTokAlm.dat", std::string("TOCK1100") + std::string(2000, '\0'));
+    writeFileBytes(data() / "dTokAlm.dat", std::string("TOCK1100") + std::string(2000, '\0'));
     EXPECT_EQ(start(), -1);
     EXPECT_FALSE(fs::exists(database()));
 }
 
 TEST_F(DataLocationsTest, MissingDatabaseIsRestoredFromItsBackup) {
     writeSettings();
-    writeAll(suffixed(database(), " Bak"), alarmDatabase("from backup"));
+    writeFileBytes(suffixed(database(), " Bak"), alarmDatabase("from backup"));
 
     EXPECT_EQ(start(), 0);
     EXPECT_EQ(openMarker(), "from backup");
-    EXPECT_EQ(readAll(database()), alarmDatabase("from backup"));
+    EXPECT_EQ(readFileBytes(database()), alarmDatabase("from backup"));
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].mode, 0);
     EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
@@ -200,12 +176,12 @@ TEST_F(DataLocationsTest, MissingDatabaseIsRestoredFromItsBackup) {
 TEST_F(DataLocationsTest, UnreadableDatabaseIsKeptAndTheBackupRestored) {
     writeSettings();
     const std::string garbage = "NOT A DATABASE, but somebody's bytes";
-    writeAll(database(), garbage);
-    writeAll(suffixed(database(), " Bak"), alarmDatabase("from backup"));
+    writeFileBytes(database(), garbage);
+    writeFileBytes(suffixed(database(), " Bak"), alarmDatabase("from backup"));
 
     EXPECT_EQ(start(), 0);
     EXPECT_EQ(openMarker(), "from backup");
-    EXPECT_EQ(readAll(suffixed(database(), " Unreadable")), garbage);
+    EXPECT_EQ(readFileBytes(suffixed(database(), " Unreadable")), garbage);
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
 }
@@ -213,16 +189,16 @@ TEST_F(DataLocationsTest, UnreadableDatabaseIsKeptAndTheBackupRestored) {
 TEST_F(DataLocationsTest, UnreadableDatabaseWithoutBackupIsKeptAndReplaced) {
     writeSettings();
     const std::string garbage = "NOT A DATABASE";
-    writeAll(database(), garbage);
+    writeFileBytes(database(), garbage);
     // An earlier kept file is not touched; the new one gets the next number.
-    writeAll(suffixed(database(), " Unreadable"), "kept last week");
+    writeFileBytes(suffixed(database(), " Unreadable"), "kept last week");
 
     EXPECT_EQ(start(), 0);
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_NE(recordFile.file, kNoFile);
     EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
-    EXPECT_EQ(readAll(suffixed(database(), " Unreadable")), "kept last week");
-    EXPECT_EQ(readAll(suffixed(database(), " Unreadable 2")), garbage);
+    EXPECT_EQ(readFileBytes(suffixed(database(), " Unreadable")), "kept last week");
+    EXPECT_EQ(readFileBytes(suffixed(database(), " Unreadable 2")), garbage);
 }
 
 TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
@@ -266,16 +242,16 @@ TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
         recordFile.file = kNoFile;
         fake.boxes.clear();
         writeSettings();
-        writeAll(database(), c.bytes);
+        writeFileBytes(database(), c.bytes);
 
         locateDirectories(true);
-        copyText(windowsPath(database()).c_str(), currentDatabasePath);
+        copyText(programPath(database()).c_str(), currentDatabasePath);
         EXPECT_FALSE(openDatabase());
         EXPECT_EQ(recordFile.file, kNoFile);
-        EXPECT_EQ(readAll(database()), c.bytes);  // not written to
+        EXPECT_EQ(readFileBytes(database()), c.bytes);  // not written to
 
         EXPECT_EQ(start(), 0);
-        EXPECT_EQ(readAll(suffixed(database(), " Unreadable")), c.bytes);
+        EXPECT_EQ(readFileBytes(suffixed(database(), " Unreadable")), c.bytes);
         EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
         EXPECT_NE(recordFile.file, kNoFile);
         EXPECT_TRUE(fake.boxes.empty());
@@ -289,9 +265,9 @@ TEST_F(DataLocationsTest, WellFormedDatabasesOpen) {
     std::string otherVersion = alarmDatabase("other version");
     otherVersion[4] = '9';
     for (const std::string& bytes : {alarmDatabase("plain"), grown, otherVersion}) {
-        writeAll(database(), bytes);
+        writeFileBytes(database(), bytes);
         locateDirectories(true);
-        copyText(windowsPath(database()).c_str(), currentDatabasePath);
+        copyText(programPath(database()).c_str(), currentDatabasePath);
         EXPECT_TRUE(openDatabase());
         EXPECT_EQ(openMarker(), std::string(bytes.data() + kMarkerOffset));
     }
@@ -299,12 +275,12 @@ TEST_F(DataLocationsTest, WellFormedDatabasesOpen) {
 
 TEST_F(DataLocationsTest, BackupThatIsItselfUnreadableLeadsToANewDatabase) {
     writeSettings();
-    writeAll(suffixed(database(), " Bak"), "broken backup");
+    writeFileBytes(suffixed(database(), " Bak"), "broken backup");
 
     EXPECT_EQ(start(), 0);
     EXPECT_TRUE(fake.boxes.empty());
     EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
-    EXPECT_EQ(readAll(suffixed(database(), " Bak")), "broken backup");
+    EXPECT_EQ(readFileBytes(suffixed(database(), " Bak")), "broken backup");
     EXPECT_FALSE(fs::exists(suffixed(database(), " Unreadable")));
 }
 
@@ -330,16 +306,16 @@ TEST_F(DataLocationsTest, LocationModes) {
         if (recordFile.file != kNoFile) closeFile(recordFile.file);
         recordFile.file = kNoFile;
         fs::remove(configured);
-        writeSettings(c.mode, windowsPath(configured));
-        writeAll(database(), alarmDatabase("data directory"));
-        if (c.configuredExists) writeAll(configured, alarmDatabase("configured"));
+        writeSettings(c.mode, programPath(configured));
+        writeFileBytes(database(), alarmDatabase("data directory"));
+        if (c.configuredExists) writeFileBytes(configured, alarmDatabase("configured"));
 
         EXPECT_EQ(start(), 0);
-        EXPECT_EQ(std::string(currentDatabasePath), windowsPath(c.expectOpen));
+        EXPECT_EQ(std::string(currentDatabasePath), programPath(c.expectOpen));
         EXPECT_EQ(openMarker(), c.expectMarker);
-        EXPECT_EQ(readAll(database()), alarmDatabase(c.expectDataFile));
+        EXPECT_EQ(readFileBytes(database()), alarmDatabase(c.expectDataFile));
         if (c.configuredExists) {
-            EXPECT_EQ(readAll(configured), alarmDatabase("configured"));
+            EXPECT_EQ(readFileBytes(configured), alarmDatabase("configured"));
         }
     }
 }
@@ -347,18 +323,18 @@ TEST_F(DataLocationsTest, LocationModes) {
 TEST_F(DataLocationsTest, ExplicitDatabaseWinsOverEveryMode) {
     const fs::path configured = root_ / "elsewhere" / "alarms.dat";
     const fs::path chosen = root_ / "chosen" / "mine.dat";
-    writeAll(configured, alarmDatabase("configured"));
-    writeAll(chosen, alarmDatabase("explicit"));
+    writeFileBytes(configured, alarmDatabase("configured"));
+    writeFileBytes(chosen, alarmDatabase("explicit"));
     for (uint32_t mode : {0u, 1u, 2u, 3u}) {
         SCOPED_TRACE(mode);
         if (recordFile.file != kNoFile) closeFile(recordFile.file);
         recordFile.file = kNoFile;
-        writeSettings(mode, windowsPath(configured));
-        writeAll(database(), alarmDatabase("data directory"));
-        copyText(windowsPath(chosen).c_str(), currentDatabasePath);
+        writeSettings(mode, programPath(configured));
+        writeFileBytes(database(), alarmDatabase("data directory"));
+        copyText(programPath(chosen).c_str(), currentDatabasePath);
 
         EXPECT_EQ(start(true), 0);
-        EXPECT_EQ(std::string(currentDatabasePath), windowsPath(chosen));
+        EXPECT_EQ(std::string(currentDatabasePath), programPath(chosen));
         EXPECT_EQ(openMarker(), "explicit");
     }
 }
@@ -366,7 +342,7 @@ TEST_F(DataLocationsTest, ExplicitDatabaseWinsOverEveryMode) {
 TEST_F(DataLocationsTest, DatabaseThatCannotBeCreated) {
     // The per-user folder lies under a directory that does not exist, so
     // nothing can be created in it.
-    fake.appDataFolder = windowsPath(root_ / "missing" / "appdata");
+    fake.appDataFolder = programPath(root_ / "missing" / "appdata");
     EXPECT_EQ(start(), 1);
     EXPECT_EQ(recordFile.file, kNoFile);
     ASSERT_EQ(fake.boxes.size(), 1u);
@@ -380,23 +356,23 @@ TEST_F(DataLocationsTest, UnreadableDatabaseThatCannotBeKeptIsLeftAlone) {
     writeSettings();
     const fs::path deep =
         root_ / std::string(250, 'a') / std::string(250, 'b') / (std::string(64, 'c') + ".dat");
-    ASSERT_GT(windowsPath(deep).size() + 11, 599u);
-    ASSERT_LT(windowsPath(deep).size(), 600u);
-    writeAll(deep, "NOT A DATABASE");
-    copyText(windowsPath(deep).c_str(), currentDatabasePath);
+    ASSERT_GT(programPath(deep).size() + 11, 599u);
+    ASSERT_LT(programPath(deep).size(), 600u);
+    writeFileBytes(deep, "NOT A DATABASE");
+    copyText(programPath(deep).c_str(), currentDatabasePath);
 
     EXPECT_EQ(start(true), 0);
     EXPECT_EQ(recordFile.file, kNoFile);
-    EXPECT_EQ(readAll(deep), "NOT A DATABASE");
+    EXPECT_EQ(readFileBytes(deep), "NOT A DATABASE");
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].line2, "Unable to open or create Database");
 }
 
 TEST_F(DataLocationsTest, LocateDataFilePrefersTheDataDirectory) {
     locateDirectories(true);
-    writeAll(program() / "TokAuto.txt", "program copy");
-    writeAll(program() / "Both.txt", "program copy");
-    writeAll(data() / "Both.txt", "data copy");
+    writeFileBytes(program() / "TokAuto.txt", "program copy");
+    writeFileBytes(program() / "Both.txt", "program copy");
+    writeFileBytes(data() / "Both.txt", "data copy");
     struct Case {
         const char* name;
         fs::path expected;
@@ -409,33 +385,33 @@ TEST_F(DataLocationsTest, LocateDataFilePrefersTheDataDirectory) {
     for (const Case& c : cases) {
         char out[600];
         locateDataFile(c.name, out, sizeof out);
-        EXPECT_EQ(std::string(out), windowsPath(c.expected)) << c.name;
+        EXPECT_EQ(std::string(out), programPath(c.expected)) << c.name;
     }
 }
 
 TEST_F(DataLocationsTest, BackupWritesBothCopies) {
     writeSettings();
-    writeAll(database(), alarmDatabase("live"));
+    writeFileBytes(database(), alarmDatabase("live"));
     ASSERT_EQ(start(), 0);
-    writeAll(suffixed(database(), " Bak"), "stale backup");
+    writeFileBytes(suffixed(database(), " Bak"), "stale backup");
     fake.timers[16] = 300000;
 
     DatabaseBusy = true;
     backupDataFiles();
-    EXPECT_EQ(readAll(suffixed(database(), " Bak")), "stale backup");
+    EXPECT_EQ(readFileBytes(suffixed(database(), " Bak")), "stale backup");
     EXPECT_EQ(fake.timers.count(16), 1u);  // stays armed, tries again
 
     DatabaseBusy = false;
     backupDataFiles();
-    EXPECT_EQ(readAll(suffixed(database(), " Bak")), alarmDatabase("live"));
-    EXPECT_EQ(readAll(data() / "dTokAlm.dat Bak"), readAll(data() / "dTokAlm.dat"));
+    EXPECT_EQ(readFileBytes(suffixed(database(), " Bak")), alarmDatabase("live"));
+    EXPECT_EQ(readFileBytes(data() / "dTokAlm.dat Bak"), readFileBytes(data() / "dTokAlm.dat"));
     EXPECT_EQ(fake.timers.count(16), 0u);
     EXPECT_FALSE(DatabaseBusy.load());
 }
 
 TEST_F(DataLocationsTest, ChooseDataFileStartsInTheProgramDirectoryForUnknownPaths) {
     locateDirectories(true);
-    writeAll(data() / "picked.dat", "x");
+    writeFileBytes(data() / "picked.dat", "x");
     fake.chooseFileResult = true;
     fake.chooseFilePath = "C:\\chosen.dat";
 
@@ -445,31 +421,31 @@ TEST_F(DataLocationsTest, ChooseDataFileStartsInTheProgramDirectoryForUnknownPat
     EXPECT_EQ(std::string(path), "C:\\chosen.dat");
 
     fake.chooseFileResult = false;
-    const std::string existing = windowsPath(data() / "picked.dat");
+    const std::string existing = programPath(data() / "picked.dat");
     copyText(existing.c_str(), path);
     EXPECT_FALSE(chooseDataFile(nullptr, path, "Data Files\0*.dat\0\0", 0));
 
     ASSERT_EQ(fake.chooseFileCalls.size(), 2u);
-    EXPECT_EQ(fake.chooseFileCalls[0], windowsPath(program() / "Tockwise.exe"));
+    EXPECT_EQ(fake.chooseFileCalls[0], programPath(program() / "Tockwise.exe"));
     EXPECT_EQ(fake.chooseFileCalls[1], existing);
 }
 
 TEST_F(DataLocationsTest, CreateDatabaseAtReplacesTheOpenOne) {
     writeSettings();
-    writeAll(database(), alarmDatabase("old"));
+    writeFileBytes(database(), alarmDatabase("old"));
     ASSERT_EQ(start(), 0);
     const fs::path target = root_ / "new" / "fresh.dat";
-    writeAll(target, "whatever was there");
+    writeFileBytes(target, "whatever was there");
     fake.timers[1] = 5000;
 
-    EXPECT_TRUE(createDatabaseAt(windowsPath(target).c_str()));
-    EXPECT_EQ(std::string(currentDatabasePath), windowsPath(target));
+    EXPECT_TRUE(createDatabaseAt(programPath(target).c_str()));
+    EXPECT_EQ(std::string(currentDatabasePath), programPath(target));
     EXPECT_EQ(fs::file_size(target), kNewDatabaseSize);
     EXPECT_EQ(openMarker(), "");
     EXPECT_EQ(fake.timers.count(1), 0u);
     EXPECT_EQ(LastFoundRecord, 0);
     EXPECT_EQ(LastExecutedRecord, 0);
-    EXPECT_EQ(readAll(database()), alarmDatabase("old"));
+    EXPECT_EQ(readFileBytes(database()), alarmDatabase("old"));
 }
 
 TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
@@ -496,25 +472,25 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         fs::remove(program() / "sTokAlm.dat");
         fake.boxes.clear();
         fake.boxAnswers.clear();
-        writeAll(custom, alarmDatabase("source"));
-        writeSettings(1, windowsPath(custom));
+        writeFileBytes(custom, alarmDatabase("source"));
+        writeSettings(1, programPath(custom));
         ASSERT_EQ(start(), 0);
         ASSERT_EQ(openMarker(), "source");
 
         settings.dataDirectoryMode = c.dataDirectoryMode;
         const fs::path target =
             (c.dataDirectoryMode == 1 ? program() : data()) / "sTokAlm.dat";
-        if (c.targetExists) writeAll(target, alarmDatabase("target"));
+        if (c.targetExists) writeFileBytes(target, alarmDatabase("target"));
         if (c.answer) fake.boxAnswers.push_back(c.answer);
         fake.timers[1] = 5000;
         LastFoundRecord = 3;
         LastExecutedRecord = 4;
 
         moveDatabaseToDataDirectory();
-        EXPECT_EQ(std::string(currentDatabasePath), windowsPath(target));
+        EXPECT_EQ(std::string(currentDatabasePath), programPath(target));
         EXPECT_EQ(openMarker(), c.expectMarker);
-        EXPECT_EQ(readAll(target), alarmDatabase(c.expectMarker));
-        EXPECT_EQ(readAll(custom), alarmDatabase("source"));
+        EXPECT_EQ(readFileBytes(target), alarmDatabase(c.expectMarker));
+        EXPECT_EQ(readFileBytes(custom), alarmDatabase("source"));
         EXPECT_EQ(fake.timers.count(1), 0u);
         EXPECT_EQ(LastFoundRecord, 0);
         EXPECT_EQ(LastExecutedRecord, 0);

@@ -1,36 +1,22 @@
 #include "storage/event_log.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "fake_platform.h"
 #include "storage/data_locations.h"
+#include "test_files.h"
 #include "util/text.h"
 
 namespace {
 
 const std::string kBanner = "Tockwise v1.27 Log\r\n \r\n";
-
-std::string readAll(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeAll(const std::string& hostPath, const std::string& bytes) {
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string padded(const std::string& s, size_t width) {
     return s.size() >= width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
@@ -40,20 +26,14 @@ class EventLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetFakePlatform();
-        char pattern[] = "/tmp/tockwise-log-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        host_ = pattern;
-        std::string windowsPath = host_ + "/";
-        for (char& c : windowsPath)
-            if (c == '/') c = '\\';
-        copyText(windowsPath.c_str(), dataDirectory);
+        ASSERT_TRUE(tmp_.ok());
+        copyText(tmp_.program().c_str(), dataDirectory);
     }
-    void TearDown() override { std::filesystem::remove_all(host_); }
 
-    std::string log() const { return host_ + "/dLog.txt"; }
-    std::string oldLog() const { return host_ + "/dLogOld.txt"; }
+    std::string log() const { return tmp_.host() + "dLog.txt"; }
+    std::string oldLog() const { return tmp_.host() + "dLogOld.txt"; }
 
-    std::string host_;
+    TempDirectory tmp_{"tockwise-log"};
 };
 
 // The stamp for the fake's default clock: 2026-12-20 09:05:03, a Sunday.
@@ -61,11 +41,11 @@ const std::string kDefaultStamp = "09 05 03 " + padded("Sunday, 20 December 2026
 
 TEST_F(EventLogTest, FirstCallWritesBannerThenLineAndLaterCallsAppend) {
     writeLogLine("Wallpaper Change");
-    EXPECT_EQ(readAll(log()), kBanner + kDefaultStamp + "Wallpaper Change\r\n");
+    EXPECT_EQ(readFileBytes(log()), kBanner + kDefaultStamp + "Wallpaper Change\r\n");
 
     fake.now.minute = 6;
     writeLogLine("Synced Time");
-    EXPECT_EQ(readAll(log()), kBanner + kDefaultStamp + "Wallpaper Change\r\n" + "09 06 03 " +
+    EXPECT_EQ(readFileBytes(log()), kBanner + kDefaultStamp + "Wallpaper Change\r\n" + "09 06 03 " +
                                   padded("Sunday, 20 December 2026", 35) + " : Synced Time\r\n");
 }
 
@@ -86,7 +66,7 @@ TEST_F(EventLogTest, StampColumnsAreFixed) {
         std::filesystem::remove(log());
         fake.longDateOverride = c.longDate;
         writeLogLine("msg");
-        std::string line = readAll(log()).substr(kBanner.size());
+        std::string line = readFileBytes(log()).value_or("").substr(kBanner.size());
         ASSERT_EQ(line.size(), 47u + 3u + 2u);
         EXPECT_EQ(line.substr(0, 9), "09 05 03 ");
         EXPECT_EQ(line.substr(9, 35), c.expectedDateColumn);
@@ -97,26 +77,26 @@ TEST_F(EventLogTest, StampColumnsAreFixed) {
 
 TEST_F(EventLogTest, RotatesOnlyAbove100000Bytes) {
     const std::string exactly(100000, 'a');
-    writeAll(log(), exactly);
+    writeFileBytes(log(), exactly);
     writeLogLine("one");
     EXPECT_FALSE(std::filesystem::exists(oldLog()));
-    EXPECT_EQ(readAll(log()), exactly + kDefaultStamp + "one\r\n");
+    EXPECT_EQ(readFileBytes(log()), exactly + kDefaultStamp + "one\r\n");
 
     const std::string above = std::string(100000, 'b') + "c";
-    writeAll(log(), above);
-    writeAll(oldLog(), "the previous old log");
+    writeFileBytes(log(), above);
+    writeFileBytes(oldLog(), "the previous old log");
     writeLogLine("two");
-    EXPECT_EQ(readAll(oldLog()), above);
-    EXPECT_EQ(readAll(log()), kBanner + kDefaultStamp + "two\r\n");
+    EXPECT_EQ(readFileBytes(oldLog()), above);
+    EXPECT_EQ(readFileBytes(log()), kBanner + kDefaultStamp + "two\r\n");
 }
 
 TEST_F(EventLogTest, FailedRotationCopyKeepsTheEntries) {
     const std::string above(100001, 'b');
-    writeAll(log(), above);
+    writeFileBytes(log(), above);
     // A directory in the way of the old log makes the copy fail.
     ASSERT_EQ(mkdir(oldLog().c_str(), 0755), 0);
     writeLogLine("kept");
-    EXPECT_EQ(readAll(log()), above + kDefaultStamp + "kept\r\n");
+    EXPECT_EQ(readFileBytes(log()), above + kDefaultStamp + "kept\r\n");
 }
 
 TEST_F(EventLogTest, MissingDirectoryLosesTheLineQuietly) {
@@ -143,7 +123,7 @@ TEST_F(EventLogTest, TwoThreadsLoseAndInterleaveNothing) {
     int next[2] = {0, 0};
     int lines = 0;
     for (const std::string& file : {oldLog(), log()}) {
-        std::string all = readAll(file);
+        std::string all = readFileBytes(file).value_or("");
         ASSERT_EQ(all.compare(0, kBanner.size(), kBanner), 0) << file;
         size_t pos = kBanner.size();
         while (pos < all.size()) {

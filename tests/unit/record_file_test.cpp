@@ -3,10 +3,8 @@
 #include "storage/record_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -15,6 +13,7 @@
 
 #include "platform/file.h"
 #include "platform/locale.h"
+#include "test_files.h"
 
 namespace {
 
@@ -29,32 +28,21 @@ uint16_t wordAt(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] 
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rf-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(dir_.ok());
         compactionHold = 0;
     }
-    void TearDown() override {
-        closeFile(recordFile.file);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { closeFile(recordFile.file); }
 
     // The program's form of a path in the temp directory (backslashes).
-    std::string path(const char* name) const {
-        std::string p = dir_ + "/" + name;
-        for (char& c : p)
-            if (c == '/') c = '\\';
-        return p;
-    }
-    std::string host(const char* name) const { return dir_ + "/" + name; }
+    std::string path(const char* name) const { return dir_.program() + name; }
+    std::string host(const char* name) const { return dir_.host() + name; }
 
     Bytes contents(const char* name) const {
-        std::ifstream in(host(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string bytes = readFileBytes(host(name)).value_or("");
+        return Bytes(bytes.begin(), bytes.end());
     }
     void writeContents(const char* name, const Bytes& bytes) const {
-        std::ofstream out(host(name), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        writeFileBytes(host(name), std::string(bytes.begin(), bytes.end()));
     }
 
     // A new file with the given field types, made with the engine's operations.
@@ -98,7 +86,7 @@ protected:
         return recordFile.textSlot;
     }
 
-    std::string dir_;
+    TempDirectory dir_{"rf-test"};
 };
 
 // ---- Format ----

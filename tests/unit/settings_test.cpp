@@ -1,14 +1,11 @@
 #include "storage/settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,34 +13,10 @@
 #include "fake_platform.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
+#include "test_files.h"
 #include "util/time_value.h"
 
 namespace {
-
-std::string toHost(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return p;
-}
-
-std::string toProgram(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p;
-}
-
-void writeBytes(const std::string& programPath, const std::string& bytes) {
-    std::ofstream out(toHost(programPath), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> readBytes(const std::string& programPath) {
-    std::ifstream in(toHost(programPath), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string recordBytes(const Settings& s) {
     return std::string(reinterpret_cast<const char*>(&s), sizeof s);
@@ -70,29 +43,28 @@ class SettingsTest : public ::testing::Test {
         std::memset(&settings, 0, sizeof settings);
         SchedulerState = Normal;
         ResumeFromTime = 0;
-        char pattern[] = "/tmp/tockwise-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        std::filesystem::create_directory(root + "/data");
-        std::filesystem::create_directory(root + "/program");
-        data = toProgram(root + "/data/");
-        program = toProgram(root + "/program/");
+        ASSERT_TRUE(tmp.ok());
+        std::filesystem::create_directory(root + "data");
+        std::filesystem::create_directory(root + "program");
+        data = programPath(root + "data/");
+        program = programPath(root + "program/");
         setPath(dataDirectory, data);
         setPath(programDirectory, program);
         setPath(currentDatabasePath, data + "sTokAlm.dat");
         mainFile = data + "dTokAlm.dat";
         backupFile = mainFile + " Bak";
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
     std::vector<std::string> dataDirectoryNames() const {
         std::vector<std::string> names;
-        for (auto& entry : std::filesystem::directory_iterator(root + "/data"))
+        for (auto& entry : std::filesystem::directory_iterator(root + "data"))
             names.push_back(entry.path().filename().string());
         return names;
     }
 
-    std::string root, data, program, mainFile, backupFile;
+    TempDirectory tmp{"tockwise-settings"};
+    const std::string root = tmp.host();
+    std::string data, program, mainFile, backupFile;
 };
 
 constexpr char kCorrupted[] = "DataFile is corrupted, but Alarms should be OK.";
@@ -105,7 +77,7 @@ TEST_F(SettingsTest, SaveThenLoadReproducesTheFileByteForByte) {
     settings.exclusionEnd = 0x0123456789abcdefULL;
     settings.columnWidthsView12[7] = 333;
     saveSettings(false);
-    auto first = readBytes(mainFile);
+    auto first = readFileBytes(hostPath(mainFile));
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 2008u);
     EXPECT_EQ(first->substr(0, 8), "TOCK1270");
@@ -115,7 +87,7 @@ TEST_F(SettingsTest, SaveThenLoadReproducesTheFileByteForByte) {
     EXPECT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     EXPECT_TRUE(fake.boxes.empty());
     saveSettings(false);
-    EXPECT_EQ(readBytes(mainFile), first);
+    EXPECT_EQ(readFileBytes(hostPath(mainFile)), first);
     // The new file replaced the old one; nothing is left beside it.
     EXPECT_EQ(dataDirectoryNames(), std::vector<std::string>{"dTokAlm.dat"});
 }
@@ -187,10 +159,10 @@ TEST_F(SettingsTest, LoadStates) {
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(toHost(mainFile));
-        std::filesystem::remove(toHost(backupFile));
-        if (c.main) writeBytes(mainFile, *c.main);
-        if (c.backup) writeBytes(backupFile, *c.backup);
+        std::filesystem::remove(hostPath(mainFile));
+        std::filesystem::remove(hostPath(backupFile));
+        if (c.main) writeFileBytes(hostPath(mainFile), *c.main);
+        if (c.backup) writeFileBytes(hostPath(backupFile), *c.backup);
         resetFakePlatform();
         fake.boxAnswers.assign(c.answers.begin(), c.answers.end());
         std::memset(&settings, 0, sizeof settings);
@@ -229,10 +201,10 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
         {"in the program directory", program + "Old Alarms.dat", program, true},
         {"in the program directory, other case", program + "Old Alarms.dat", upperProgram, true},
         {"in a subdirectory", program + "sub\\Old Alarms.dat", program, false},
-        {"elsewhere", toProgram(root + "/Old Alarms.dat"), program, false},
+        {"elsewhere", programPath(root + "Old Alarms.dat"), program, false},
         {"no directory at all", "Old Alarms.dat", program, false},
     };
-    std::filesystem::create_directory(root + "/program/sub");
+    std::filesystem::create_directory(root + "program/sub");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Settings old{};
@@ -247,11 +219,12 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
         old.exclusionStart = 77;
         old.syncRangeEnabled = 0;
         old.checkRefugeeAlarms = 0;
-        writeBytes(mainFile, "TOCK1260" + recordBytes(old));
-        writeBytes(c.databasePath.find('\\') == std::string::npos ? program + c.databasePath
-                                                                  : c.databasePath,
-                   "DATA-old-alarms");
-        std::filesystem::remove(root + "/data/sTokAlm.dat");
+        writeFileBytes(hostPath(mainFile), "TOCK1260" + recordBytes(old));
+        const std::string oldDatabase = c.databasePath.find('\\') == std::string::npos
+                                            ? program + c.databasePath
+                                            : c.databasePath;
+        writeFileBytes(hostPath(oldDatabase), "DATA-old-alarms");
+        std::filesystem::remove(root + "data/sTokAlm.dat");
         resetFakePlatform();
         fake.ticks = 31337;
         setPath(programDirectory, c.programDir);
@@ -273,11 +246,12 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
         if (c.copied) {
             EXPECT_EQ(settings.databaseLocationMode, 0u);
             EXPECT_EQ(std::string(currentDatabasePath), data + "sTokAlm.dat");
-            EXPECT_EQ(readBytes(data + "sTokAlm.dat"), std::string("DATA-old-alarms"));
+            EXPECT_EQ(readFileBytes(hostPath(data + "sTokAlm.dat")),
+                      std::string("DATA-old-alarms"));
         } else {
             EXPECT_EQ(settings.databaseLocationMode, 1u);
             EXPECT_STREQ(currentDatabasePath, "\\unchanged\\sTokAlm.dat");
-            EXPECT_FALSE(readBytes(data + "sTokAlm.dat"));
+            EXPECT_FALSE(readFileBytes(hostPath(data + "sTokAlm.dat")));
         }
     }
 }
@@ -365,20 +339,20 @@ TEST_F(SettingsTest, ReservedBytesMeanNothingAndAreSavedAsZeros) {
     Settings record{};
     record.trayTipMode = 1;
     record.checkRefugeeAlarms = 1;
-    writeBytes(mainFile, "TOCK1270" + recordBytes(record));
+    writeFileBytes(hostPath(mainFile), "TOCK1270" + recordBytes(record));
     ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     const std::string clean = recordBytes(settings);
 
     for (size_t i = 0; i < sizeof record.reserved; ++i)
         record.reserved[i] = static_cast<uint8_t>(i * 37 + 1);
-    writeBytes(mainFile, "TOCK1270" + recordBytes(record));
+    writeFileBytes(hostPath(mainFile), "TOCK1270" + recordBytes(record));
     std::memset(&settings, 0, sizeof settings);
     ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     EXPECT_EQ(recordBytes(settings), clean);
 
     std::memset(settings.reserved, 0x77, sizeof settings.reserved);
     saveSettings(false);
-    auto saved = readBytes(mainFile);
+    auto saved = readFileBytes(hostPath(mainFile));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->substr(8 + 1068), std::string(932, '\0'));
 }
@@ -387,7 +361,7 @@ TEST_F(SettingsTest, ReservedBytesMeanNothingAndAreSavedAsZeros) {
 TEST_F(SettingsTest, LoadedTextsAreTerminatedWithinTheirFields) {
     Settings record;
     std::memset(&record, 'A', sizeof record);
-    writeBytes(mainFile, "TOCK1270" + recordBytes(record));
+    writeFileBytes(hostPath(mainFile), "TOCK1270" + recordBytes(record));
     ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     EXPECT_EQ(std::strlen(settings.alarmDatabasePath), 599u);
     for (const auto& server : settings.timeServers) EXPECT_EQ(std::strlen(server), 31u);
@@ -399,7 +373,7 @@ TEST_F(SettingsTest, ShortFileFillsWhatItHolds) {
     record.trayTipMode = 1;
     record.showStatusBar = 0;
     std::string bytes = "TOCK1270" + recordBytes(record);
-    writeBytes(mainFile, bytes.substr(0, 8 + 700));  // ends inside the time servers
+    writeFileBytes(hostPath(mainFile), bytes.substr(0, 8 + 700));  // ends inside the time servers
     std::memset(&settings, 0, sizeof settings);
     settings.showStatusBar = 1;
     settings.checkRefugeeAlarms = 1;
@@ -409,7 +383,7 @@ TEST_F(SettingsTest, ShortFileFillsWhatItHolds) {
     EXPECT_EQ(settings.showStatusBar, 1u);
     EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
 
-    writeBytes(mainFile, "TOCK1270");
+    writeFileBytes(hostPath(mainFile), "TOCK1270");
     settings.trayTipMode = 2;
     ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     EXPECT_EQ(settings.trayTipMode, 2u);
@@ -423,18 +397,19 @@ TEST_F(SettingsTest, SaveCopiesTheDatabaseOnlyAtExitInCopyToMode) {
     };
     const Case cases[] = {
         {3, true, true}, {3, false, false}, {0, true, false}, {1, true, false}, {2, true, false}};
-    const std::string configured = toProgram(root + "/configured.dat");
+    const std::string configured = programPath(root + "configured.dat");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " atExit " << c.atExit);
-        writeBytes(currentDatabasePath, "DATA-open");
-        writeBytes(configured, "DATA-configured");
+        writeFileBytes(hostPath(currentDatabasePath), "DATA-open");
+        writeFileBytes(hostPath(configured), "DATA-configured");
         applyDefaults();
         setPath(currentDatabasePath, data + "sTokAlm.dat");
         setPath(settings.alarmDatabasePath, configured);
         settings.databaseLocationMode = c.mode;
         saveSettings(c.atExit);
-        EXPECT_EQ(readBytes(configured), std::string(c.copied ? "DATA-open" : "DATA-configured"));
-        EXPECT_EQ(readBytes(mainFile)->size(), 2008u);
+        EXPECT_EQ(readFileBytes(hostPath(configured)),
+                  std::string(c.copied ? "DATA-open" : "DATA-configured"));
+        EXPECT_EQ(readFileBytes(hostPath(mainFile))->size(), 2008u);
     }
 }
 
@@ -459,7 +434,7 @@ TEST_F(SettingsTest, SavingAtExitOutsideNormalOperationKeepsTheResumeTime) {
         SchedulerState = c.state;
         saveSettings(c.atExit);
         uint64_t saved;
-        std::memcpy(&saved, readBytes(mainFile)->data() + 8 + 640, sizeof saved);
+        std::memcpy(&saved, readFileBytes(hostPath(mainFile))->data() + 8 + 640, sizeof saved);
         EXPECT_EQ(saved, c.resumeTimeSaved ? 500u : 1000u);
         EXPECT_EQ(settings.lastScanTime, saved);
     }
@@ -471,20 +446,20 @@ TEST_F(SettingsTest, SavingAtExitOutsideNormalOperationKeepsTheResumeTime) {
 TEST_F(SettingsTest, FailedSaveLeavesTheOldFile) {
     applyDefaults();
     saveSettings(false);
-    const auto before = readBytes(mainFile);
+    const auto before = readFileBytes(hostPath(mainFile));
     ASSERT_TRUE(before);
 
     // The new file cannot be created: its name is taken by a directory.
-    std::filesystem::create_directory(toHost(mainFile + ".new"));
+    std::filesystem::create_directory(hostPath(mainFile + ".new"));
     settings.trayTipMode = 0;
     saveSettings(false);
-    EXPECT_EQ(readBytes(mainFile), before);
-    std::filesystem::remove(toHost(mainFile + ".new"));
+    EXPECT_EQ(readFileBytes(hostPath(mainFile)), before);
+    std::filesystem::remove(hostPath(mainFile + ".new"));
 
     // Without a data directory there is nothing to write into and nothing breaks.
-    setPath(dataDirectory, toProgram(root + "/missing/"));
+    setPath(dataDirectory, programPath(root + "missing/"));
     saveSettings(false);
-    EXPECT_FALSE(std::filesystem::exists(root + "/missing"));
+    EXPECT_FALSE(std::filesystem::exists(root + "missing"));
 }
 
 }  // namespace
