@@ -26,9 +26,10 @@ void fileClose(FileHandle file);
 
 bool fileExists(const char* path);
 bool directoryExists(const char* path);
-// CopyFileA: with replace false an existing target is left alone and false is
-// returned. A failed copy leaves the target as it was (the copy is made beside
-// it and moved over in one step).
+// Copies the bytes (and the last-write time) as CopyFileA would. With replace
+// false an existing target is left alone and false is returned. A failed copy
+// leaves the target as it was (the copy is made beside it and moved over in one
+// step). The source may be open elsewhere for writing, as the alarm database is.
 bool fileCopy(const char* from, const char* to, bool replace);
 // Atomically puts from in place of to (MoveFileExA with replace and write-through).
 bool fileReplace(const char* from, const char* to);

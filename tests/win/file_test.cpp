@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "storage/record_file.h"
@@ -27,7 +28,8 @@ protected:
     }
     void TearDown() override {
         closeFile(recordFile.file);
-        for (const char* name : {"a.dat", "b.dat", "c.dat"}) fileDelete(path(name).c_str());
+        for (const char* name : {"a.dat", "b.dat", "c.dat", "b.dat.copy-tmp"})
+            fileDelete(path(name).c_str());
         RemoveDirectoryA(path("sub").c_str());
         RemoveDirectoryA(dir_.c_str());
     }
@@ -118,6 +120,60 @@ TEST_F(WinFileTest, CopyReplaceDeleteAndDirectories) {
     fileClose(f);
     f = fileOpenAlways(path("c.dat").c_str(), FileShare::Read);
     EXPECT_EQ(fileSize(f), 4);
+    fileClose(f);
+}
+
+TEST_F(WinFileTest, CopyOfAFileHeldOpenForWritingIsWholeAndKeepsItsTime) {
+    // Held as the alarm database is: read/write, others may only read. Bigger
+    // than one transfer chunk and not a multiple of it.
+    const std::string from = path("a.dat");
+    const std::string to = path("b.dat");
+    HANDLE writer = CreateFileA(from.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    std::vector<char> data((3u << 20) + 12345);
+    uint32_t seed = 12345;
+    for (char& c : data) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    ASSERT_EQ(fileWrite(reinterpret_cast<FileHandle>(writer), 0, data.data(), data.size()),
+              static_cast<int64_t>(data.size()));
+    FILETIME stamp{};
+    stamp.dwHighDateTime = 0x01D00000;  // some day in 2014
+    ASSERT_TRUE(SetFileTime(writer, nullptr, nullptr, &stamp));
+
+    ASSERT_TRUE(fileCopy(from.c_str(), to.c_str(), false));
+    EXPECT_FALSE(fileExists(path("b.dat.copy-tmp").c_str()));
+    CloseHandle(writer);
+
+    FileHandle copy = fileOpenExisting(to.c_str(), false, FileShare::Read);
+    ASSERT_NE(copy, kNoFile);
+    std::vector<char> back(data.size() + 1);
+    EXPECT_EQ(fileRead(copy, 0, back.data(), back.size()), static_cast<int64_t>(data.size()));
+    back.resize(data.size());
+    EXPECT_TRUE(back == data);
+    FILETIME copied{};
+    ASSERT_TRUE(GetFileTime(reinterpret_cast<HANDLE>(copy), nullptr, nullptr, &copied));
+    EXPECT_EQ(copied.dwHighDateTime, stamp.dwHighDateTime);
+    EXPECT_EQ(copied.dwLowDateTime, stamp.dwLowDateTime);
+    fileClose(copy);
+}
+
+TEST_F(WinFileTest, AFailedCopyLeavesTheTargetAndNoTemporaryFile) {
+    FileHandle f = fileCreate(path("b.dat").c_str(), FileShare::None);
+    ASSERT_NE(f, kNoFile);
+    fileWrite(f, 0, "old", 3);
+    fileClose(f);
+    // Missing source; then a source nobody may read while it is open.
+    EXPECT_FALSE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), true));
+    HANDLE locked = CreateFileA(path("a.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), true));
+    CloseHandle(locked);
+    EXPECT_FALSE(fileExists(path("b.dat.copy-tmp").c_str()));
+    f = fileOpenExisting(path("b.dat").c_str(), false, FileShare::Read);
+    char text[4] = {};
+    EXPECT_EQ(fileRead(f, 0, text, sizeof text), 3);
+    EXPECT_STREQ(text, "old");
     fileClose(f);
 }
 

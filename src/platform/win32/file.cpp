@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -113,15 +115,60 @@ bool directoryExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// Copies the bytes and the last-write time of from into a new file at to.
+// The source is opened sharing reading and writing: the open alarm database
+// is held for writing (sharing reading only), and a reader that refused to
+// share writing would be turned away, as CopyFileA's own open is on Windows.
+bool copyContents(const char* from, const char* to) {
+    HANDLE source = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (source == INVALID_HANDLE_VALUE) return false;
+    HANDLE target = CreateFileA(to, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        CloseHandle(source);
+        return false;
+    }
+    constexpr DWORD kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    bool ok = buffer != nullptr;
+    for (;;) {
+        DWORD got = 0;
+        if (!ok || !ReadFile(source, buffer.get(), kChunk, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        DWORD put = 0;
+        if (!WriteFile(target, buffer.get(), got, &put, nullptr) || put != got) {
+            ok = false;
+            break;
+        }
+    }
+    FILETIME written;
+    if (ok && GetFileTime(source, nullptr, nullptr, &written)) {
+        SetFileTime(target, nullptr, nullptr, &written);
+    }
+    // On disk before it replaces the old copy.
+    if (ok) ok = FlushFileBuffers(target) != 0;
+    CloseHandle(source);
+    if (!CloseHandle(target)) ok = false;
+    return ok;
+}
+
+}  // namespace
+
 bool fileCopy(const char* from, const char* to, bool replace) {
     if (!from || !to) return false;
     if (!replace && GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES) return false;
-    // CopyFileA writes the target in place, so a failure half way would leave
-    // a cut file; copy beside it and move the finished copy over in one step.
+    // Written beside the target and moved over it in one step, so a failure
+    // half way never leaves a cut file in its place.
     char temp[640];  // program paths are at most 600 characters
     if (std::snprintf(temp, sizeof temp, "%s.copy-tmp", to) >= static_cast<int>(sizeof temp))
         return false;
-    if (!CopyFileA(from, temp, FALSE)) {
+    if (!copyContents(from, temp)) {
         DeleteFileA(temp);
         return false;
     }
