@@ -436,6 +436,23 @@ TEST(MessageBoxAutoClose, ClosesByItselfWithResultZero) {
     EXPECT_EQ(messageBoxOpen.load(), 0);
 }
 
+// DialogBoxParamA gives 0, the timed-out result, when the owner is no longer
+// a window; a box that never appeared must not count as a timed-out "Warn"
+// shutdown question, which goes ahead.
+TEST(MessageBoxAutoClose, ABoxThatCouldNotBeShownIsDeclinedNotTimedOut) {
+    HWND gone = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    boxMode = BoxConfirm;
+    boxLine1 = "Shutdown";
+    boxAutoClose = 10;
+    Outcome out = collect(showMessageBox(gone));
+    EXPECT_EQ(out.returned, 2);
+    EXPECT_EQ(out.result, 2);
+    expectCleared(out);
+    EXPECT_EQ(messageBoxOpen.load(), 0);
+}
+
 TEST(MessageBoxNavigator, StepsTheTargetAndOnlyContinueCloses) {
     NavigatorTarget target;
     Request r;

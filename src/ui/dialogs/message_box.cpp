@@ -23,6 +23,7 @@ struct BoxState {
     const char* lines[4];
     int autoClose;
     HWND target;  // navigator only
+    bool shown;   // the dialog got as far as WM_INITDIALOG
 };
 
 constexpr UINT_PTR AutoCloseTimer = 2;
@@ -68,6 +69,7 @@ void layoutButtons(HWND dlg) {
 }
 
 BOOL initBox(HWND dlg, BoxState* box) {
+    box->shown = true;
     SetWindowLongPtrA(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(box));
     SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
@@ -187,7 +189,7 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 intptr_t showMessageBox(HWND owner) {
-    BoxState box{boxMode, {boxLine1, boxLine2, boxLine3, boxLine4}, boxAutoClose, nullptr};
+    BoxState box{boxMode, {boxLine1, boxLine2, boxLine3, boxLine4}, boxAutoClose, nullptr, false};
     if (box.mode == BoxNavigator) {
         box.target = reinterpret_cast<HWND>(boxResult);
     } else {
@@ -196,8 +198,9 @@ intptr_t showMessageBox(HWND owner) {
     ++messageBoxOpen;
     INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner, boxProc,
                                      reinterpret_cast<LPARAM>(&box));
-    // A box that could not be shown was not agreed to.
-    if (result < 0) result = 2;
+    // A box that could not be shown was not agreed to. DialogBoxParamA gives
+    // -1, or 0 (the timed-out result) for an owner that is no longer a window.
+    if (result < 0 || !box.shown) result = 2;
 
     boxMode = BoxMessage;
     boxLine1 = boxLine2 = boxLine3 = boxLine4 = nullptr;
