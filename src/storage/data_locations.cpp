@@ -128,8 +128,11 @@ int startupDatabase(bool explicitPath) {
 
     int state = loadSettings(dataDirectory);
     if (state == SettingsLoadEnd) return -1;
-    if (state == SettingsDefaults && usePerUserFolder) {
-        // Settings left in the program directory are taken over.
+    // Settings left in the program directory are taken over. When no per-user
+    // folder exists the data directory already is the program directory: the
+    // same files again would only repeat the reset question.
+    if (state == SettingsDefaults && usePerUserFolder &&
+        std::strcmp(dataDirectory, programDirectory) != 0) {
         state = loadSettings(programDirectory);
         if (state == SettingsLoadEnd) return -1;
     }

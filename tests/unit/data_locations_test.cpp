@@ -152,6 +152,20 @@ TEST_F(DataLocationsTest, SettingsInTheProgramDirectoryAreTakenOver) {
     EXPECT_EQ(start(), 0);
 }
 
+// Without a per-user folder the data directory is the program directory, so
+// the fallback would read the same files again and ask the same question twice.
+TEST_F(DataLocationsTest, SettingsQuestionIsAskedOnceWhenBothDirectoriesAreOne) {
+    fake.appDataAvailable = false;
+    writeFileBytes(program() / "dTokAlm.dat", std::string("junk"));
+    writeFileBytes(program() / "dTokAlm.dat Bak", std::string("more junk"));
+    fake.boxAnswers = {1, 2};  // reset the first time; a second question would end the start
+    EXPECT_EQ(start(), 1);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line3, "Reset configuration settings?");
+    EXPECT_EQ(settings.trayTipMode, 2u);  // defaults in force
+    EXPECT_NE(recordFile.file, kNoFile);
+}
+
 TEST_F(DataLocationsTest, RefusedSettingsEndTheStart) {
     writeFileBytes(data() / "dTokAlm.dat", std::string("TOCK1100") + std::string(2000, '\0'));
     EXPECT_EQ(start(), -1);
