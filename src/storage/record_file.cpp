@@ -402,8 +402,9 @@ int balanceLoad() {
     if (use > 80) {
         growFile();
     } else if (use < 70 && recordFile.capacity > 50 && compactionHold.load() == 0) {
-        compactFile();
-        shrinkFile();
+        // Only a finished compaction frees the last ten slots; cutting them
+        // after a failed one would throw records away.
+        if (compactFile()) shrinkFile();
     }
     return 1;
 }

@@ -546,6 +546,23 @@ TEST_F(RecordFileTest, CompactionRefusesSlotsNoLayoutCanHave) {
     EXPECT_EQ(after, b);
 }
 
+TEST_F(RecordFileTest, FailedCompactionDoesNotShrinkOverRecords) {
+    // Slots of 70002 bytes: compaction cannot get its buffer and moves nothing,
+    // so the last ten slots still hold records when the load says "shrink".
+    ASSERT_NE(createFile(kNoFile, path("wide.dat").c_str(), 14), kNoFile);
+    for (uint32_t f = 1; f <= 14; ++f) ASSERT_EQ(setFieldType(f, 15), 1);
+    finishLayout();  // 0: the layout does not fit the offset words, but it is written
+    ASSERT_EQ(recordFile.recordSize, 2u + 14u * 5000u);
+    growTo(60);
+    for (int32_t slot = 19; slot < 60; ++slot) setStatus(slot, StatusInUse);  // 41 of 60: 68 %
+    ASSERT_EQ(compactFile(), 0);
+
+    EXPECT_EQ(allocateRecord(), 0);
+    EXPECT_EQ(recordFile.capacity, 60u);
+    EXPECT_EQ(countRecords(), 42);
+    for (int32_t slot = 50; slot < 60; ++slot) EXPECT_EQ(getStatus(slot), StatusInUse) << slot;
+}
+
 // ---- Counting and navigation ----
 
 TEST_F(RecordFileTest, NavigationEdges) {
