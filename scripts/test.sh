@@ -81,7 +81,10 @@ if cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmak
     # Start the prefix's background services now, detached from our output:
     # started by the first test they would inherit ctest's pipe and hold it.
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-    use_virtual_desktop
+    if ! use_virtual_desktop || ! no_crash_dialog; then
+        echo "SUMMARY: $native_summary; wine set-up FAILED (prefix registry): FAILED"
+        exit 1
+    fi
     # Into a file, not a pipe: Wine's background processes inherit the output
     # and would hold a pipe open until the server stops.
     set +e
@@ -101,6 +104,12 @@ if cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmak
         for (i = 1; i <= NF; i++) if ($i == "FAILED") { s += $(i + 2); break } } END { print s + 0 }' \
         "$scratch/wine.log")
     wine_summary="wine $cases_passed passed, $cases_failed failed ($(ctest_counts "$scratch/wine.log") ctest)"
+    # gtest prints its totals only when the program runs to its end.
+    if ! grep -qE '^\[==========\] [0-9]+ tests? from [0-9]+ test (suite|case)s? ran' "$scratch/wine.log"; then
+        cases_ok=$(grep -cE '^\[       OK \] ' "$scratch/wine.log" || true)
+        wine_summary="wine win_tests did not finish (crash or timeout) after $cases_ok passed cases ($(ctest_counts "$scratch/wine.log") ctest)"
+        failed=1
+    fi
     ((status == 0)) || failed=1
 else
     cat "$scratch/win-configure.log"

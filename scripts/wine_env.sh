@@ -41,8 +41,12 @@ prepare_wine_prefix() {
     wineserver -w 2>/dev/null || true
     if [[ ! -f "$WINEPREFIX/.tockwise-ready" ]]; then
         echo "Creating the Wine prefix $WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
+        # Checked by hand: callers test this function in a condition, where
+        # set -e does not act, and a failed prefix must not be marked ready.
+        if ! wineboot -i >/dev/null 2>&1 || ! wineserver -w || [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+            echo "wineboot could not create $WINEPREFIX" >&2
+            return 1
+        fi
         touch "$WINEPREFIX/.tockwise-ready"
     fi
 }
@@ -53,8 +57,18 @@ prepare_wine_prefix() {
 # an X window manager that Xvfb does not have (about 2 s per window).
 use_virtual_desktop() {
     [[ -f "$WINEPREFIX/.tockwise-desktop" ]] && return 0
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f \
-        </dev/null >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null >/dev/null 2>&1 &&
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f \
+            </dev/null >/dev/null 2>&1 || return 1
     touch "$WINEPREFIX/.tockwise-desktop"
+}
+
+# no_crash_dialog: a crashing program prints its backtrace and ends, instead
+# of Wine's "Program Error" dialog waiting on the invisible display until the
+# test's timeout.
+no_crash_dialog() {
+    [[ -f "$WINEPREFIX/.tockwise-nocrashdialog" ]] && return 0
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        </dev/null >/dev/null 2>&1 || return 1
+    touch "$WINEPREFIX/.tockwise-nocrashdialog"
 }
