@@ -19,8 +19,13 @@ wine explorer /desktop=shot,800x600 "$exe" --show-message-box </dev/null >/dev/n
 shown=$!
 # Without a window manager nobody gives the desktop the X focus, and every
 # window would be drawn inactive: a click on the empty desktop does it.
+# xdotool is optional: without it the shot still comes, with an inactive caption.
 sleep 0.8
-xdotool mousemove 20 20 click 1
+if command -v xdotool >/dev/null 2>&1; then
+    xdotool mousemove 20 20 click 1
+else
+    echo "xdotool not installed (apt-get install xdotool): the box is drawn inactive" >&2
+fi
 sleep 2.5
 import -window root "$out"
 wait $shown

@@ -26,6 +26,10 @@ fi
 
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "setup-deps: missing ${missing[*]}; run this script as root once (no sudo here)" >&2
+        exit 1
+    fi
     sudo=(sudo)
 fi
 echo "setup-deps: installing ${missing[*]}"
