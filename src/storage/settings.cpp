@@ -64,8 +64,11 @@ void upgradeFromOlderFormat() {
     lowerCase(program);
     if (std::strcmp(configuredDirectory, program) == 0) {
         settings.databaseLocationMode = 0;
-        joinText(currentDatabasePath, sizeof currentDatabasePath, dataDirectory, kDatabaseFileName);
-        fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
+        // Without room for the new name the old path stays, and that file
+        // (perhaps one named on the command line) must not be overwritten.
+        if (joinText(currentDatabasePath, sizeof currentDatabasePath, dataDirectory,
+                     kDatabaseFileName))
+            fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
     } else {
         settings.databaseLocationMode = 1;
     }

@@ -256,6 +256,23 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
     }
 }
 
+// When the data directory leaves no room for the database name, the upgrade
+// has no target: the path already in use must not be copied over instead.
+TEST_F(SettingsTest, UpgradeWithoutRoomForTheTargetCopiesNothing) {
+    Settings old{};
+    setPath(old.alarmDatabasePath, program + "Old Alarms.dat");
+    writeFileBytes(hostPath(mainFile), "TOCK1260" + recordBytes(old));
+    writeFileBytes(hostPath(program + "Old Alarms.dat"), "DATA-old-alarms");
+    const std::string mine = data + "mine.dat";
+    writeFileBytes(hostPath(mine), "DATA-mine");
+    setPath(currentDatabasePath, mine);
+    setPath(dataDirectory, "\\" + std::string(590, 'd') + "\\");  // 592 + 11 > 599
+
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
+    EXPECT_EQ(settings.databaseLocationMode, 0u);
+    EXPECT_EQ(readFileBytes(hostPath(mine)), std::string("DATA-mine"));
+}
+
 TEST_F(SettingsTest, DefaultsCoverEveryFieldButTheWindowPlacement) {
     std::memset(&settings, 0xab, sizeof settings);
     fake.ticks = 4242;
