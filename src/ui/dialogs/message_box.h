@@ -42,7 +42,8 @@ extern thread_local const char* boxLine1;  // none (nullptr) shows an empty line
 extern thread_local const char* boxLine2;
 // In BoxInput mode: the caller's writable buffer of at least 300 bytes, read
 // as the initial input and written with the final input (at most 299
-// characters and the terminator) when "Continue" or Enter ends the box.
+// characters and the terminator) when a button, Enter or Escape ends the box
+// (not when it closes itself).
 extern thread_local const char* boxLine3;
 // In BoxNavigator mode line 4 shows searchStatus after each step.
 extern thread_local const char* boxLine4;
