@@ -104,9 +104,10 @@ if cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmak
         for (i = 1; i <= NF; i++) if ($i == "FAILED") { s += $(i + 2); break } } END { print s + 0 }' \
         "$scratch/wine.log")
     wine_summary="wine $cases_passed passed, $cases_failed failed ($(ctest_counts "$scratch/wine.log") ctest)"
-    # gtest prints its totals only when the program runs to its end.
-    if ! grep -qE '^\[==========\] [0-9]+ tests? from [0-9]+ test (suite|case)s? ran' "$scratch/wine.log"; then
-        cases_ok=$(grep -cE '^\[       OK \] ' "$scratch/wine.log" || true)
+    # gtest prints its totals only when the program runs to its end. ctest -V
+    # puts the test number in front of each line ("1: [==========] ...").
+    if ! grep -qE '^([0-9]+: )?\[==========\] [0-9]+ tests? from [0-9]+ test (suite|case)s? ran' "$scratch/wine.log"; then
+        cases_ok=$(grep -cE '^([0-9]+: )?\[       OK \] ' "$scratch/wine.log" || true)
         wine_summary="wine win_tests did not finish (crash or timeout) after $cases_ok passed cases ($(ctest_counts "$scratch/wine.log") ctest)"
         failed=1
     fi
