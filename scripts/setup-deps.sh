@@ -34,4 +34,6 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "setup-deps: installing ${missing[*]}"
 "${sudo[@]}" apt-get update
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+# Without the recommended extras: the list above is complete, and it is
+# what the build and the tests are run with.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
