@@ -34,6 +34,13 @@ protected:
         RemoveDirectoryA(dir_.c_str());
     }
     std::string path(const char* name) const { return dir_ + "\\" + name; }
+    // A small file made through the layer under test.
+    void makeFile(const char* name, const char* text) {
+        FileHandle f = fileCreate(path(name).c_str(), FileShare::None);
+        ASSERT_NE(f, kNoFile);
+        fileWrite(f, 0, text, std::strlen(text));
+        fileClose(f);
+    }
     std::string dir_;
 };
 
@@ -92,10 +99,7 @@ TEST_F(WinFileTest, TheOpenDatabaseCanOnlyBeCopied) {
 }
 
 TEST_F(WinFileTest, CopyReplaceDeleteAndDirectories) {
-    FileHandle f = fileCreate(path("a.dat").c_str(), FileShare::None);
-    ASSERT_NE(f, kNoFile);
-    fileWrite(f, 0, "one", 3);
-    fileClose(f);
+    ASSERT_NO_FATAL_FAILURE(makeFile("a.dat", "one"));
     EXPECT_TRUE(fileExists(path("a.dat").c_str()));
     EXPECT_FALSE(directoryExists(path("a.dat").c_str()));
     EXPECT_TRUE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), false));
@@ -114,7 +118,7 @@ TEST_F(WinFileTest, CopyReplaceDeleteAndDirectories) {
     EXPECT_EQ(fileOpenExisting(path("sub").c_str(), false, FileShare::Read), kNoFile);
 
     // openAlways keeps what is there.
-    f = fileOpenAlways(path("c.dat").c_str(), FileShare::Read);
+    FileHandle f = fileOpenAlways(path("c.dat").c_str(), FileShare::Read);
     ASSERT_NE(f, kNoFile);
     fileWrite(f, 0, "keep", 4);
     fileClose(f);
@@ -158,10 +162,7 @@ TEST_F(WinFileTest, CopyOfAFileHeldOpenForWritingIsWholeAndKeepsItsTime) {
 }
 
 TEST_F(WinFileTest, AFailedCopyLeavesTheTargetAndNoTemporaryFile) {
-    FileHandle f = fileCreate(path("b.dat").c_str(), FileShare::None);
-    ASSERT_NE(f, kNoFile);
-    fileWrite(f, 0, "old", 3);
-    fileClose(f);
+    ASSERT_NO_FATAL_FAILURE(makeFile("b.dat", "old"));
     // Missing source; then a source nobody may read while it is open.
     EXPECT_FALSE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), true));
     HANDLE locked = CreateFileA(path("a.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -170,7 +171,7 @@ TEST_F(WinFileTest, AFailedCopyLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_FALSE(fileCopy(path("a.dat").c_str(), path("b.dat").c_str(), true));
     CloseHandle(locked);
     EXPECT_FALSE(fileExists(path("b.dat.copy-tmp").c_str()));
-    f = fileOpenExisting(path("b.dat").c_str(), false, FileShare::Read);
+    FileHandle f = fileOpenExisting(path("b.dat").c_str(), false, FileShare::Read);
     char text[4] = {};
     EXPECT_EQ(fileRead(f, 0, text, sizeof text), 3);
     EXPECT_STREQ(text, "old");
