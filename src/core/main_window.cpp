@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/app_state.h"
-#include "platform/timers.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
@@ -27,7 +26,7 @@ uint32_t dayChangeDelayMs(int hour, int minute) {
 void armDayChangeTimer() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    platformSetTimer(DayChangeTimer, dayChangeDelayMs(now.wHour, now.wMinute));
+    uiSetTimer(DayChangeTimer, dayChangeDelayMs(now.wHour, now.wMinute));
     if (now.wDay != lastSeenDay) {
         lastSeenDay = now.wDay;
         // "Today" and "Tomorrow" in the list mean other days now. The preview

@@ -5,20 +5,7 @@
 
 #include <cstdint>
 
-// Timer ids of MainWindow; they are fixed, other modules arm them by number.
-enum MainWindowTimer : unsigned {
-    AlarmTimer = 1,     // the next alarm is due
-    RescanTimer = 2,    // rescan the database
-    AutoExitTimer = 3,  // "/r": end once idle
-    PauseTimer = 4,     // the pause ends
-    ShutdownWarningTimer = 5,
-    ForcedShutdownTimer = 6,
-    ClockTickTimer = 7,  // one-second clock tick
-    EditFromNotificationTimer = 15,
-    BackupTimer = 16,     // backup copies five minutes after start
-    DayChangeTimer = 17,  // one minute past midnight
-    PreviewRefreshTimer = 18,
-};
+#include "util/user_interface.h"
 
 constexpr uint32_t kClockTickMs = 1000;
 constexpr uint32_t kFirstRescanMs = 2000;

@@ -9,7 +9,7 @@
 #include "resource.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
-#include "platform/timers.h"
+#include "core/user_interface_win32.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
@@ -77,6 +77,7 @@ void enableSystemTimePrivilege() {
 
 StartupOutcome startProgram(HINSTANCE instance) {
     appInstance = instance;
+    installWin32UserInterface();
     if (!takeInstanceMutex()) return StartupSecondInstance;
 
     INITCOMMONCONTROLSEX controls{};
@@ -106,8 +107,8 @@ StartupOutcome startProgram(HINSTANCE instance) {
     AlarmArmed = false;
     SchedulerState = StartingUp;
 
-    platformSetTimer(ClockTickTimer, kClockTickMs);
-    platformSetTimer(RescanTimer, kFirstRescanMs);
+    uiSetTimer(ClockTickTimer, kClockTickMs);
+    uiSetTimer(RescanTimer, kFirstRescanMs);
 
     if (firstRun == 1) {
         ShowWindow(MainWindow, SW_SHOW);
@@ -117,7 +118,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
     }
 
     enableSystemTimePrivilege();
-    if (settings.backupOnStartup) platformSetTimer(BackupTimer, kBackupDelayMs);
+    if (settings.backupOnStartup) uiSetTimer(BackupTimer, kBackupDelayMs);
     armDayChangeTimer();
     return StartupRunning;
 }

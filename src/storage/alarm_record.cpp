@@ -10,20 +10,6 @@
 
 EditorMode editorMode = EditExisting;
 
-namespace {
-
-void writeNumber(int32_t slot, uint32_t field, uint32_t value) {
-    setSlotValue(value);
-    writeField(slot, field);
-}
-
-void writeEmptyText(int32_t slot, uint32_t field) {
-    recordFile.textSlot[0] = 0;
-    writeField(slot, field);
-}
-
-}  // namespace
-
 TimeValue newAlarmTime(TimeValue time) {
     // Whole minutes since 1601 are whole minutes of the wall clock.
     return settings.zeroSeconds ? time - time % kTimeMinute : time;
@@ -35,10 +21,8 @@ void writeAlarmTime(int32_t slot, TimeValue time) {
 }
 
 TimeValue readAlarmTime(int32_t slot) {
-    readField(slot, FieldTimeLow);
-    uint32_t low = slotValue();
-    readField(slot, FieldTimeHigh);
-    return makeTime(low, slotValue());
+    uint32_t low = readNumber(slot, FieldTimeLow);
+    return makeTime(low, readNumber(slot, FieldTimeHigh));
 }
 
 void writeNewAlarmDefaults(int32_t slot, TimeValue time) {
@@ -46,7 +30,7 @@ void writeNewAlarmDefaults(int32_t slot, TimeValue time) {
         if (alarmFieldType(field) == kTypeNumber)
             writeNumber(slot, field, 0);
         else
-            writeEmptyText(slot, field);
+            writeText(slot, field, "");
     }
     writeNumber(slot, FieldRepeatType, NewAlarmDefaults::repeatType);
     writeNumber(slot, FieldEnabled, NewAlarmDefaults::enabled);

@@ -8,22 +8,18 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "platform/timers.h"
-#include "platform/ui_bridge.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "util/text.h"
+#include "util/user_interface.h"
 
 namespace {
 
 constexpr char kUnreadableSuffix[] = " Unreadable";
 constexpr int kMaxUnreadableCopies = 999;
-
-constexpr unsigned kAlarmTimer = 1;
-constexpr unsigned kBackupTimer = 16;
 
 // A "DATA" file is only taken as the alarm database when its header describes
 // exactly the alarm record and a record area the file really holds: any other
@@ -158,8 +154,8 @@ int startupDatabase(bool explicitPath) {
         if (pathFree && joinText(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
             fileExists(backup) && fileCopy(backup, currentDatabasePath, true)) {
             if (openDatabase()) {
-                platformMessageBox(0, "AlarmFile is corrupted.", nullptr,
-                                   "Backup found and restored.", nullptr);
+                uiAsk(BoxMessage, "AlarmFile is corrupted.", nullptr, "Backup found and restored.",
+                      nullptr);
             } else {
                 // Only a copy of the backup, which stays where it is.
                 fileDelete(currentDatabasePath);
@@ -168,8 +164,7 @@ int startupDatabase(bool explicitPath) {
         if (recordFile.file == kNoFile) {
             if (!pathFree || !createAlarmSchema()) {
                 closeDatabase();
-                platformMessageBox(0, nullptr, "Unable to open or create Database", nullptr,
-                                   nullptr);
+                uiAsk(BoxMessage, nullptr, "Unable to open or create Database", nullptr, nullptr);
             }
         }
     }
@@ -180,7 +175,7 @@ void backupDataFiles() {
     // Taken, not only looked at, so no worker thread writes the database
     // halfway through the copy; when busy the timer stays armed.
     if (DatabaseBusy.exchange(true, std::memory_order_acquire)) return;
-    platformKillTimer(kBackupTimer);
+    uiKillTimer(BackupTimer);
     char from[kPathSize];
     char to[kPathSize];
     if (joinText(to, sizeof to, currentDatabasePath, kBackupSuffix))
@@ -197,14 +192,14 @@ bool chooseDataFile(void* owner, char* path, const char* filter, int mode) {
         copyText(programDirectory, path, kPathSize);
         appendText(path, kPathSize, kProgramFileName);
     }
-    return platformChooseFile(owner, path, kPathSize, filter, mode);
+    return uiChooseFile(owner, path, kPathSize, filter, mode);
 }
 
 bool createDatabaseAt(const char* path) {
     char target[kPathSize];
     copyText(path, target);
     // No alarm may fire on a closed database.
-    platformKillTimer(kAlarmTimer);
+    uiKillTimer(AlarmTimer);
     closeDatabase();
     copyText(target, currentDatabasePath);
     bool created = createAlarmSchema();
@@ -221,13 +216,14 @@ void moveDatabaseToDataDirectory() {
     else
         locateDirectories(true);
 
-    platformKillTimer(kAlarmTimer);
+    uiKillTimer(AlarmTimer);
     closeDatabase();
     joinText(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
 
     bool copy = true;
     if (fileExists(currentDatabasePath))
-        copy = platformMessageBox(1, "Overwrite existing file?", nullptr, "Confirm?", nullptr) == 1;
+        copy = uiAsk(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?", nullptr) ==
+               BoxFirstButton;
     if (copy) fileCopy(source, currentDatabasePath, true);
     openDatabase();
     resetRememberedSlots();

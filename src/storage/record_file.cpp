@@ -18,7 +18,7 @@ std::atomic<int> compactionHold{0};
 
 namespace {
 
-constexpr uint32_t kStatusFreeMax = 9;     // compaction and sort: 9 or less is free
+constexpr uint32_t kStatusFreeMax = 9;  // compaction and sort: 9 or less is free
 constexpr uint32_t kStatusOccupiedMin = 10;
 constexpr uint32_t kGrowthSlots = 10;
 constexpr uint32_t kMaxCapacity = 65535;
@@ -139,7 +139,8 @@ int32_t scanStatuses(uint32_t first, uint32_t end, bool forward, Visit visit) {
         }
         for (uint32_t k = 0; k < n; ++k) {
             uint32_t i = forward ? k : n - 1 - k;
-            if (visit(low + i, getWord(buffer.data() + i * rs))) return static_cast<int32_t>(low + i);
+            if (visit(low + i, getWord(buffer.data() + i * rs)))
+                return static_cast<int32_t>(low + i);
         }
         remaining -= n;
     }
@@ -154,7 +155,8 @@ bool sameLetter(unsigned char field, unsigned char search) {
     return field == search || (isAsciiLetter(field) && (field ^ 0x20) == search);
 }
 
-bool containsFolded(const char* text, size_t textLength, const char* pattern, size_t patternLength) {
+bool containsFolded(const char* text, size_t textLength, const char* pattern,
+                    size_t patternLength) {
     if (patternLength == 0) return true;
     for (size_t start = 0; start + patternLength <= textLength; ++start) {
         size_t k = 0;
@@ -273,18 +275,30 @@ void clearLayout() {
 
 uint32_t fieldWidth(uint16_t typeCode) {
     switch (typeCode) {
-        case 0: return 1;
-        case 1: return 2;
-        case 2: return 4;
-        case 3: return 8;
-        case 4: return 16;
-        case 10: return 4;
-        case 11: return 16;
-        case 12: return 64;
-        case 13: return 300;
-        case 14: return 1000;
-        case 15: return 5000;
-        default: return 64;
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 4;
+        case 3:
+            return 8;
+        case 4:
+            return 16;
+        case 10:
+            return 4;
+        case 11:
+            return 16;
+        case 12:
+            return 64;
+        case 13:
+            return 300;
+        case 14:
+            return 1000;
+        case 15:
+            return 5000;
+        default:
+            return 64;
     }
 }
 
@@ -365,7 +379,8 @@ int finishLayout() {
     if (!table.empty()) fileWrite(recordFile.file, kTypeTableOffset, table.data(), table.size());
     recordFile.recordSize = offset - recordFile.recordAreaOffset;
     // Ten empty slots, in whole 4-byte words.
-    zeroRange(recordFile.recordAreaOffset, (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3});
+    zeroRange(recordFile.recordAreaOffset,
+              (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3});
     return fits ? 1 : 0;
 }
 
@@ -473,7 +488,8 @@ int compactFile() {
     if (lastOrigin >= 0) {
         putWord(last.get(), StatusDeleted);
         uint32_t fill = 0;
-        for (uint32_t k = 0; k < perChunk; ++k) std::memcpy(out.get() + uint64_t{k} * rs, last.get(), rs);
+        for (uint32_t k = 0; k < perChunk; ++k)
+            std::memcpy(out.get() + uint64_t{k} * rs, last.get(), rs);
         for (uint32_t slot = target; slot < static_cast<uint32_t>(lastOrigin); slot += fill) {
             fill = std::min<uint32_t>(perChunk, static_cast<uint32_t>(lastOrigin) - slot);
             fileWrite(recordFile.file, slotOffset(slot), out.get(), fill * rs);
@@ -555,6 +571,33 @@ int writeField(int32_t slot, uint32_t field) {
     return entry.type;
 }
 
+uint32_t readNumber(int32_t slot, uint32_t field) {
+    readField(slot, field);
+    return slotValue();
+}
+
+char* readText(int32_t slot, uint32_t field, char* buffer, size_t size) {
+    readField(slot, field);
+    if (size > 0) {
+        size_t n = strnlen(recordFile.textSlot, size - 1);
+        std::memcpy(buffer, recordFile.textSlot, n);
+        buffer[n] = 0;
+    }
+    return buffer;
+}
+
+int writeNumber(int32_t slot, uint32_t field, uint32_t value) {
+    setSlotValue(value);
+    return writeField(slot, field);
+}
+
+int writeText(int32_t slot, uint32_t field, const char* text) {
+    size_t n = strnlen(text, sizeof recordFile.textSlot - 1);
+    std::memcpy(recordFile.textSlot, text, n);
+    recordFile.textSlot[n] = 0;
+    return writeField(slot, field);
+}
+
 int32_t countRecords() {
     if (!isOpen()) return 0;
     int32_t count = 0;
@@ -567,7 +610,8 @@ int32_t countRecords() {
 
 int32_t findStatus(uint16_t status, int32_t start) {
     if (!isOpen()) return -1;
-    uint32_t from = std::min<uint32_t>(static_cast<uint32_t>(std::max(start, 0)), recordFile.capacity);
+    uint32_t from =
+        std::min<uint32_t>(static_cast<uint32_t>(std::max(start, 0)), recordFile.capacity);
     return scanStatuses(from, recordFile.capacity, true,
                         [&](uint32_t, uint16_t s) { return s == status; });
 }

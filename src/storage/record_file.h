@@ -26,6 +26,7 @@
 // sortByField) refuse a recordSize of kMaxSlotBytes or more, which no valid
 // layout can have (every field offset of slot 0 is a 16-bit word).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/file.h"
@@ -90,6 +91,17 @@ int deleteRecord(int32_t slot);
 int copyRecord(int32_t source, int32_t destination);
 int readField(int32_t slot, uint32_t field);
 int writeField(int32_t slot, uint32_t field);
+
+// Typed access over readField / writeField and the shared slots, with the
+// same rules. The caller holds DatabaseBusy, as for the slots themselves.
+// A number that cannot be read is 0.
+uint32_t readNumber(int32_t slot, uint32_t field);
+// Copies the text into buffer (size bytes, always terminated when size > 0)
+// and returns buffer.
+char* readText(int32_t slot, uint32_t field, char* buffer, size_t size);
+// Return the type code of the field, as writeField does (0: nothing written).
+int writeNumber(int32_t slot, uint32_t field, uint32_t value);
+int writeText(int32_t slot, uint32_t field, const char* text);
 int32_t countRecords();
 int32_t findStatus(uint16_t status, int32_t start);
 int32_t firstRecord();

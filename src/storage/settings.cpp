@@ -6,11 +6,11 @@
 
 #include "platform/clock.h"
 #include "platform/file.h"
-#include "platform/ui_bridge.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "util/text.h"
 #include "util/time_value.h"
+#include "util/user_interface.h"
 
 Settings settings;
 
@@ -90,8 +90,8 @@ int loadSettings(const char* directory) {
             if (got >= 4 && std::memcmp(head, "TOCK", 4) == 0) {
                 if (got < 6 || std::memcmp(head + 4, "12", 2) != 0) {
                     fileClose(file);
-                    platformMessageBox(0, "Datafile is Pre v1.2", nullptr,
-                                       "Install v1.21 first or delete files", nullptr);
+                    uiAsk(BoxMessage, "Datafile is Pre v1.2", nullptr,
+                          "Install v1.21 first or delete files", nullptr);
                     return SettingsLoadEnd;
                 }
                 if (fileRead(file, 6, head + 6, 2) == 2) {
@@ -112,9 +112,9 @@ int loadSettings(const char* directory) {
         if (file != kNoFile) {
             // A backup exists but is no better than the main file.
             fileClose(file);
-            int answer = platformMessageBox(1, "DataFile is corrupted, but Alarms should be OK.",
-                                            nullptr, "Reset configuration settings?", nullptr);
-            if (answer != 1) return SettingsLoadEnd;
+            int answer = uiAsk(BoxConfirm, "DataFile is corrupted, but Alarms should be OK.",
+                               nullptr, "Reset configuration settings?", nullptr);
+            if (answer != BoxFirstButton) return SettingsLoadEnd;
         }
         applyDefaults();
         return SettingsDefaults;
@@ -130,8 +130,8 @@ int loadSettings(const char* directory) {
 
     if (counter == SettingsUpgraded) upgradeFromOlderFormat();
     if (counter == SettingsFromBackup)
-        platformMessageBox(0, "DataFile is corrupted, but Alarms should be OK.", nullptr,
-                           "Backup found and restored.", nullptr);
+        uiAsk(BoxMessage, "DataFile is corrupted, but Alarms should be OK.", nullptr,
+              "Backup found and restored.", nullptr);
     return counter;
 }
 
@@ -142,8 +142,7 @@ void saveSettings(bool atExit) {
         // The next start replays what this run held back.
         // ResumeFromTime is zero unless the exclusion zone held an alarm back in
         // this run; a zero scan time would replay every past alarm at the next start.
-        if (SchedulerState != Normal && ResumeFromTime != 0)
-            settings.lastScanTime = ResumeFromTime;
+        if (SchedulerState != Normal && ResumeFromTime != 0) settings.lastScanTime = ResumeFromTime;
     }
 
     unsigned char image[kTagSize + sizeof(Settings)];
@@ -191,8 +190,7 @@ void applyDefaults() {
              kDatabaseFileName);
     // The open database is not reopened here; only the name changes.
     copyText(settings.alarmDatabasePath, currentDatabasePath);
-    for (int i = 0; i < 5; ++i)
-        setField(settings.timeServers[i], kDefaultTimeServers[i]);
+    for (int i = 0; i < 5; ++i) setField(settings.timeServers[i], kDefaultTimeServers[i]);
     settings.lastScanTime = localNowValue();
     restoreColumnWidths(0);
     restoreColumnWidths(1);

@@ -7,12 +7,21 @@
 #include "platform/locale.h"
 #include "platform/paths.h"
 #include "platform/system_info.h"
-#include "platform/timers.h"
-#include "platform/ui_bridge.h"
+#include "util/user_interface.h"
 
 FakePlatform fake;
 
-void resetFakePlatform() { fake = FakePlatform{}; }
+namespace {
+int fakeAsk(int mode, const char* line1, const char* line2, const char* line3, const char* line4);
+bool fakeChooseFile(void*, char* path, size_t size, const char*, int);
+void fakeSetTimer(unsigned id, uint32_t milliseconds);
+void fakeKillTimer(unsigned id);
+}  // namespace
+
+void resetFakePlatform() {
+    fake = FakePlatform{};
+    installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer});
+}
 
 void setFakeTime(TimeValue value) { timeToCivil(value, &fake.now); }
 
@@ -27,9 +36,9 @@ void copyOut(const std::string& s, char* out, size_t size) {
 
 const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
-const char* const kMonthNames[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 }  // namespace
 
@@ -115,8 +124,9 @@ bool platformAppDataFolder(char* out, size_t size) {
     return true;
 }
 
-int platformMessageBox(int mode, const char* line1, const char* line2, const char* line3,
-                       const char* line4) {
+namespace {
+
+int fakeAsk(int mode, const char* line1, const char* line2, const char* line3, const char* line4) {
     auto text = [](const char* s) { return std::string(s ? s : ""); };
     fake.boxes.push_back({mode, text(line1), text(line2), text(line3), text(line4)});
     if (fake.boxAnswers.empty()) return 1;
@@ -125,19 +135,21 @@ int platformMessageBox(int mode, const char* line1, const char* line2, const cha
     return answer;
 }
 
-bool platformChooseFile(void*, char* path, size_t size, const char*, int) {
+bool fakeChooseFile(void*, char* path, size_t size, const char*, int) {
     fake.chooseFileCalls.push_back(path);
     if (!fake.chooseFileResult) return false;
     copyOut(fake.chooseFilePath, path, size);
     return true;
 }
 
-void platformSetTimer(unsigned id, uint32_t milliseconds) { fake.timers[id] = milliseconds; }
+void fakeSetTimer(unsigned id, uint32_t milliseconds) { fake.timers[id] = milliseconds; }
 
-void platformKillTimer(unsigned id) {
+void fakeKillTimer(unsigned id) {
     fake.timers.erase(id);
     fake.killedTimers.push_back(id);
 }
+
+}  // namespace
 
 bool platformQueryVersion(VersionFacts* facts) {
     if (!fake.versionAvailable) return false;

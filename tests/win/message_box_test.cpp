@@ -16,7 +16,7 @@
 
 #include "resource.h"
 #include "core/app_state.h"
-#include "platform/ui_bridge.h"
+#include "core/user_interface_win32.h"
 
 namespace {
 
@@ -629,12 +629,11 @@ TEST(MessageBoxThreads, BoxesOnTwoThreadsKeepTheirOwnRequests) {
     boxResult = 0;
 }
 
-TEST(PlatformMessageBox, ShowsTheRequestAndReturnsTheAnswer) {
+TEST(UserInterfaceAsk, ShowsTheRequestAndReturnsTheAnswer) {
     ASSERT_EQ(MainWindow, nullptr) << "the box has no owner before the main window exists";
     int answer = -1;
     BoxThread t([&] {
-        answer = platformMessageBox(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?",
-                                    nullptr);
+        answer = uiAsk(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?", nullptr);
     });
     HWND box = t.waitForBox();
     ASSERT_NE(box, nullptr);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/app_state.h"
+#include "core/user_interface_win32.h"
 #include "ui/dialogs/message_box.h"
 
 namespace {
@@ -33,6 +34,7 @@ int showMessageBoxForScreenshot() {
 
 int main(int argc, char** argv) {
     appInstance = GetModuleHandleA(nullptr);
+    installWin32UserInterface();
     if (argc > 1 && std::strcmp(argv[1], "--show-message-box") == 0)
         return showMessageBoxForScreenshot();
     testing::InitGoogleTest(&argc, argv);

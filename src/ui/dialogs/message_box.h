@@ -23,12 +23,8 @@
 #include <atomic>
 #include <cstdint>
 
-enum MessageBoxMode {
-    BoxMessage = 0,    // "Continue"; lines 1 to 4
-    BoxConfirm = 1,    // "Continue", "Cancel"; lines 1 to 4
-    BoxInput = 7,      // "Continue"; lines 1, 2 and the input line
-    BoxNavigator = 8,  // "Continue", "Next", "Previous"; line 1 "Search for..."
-};
+// MessageBoxMode and MessageBoxAnswer.
+#include "util/user_interface.h"
 
 // Private messages the navigator posts to its target window.
 constexpr UINT SearchNext = WM_USER + 9;       // 1033

@@ -1,5 +1,6 @@
-// Windows side of the calls from portable code into the user interface.
-#include "platform/ui_bridge.h"
+// The real table behind util/user_interface.h: the program's message box,
+// the system file dialogs and the timers of MainWindow.
+#include "core/user_interface_win32.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -8,8 +9,10 @@
 #include "core/app_state.h"
 #include "ui/dialogs/message_box.h"
 
-int platformMessageBox(int mode, const char* line1, const char* line2, const char* line3,
-                       const char* line4) {
+namespace {
+
+int askWithMessageBox(int mode, const char* line1, const char* line2, const char* line3,
+                      const char* line4) {
     // The calling thread's own request: safe from worker threads too.
     boxMode = mode;
     boxLine1 = line1;
@@ -20,7 +23,7 @@ int platformMessageBox(int mode, const char* line1, const char* line2, const cha
     return static_cast<int>(showMessageBox(MainWindow));
 }
 
-bool platformChooseFile(void* owner, char* path, size_t size, const char* filter, int mode) {
+bool chooseWithFileDialog(void* owner, char* path, size_t size, const char* filter, int mode) {
     if (!path || size == 0) return false;
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof(ofn);
@@ -30,9 +33,22 @@ bool platformChooseFile(void* owner, char* path, size_t size, const char* filter
     ofn.nMaxFile = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
     ofn.Flags =
         OFN_EXPLORER | OFN_LONGNAMES | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (mode == 0) {
+    if (mode == ChooseOpen) {
         ofn.Flags |= OFN_FILEMUSTEXIST;
         return GetOpenFileNameA(&ofn) != 0;
     }
     return GetSaveFileNameA(&ofn) != 0;
+}
+
+void setMainWindowTimer(unsigned id, uint32_t milliseconds) {
+    SetTimer(MainWindow, id, milliseconds, nullptr);
+}
+
+void killMainWindowTimer(unsigned id) { KillTimer(MainWindow, id); }
+
+}  // namespace
+
+void installWin32UserInterface() {
+    installUserInterface(
+        {askWithMessageBox, chooseWithFileDialog, setMainWindowTimer, killMainWindowTimer});
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The program's own windows as the portable code sees them: the questions of
+// the message box, the file chooser and the main window's timers. The core
+// installs the real table at start-up and tests install their own, so code
+// below the window layer never includes a window header.
+//
+// Until a table is installed every call does nothing: ask declines (2),
+// chooseFile chooses nothing.
+#include <cstddef>
+#include <cstdint>
+
+// Timer ids of the main window; they are fixed, every module arms them by number.
+enum MainWindowTimer : unsigned {
+    AlarmTimer = 1,     // the next alarm is due
+    RescanTimer = 2,    // rescan the database
+    AutoExitTimer = 3,  // "/r": end once idle
+    PauseTimer = 4,     // the pause ends
+    ShutdownWarningTimer = 5,
+    ForcedShutdownTimer = 6,
+    ClockTickTimer = 7,  // one-second clock tick
+    EditFromNotificationTimer = 15,
+    BackupTimer = 16,     // backup copies five minutes after start
+    DayChangeTimer = 17,  // one minute past midnight
+    PreviewRefreshTimer = 18,
+};
+
+// The message box modes a portable caller may ask for.
+enum MessageBoxMode {
+    BoxMessage = 0,    // "Continue"; lines 1 to 4
+    BoxConfirm = 1,    // "Continue", "Cancel"; lines 1 to 4
+    BoxInput = 7,      // "Continue"; lines 1, 2 and the input line
+    BoxNavigator = 8,  // "Continue", "Next", "Previous"; line 1 "Search for..."
+};
+// What a box answers: its first button, its second (or Escape), or it closed itself.
+enum MessageBoxAnswer { BoxClosedByTimer = 0, BoxFirstButton = 1, BoxSecondButton = 2 };
+
+// File chooser modes.
+enum ChooseFileMode { ChooseOpen = 0, ChooseSave = 1 };
+
+struct UserInterface {
+    // The program's message box owned by the main window (or none before it
+    // exists). Any line may be null. Returns a MessageBoxAnswer.
+    int (*ask)(int mode, const char* line1, const char* line2, const char* line3,
+               const char* line4);
+    // The system open or save dialog. filter is a list of zero-terminated
+    // pairs ending in an empty string; path (size bytes) holds the initial
+    // name and receives the chosen one. True when the user chose a file.
+    bool (*chooseFile)(void* owner, char* path, size_t size, const char* filter, int mode);
+    // Timers of the main window; setting a running timer restarts it.
+    void (*setTimer)(unsigned id, uint32_t milliseconds);
+    void (*killTimer)(unsigned id);
+};
+
+void installUserInterface(const UserInterface& table);
+
+int uiAsk(int mode, const char* line1, const char* line2, const char* line3, const char* line4);
+bool uiChooseFile(void* owner, char* path, size_t size, const char* filter, int mode);
+void uiSetTimer(unsigned id, uint32_t milliseconds);
+void uiKillTimer(unsigned id);
