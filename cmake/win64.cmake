@@ -8,6 +8,7 @@ file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 file(GLOB UI_SOURCES CONFIGURE_DEPENDS
      src/core/*.cpp src/ui/presentation/*.cpp src/ui/dialogs/*.cpp src/ui/options/*.cpp)
 list(FILTER UI_SOURCES EXCLUDE REGEX ".*/core/entry\\.cpp$")
+list(FILTER UI_SOURCES EXCLUDE REGEX ".*_rules\\.cpp$")  # in the portable library
 
 add_library(tockwise_win STATIC ${WIN32_PLATFORM_SOURCES} ${UI_SOURCES})
 target_link_libraries(tockwise_win PUBLIC tockwise_portable ${WIN_LIBS})
