@@ -78,7 +78,7 @@ void locateDirectories(bool perUser) {
     char folder[kPathSize];
     if (!perUser || !platformAppDataFolder(folder, sizeof folder)) {
         // Without a per-user folder the program directory is the only sane place.
-        copyText(programDirectory, dataDirectory);
+        setDataDirectory(programDirectory);
         return;
     }
     // Both levels are created when missing; an existing one is fine.
@@ -87,7 +87,7 @@ void locateDirectories(bool perUser) {
     appendText(folder, "\\Tockwise");
     directoryCreate(folder);
     appendText(folder, "\\");
-    copyText(folder, dataDirectory);
+    setDataDirectory(folder);
 }
 
 void locateDataFile(const char* name, char* out, unsigned size) {
@@ -212,7 +212,7 @@ void moveDatabaseToDataDirectory() {
     char source[kPathSize];
     copyText(currentDatabasePath, source);
     if (settings.dataDirectoryMode == 1)
-        copyText(programDirectory, dataDirectory);
+        setDataDirectory(programDirectory);
     else
         locateDirectories(true);
 

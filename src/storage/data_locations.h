@@ -14,6 +14,14 @@ extern char dataDirectory[kPathSize];
 extern char currentDatabasePath[kPathSize];
 extern bool usePerUserFolder;
 
+// dataDirectory is written on the UI thread (start-up, the options sheet's
+// "Copy") while the event log may read it on a worker thread. Writers go
+// through setDataDirectory and other threads read through copyDataDirectory,
+// so no reader ever sees half of an old path and half of a new one. The UI
+// thread may read dataDirectory directly: only it writes.
+void setDataDirectory(const char* path);
+void copyDataDirectory(char* out, size_t size);
+
 void locateDirectories(bool perUser);
 // dataDirectory + name when that file exists, else programDirectory + name.
 void locateDataFile(const char* name, char* out, unsigned size);

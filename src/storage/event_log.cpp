@@ -40,11 +40,15 @@ void appendFixed(std::string& line, const char* text, size_t width) {
 void writeLogLine(const char* message) {
     std::lock_guard<std::mutex> hold(logLock);
 
-    char path[600];
-    char oldPath[600];
-    copyText(dataDirectory, path);
+    // One reading of the directory for both names; the options sheet may move
+    // it on the UI thread meanwhile.
+    char directory[kPathSize];
+    copyDataDirectory(directory, sizeof directory);
+    char path[kPathSize];
+    char oldPath[kPathSize];
+    copyText(directory, path);
     appendText(path, "dLog.txt");
-    copyText(dataDirectory, oldPath);
+    copyText(directory, oldPath);
     appendText(oldPath, "dLogOld.txt");
 
     FileHandle file = fileOpenAlways(path, FileShare::None);
