@@ -32,11 +32,20 @@ set(GTEST_SRC /usr/src/googletest/googletest)
 add_library(gtest_win STATIC ${GTEST_SRC}/src/gtest-all.cc)
 target_include_directories(gtest_win PUBLIC ${GTEST_SRC}/include PRIVATE ${GTEST_SRC})
 
+# The test fixtures of tests/fakes that run on both builds; the fake_*.cpp
+# platform doubles are native only (the Windows tests use the real platform).
+file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS tests/fakes/*.cpp)
+list(FILTER TEST_SUPPORT_SOURCES EXCLUDE REGEX ".*/fake_[^/]*\\.cpp$")
+add_library(tockwise_test_support STATIC ${TEST_SUPPORT_SOURCES})
+target_include_directories(tockwise_test_support PUBLIC tests/fakes)
+target_link_libraries(tockwise_test_support PUBLIC tockwise_portable)
+target_compile_options(tockwise_test_support PRIVATE ${TOCKWISE_WARNINGS})
+
 file(GLOB WIN_TESTS CONFIGURE_DEPENDS tests/win/*_test.cpp)
 if(WIN_TESTS)
   # The resources go into the test program too: the dialogs load their templates from it.
   add_executable(win_tests ${WIN_TESTS} tests/win/win_test_main.cpp resources/tockwise.rc)
-  target_link_libraries(win_tests PRIVATE tockwise_win gtest_win)
+  target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_win gtest_win)
   target_link_options(win_tests PRIVATE ${WIN_LINK_FLAGS})
   target_compile_options(win_tests PRIVATE ${TOCKWISE_WARNINGS})
   target_compile_definitions(win_tests PRIVATE TOCKWISE_EXE_PATH="$<TARGET_FILE:Tockwise>")

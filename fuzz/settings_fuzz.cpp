@@ -11,6 +11,7 @@
 
 #include "fake_platform.h"
 #include "platform/file.h"
+#include "program_state.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
 #include "test_files.h"
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (control & 1) put(mainFile, mainBytes, mainSize);
     if (control & 2) put(backupFile, backupBytes, backupSize);
 
-    resetFakePlatform();
+    resetProgramState();
     fake.boxAnswers.push_back((control >> 2) & 3);
     std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.c_str());
     std::snprintf(programDirectory, sizeof programDirectory, "%sprogram\\", dir.c_str());

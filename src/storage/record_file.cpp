@@ -98,7 +98,7 @@ struct FieldEntry {
 
 FieldEntry readEntry(uint32_t field) {
     uint8_t b[4];
-    readCleared(kTypeTableOffset + 4 * (uint64_t{field} - 1), b, 4);
+    readCleared(typeEntryOffset(field), b, kTypeEntryBytes);
     return {getWord(b), getWord(b + 2)};
 }
 
@@ -317,20 +317,22 @@ FileHandle openFile(FileHandle previous, const char* path, bool writable) {
     clearLayout();
     FileHandle file = fileOpenExisting(path, writable, FileShare::Read);
     if (file == kNoFile) return kNoFile;
-    char magic[4] = {};
-    if (fileRead(file, 0, magic, 4) != 4 || std::memcmp(magic, "DATA", 4) != 0) {
+    char magic[kMagicCheckBytes] = {};
+    if (fileRead(file, 0, magic, kMagicCheckBytes) != kMagicCheckBytes ||
+        std::memcmp(magic, kRecordFileMagic, kMagicCheckBytes) != 0) {
         fileClose(file);
         return kNoFile;
     }
     recordFile.file = file;
     recordFile.fieldCount = readWord(kFieldCountOffset);
     recordFile.capacity = readWord(kCapacityOffset);
-    std::vector<uint8_t> table(4 * size_t{recordFile.fieldCount});
+    std::vector<uint8_t> table(kTypeEntryBytes * size_t{recordFile.fieldCount});
     if (!table.empty()) readCleared(kTypeTableOffset, table.data(), table.size());
-    uint32_t size = 2;
-    for (uint32_t f = 0; f < recordFile.fieldCount; ++f) size += fieldWidth(getWord(&table[4 * f]));
+    uint32_t size = kStatusWordBytes;
+    for (uint32_t f = 0; f < recordFile.fieldCount; ++f)
+        size += fieldWidth(getWord(&table[kTypeEntryBytes * f]));
     recordFile.recordSize = size;
-    recordFile.recordAreaOffset = kTypeTableOffset + 4 * recordFile.fieldCount;
+    recordFile.recordAreaOffset = recordAreaOffsetFor(recordFile.fieldCount);
     return file;
 }
 
@@ -339,42 +341,42 @@ FileHandle createFile(FileHandle, const char* path, uint32_t fieldCount) {
     if (fieldCount > 0xFFFF) return kNoFile;
     FileHandle file = fileCreate(path, FileShare::None);
     if (file == kNoFile) return kNoFile;
-    // The header, then 5000 zero bytes from the type table on.
-    uint8_t header[kTypeTableOffset + 5000] = {};
-    std::memcpy(header, "DATA0007", 8);
-    putWord(header + 608, 1);
-    putWord(header + 674, 1);
-    putWord(header + 1276, 2);
+    // The header, then zero bytes from the type table on.
+    uint8_t header[kTypeTableOffset + kCreationPaddingBytes] = {};
+    std::memcpy(header, kRecordFileMagic, sizeof kRecordFileMagic - 1);
+    putWord(header + kHeaderWordOffset, 1);
+    putWord(header + kCreationWord1Offset, 1);
+    putWord(header + kCreationWord2Offset, 2);
     putWord(header + kFieldCountOffset, static_cast<uint16_t>(fieldCount));
-    putWord(header + kCapacityOffset, 10);
-    putWord(header + 1282, 10);
+    putWord(header + kCapacityOffset, kInitialCapacity);
+    putWord(header + kInitialCapacityWordOffset, kInitialCapacity);
     fileWrite(file, 0, header, sizeof header);
     recordFile.file = file;
     recordFile.fieldCount = fieldCount;
-    recordFile.capacity = 10;
-    recordFile.recordAreaOffset = kTypeTableOffset + 4 * fieldCount;
-    recordFile.recordSize = 2;  // the status word; finishLayout adds the fields
+    recordFile.capacity = kInitialCapacity;
+    recordFile.recordAreaOffset = recordAreaOffsetFor(fieldCount);
+    recordFile.recordSize = kStatusWordBytes;  // finishLayout adds the fields
     return file;
 }
 
 int setFieldType(uint32_t field, uint16_t typeCode) {
     if (!isOpen() || field == 0) return 0;
-    uint8_t entry[4] = {};
+    uint8_t entry[kTypeEntryBytes] = {};
     putWord(entry, typeCode);
-    fileWrite(recordFile.file, kTypeTableOffset + 4 * (uint64_t{field} - 1), entry, 4);
+    fileWrite(recordFile.file, typeEntryOffset(field), entry, kTypeEntryBytes);
     return 1;
 }
 
 int finishLayout() {
     if (!isOpen()) return 0;
-    std::vector<uint8_t> table(4 * size_t{recordFile.fieldCount});
-    uint32_t offset = recordFile.recordAreaOffset + 2;
+    std::vector<uint8_t> table(kTypeEntryBytes * size_t{recordFile.fieldCount});
+    uint32_t offset = recordFile.recordAreaOffset + kStatusWordBytes;
     bool fits = true;
     if (!table.empty()) readCleared(kTypeTableOffset, table.data(), table.size());
     for (uint32_t f = 0; f < recordFile.fieldCount; ++f) {
         if (offset > 0xFFFF) fits = false;
-        putWord(&table[4 * f + 2], static_cast<uint16_t>(offset));
-        offset += fieldWidth(getWord(&table[4 * f]));
+        putWord(&table[kTypeEntryBytes * f + kTypeEntryOffsetWord], static_cast<uint16_t>(offset));
+        offset += fieldWidth(getWord(&table[kTypeEntryBytes * f]));
     }
     if (!table.empty()) fileWrite(recordFile.file, kTypeTableOffset, table.data(), table.size());
     recordFile.recordSize = offset - recordFile.recordAreaOffset;
@@ -717,11 +719,12 @@ void sortByField(uint32_t field) {
 bool layoutIsPlausible(uint32_t expectedFieldCount, const uint16_t* expectedTypes) {
     if (!isOpen() || recordFile.fieldCount != expectedFieldCount || recordFile.capacity == 0)
         return false;
-    std::vector<uint8_t> table(4 * size_t{expectedFieldCount});
+    std::vector<uint8_t> table(kTypeEntryBytes * size_t{expectedFieldCount});
     if (!table.empty()) readCleared(kTypeTableOffset, table.data(), table.size());
-    uint32_t offset = recordFile.recordAreaOffset + 2;
+    uint32_t offset = recordFile.recordAreaOffset + kStatusWordBytes;
     for (uint32_t f = 0; f < expectedFieldCount; ++f) {
-        if (getWord(&table[4 * f]) != expectedTypes[f] || getWord(&table[4 * f + 2]) != offset)
+        const uint8_t* entry = &table[kTypeEntryBytes * f];
+        if (getWord(entry) != expectedTypes[f] || getWord(entry + kTypeEntryOffsetWord) != offset)
             return false;
         offset += fieldWidth(expectedTypes[f]);
     }

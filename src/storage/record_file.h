@@ -54,11 +54,32 @@ extern RecordFileState recordFile;
 // Open notification dialogs; while above 0 no record may move.
 extern std::atomic<int> compactionHold;
 
-// Fixed places of the header.
-constexpr uint32_t kTypeTableOffset = 1354;
+// The header. Only the magic, fieldCount, capacity and the type table are
+// read; the other words are written at creation for files older readers open.
+inline constexpr char kRecordFileMagic[] = "DATA0007";  // 8 bytes, no terminator stored
+constexpr uint32_t kMagicCheckBytes = 4;                // "DATA": any version opens
+constexpr uint32_t kHeaderWordOffset = 608;             // setHeaderWord; 1 at creation
+constexpr uint32_t kCreationWord1Offset = 674;          // 1
+constexpr uint32_t kCreationWord2Offset = 1276;         // 2
 constexpr uint32_t kFieldCountOffset = 1278;
 constexpr uint32_t kCapacityOffset = 1280;
-constexpr uint32_t kHeaderWordOffset = 608;
+constexpr uint32_t kInitialCapacityWordOffset = 1282;  // the capacity at creation, 10
+constexpr uint32_t kTypeTableOffset = 1354;
+// One type table entry per field: the type code, then the field's absolute
+// offset in slot 0.
+constexpr uint32_t kTypeEntryBytes = 4;
+constexpr uint32_t kTypeEntryOffsetWord = 2;
+// Zero bytes written from the type table on at creation.
+constexpr uint32_t kCreationPaddingBytes = 5000;
+constexpr uint32_t kInitialCapacity = 10;
+constexpr uint32_t kStatusWordBytes = 2;  // each slot starts with its status word
+// 64-bit: a field number from outside never wraps onto the header.
+constexpr uint64_t typeEntryOffset(uint32_t field) {
+    return kTypeTableOffset + kTypeEntryBytes * (uint64_t{field} - 1);
+}
+constexpr uint32_t recordAreaOffsetFor(uint32_t fieldCount) {
+    return kTypeTableOffset + kTypeEntryBytes * fieldCount;
+}
 // No valid layout has a slot this large (slot 0 must end below offset 65536).
 constexpr uint32_t kMaxSlotBytes = 65536;
 

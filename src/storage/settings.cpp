@@ -18,7 +18,6 @@ namespace {
 
 // The new file is written beside the old one and renamed over it.
 constexpr char kSaveTempSuffix[] = ".new";
-constexpr char kCurrentTag[] = "TOCK1270";
 constexpr size_t kTagSize = 8;
 constexpr size_t kNameSize = kPathSize + 32;  // room for a file name and suffixes
 
@@ -146,7 +145,7 @@ void saveSettings(bool atExit) {
     }
 
     unsigned char image[kTagSize + sizeof(Settings)];
-    std::memcpy(image, kCurrentTag, kTagSize);
+    std::memcpy(image, kSettingsTag, kTagSize);
     std::memcpy(image + kTagSize, &settings, sizeof(Settings));
     std::memset(image + kTagSize + kReservedOffset, 0, sizeof settings.reserved);
 

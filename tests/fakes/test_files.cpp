@@ -1,20 +1,31 @@
 #include "test_files.h"
 
-#include <stdlib.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <vector>
 
 TempDirectory::TempDirectory(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return;
-    host_ = std::string(buffer.data()) + "/";
-    program_ = programPath(host_);
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    // Six letters or digits, as mkdtemp makes them; create_directory refuses a
+    // name that exists, so two runs never share one.
+    uint64_t seed =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        std::string name = prefix + "-";
+        for (uint64_t v = seed >> 16, i = 0; i < 6; ++i, v /= 36)
+            name += "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+        const std::filesystem::path dir = base / name;
+        if (std::filesystem::create_directory(dir, error)) {
+            host_ = hostPath(dir.string()) + "/";
+            program_ = programPath(host_);
+            return;
+        }
+    }
 }
 
 TempDirectory::~TempDirectory() {

@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-// A new directory /tmp/<prefix>-XXXXXX, removed with its contents on destruction.
+// A new directory <temp>/<prefix>-<number>, removed with its contents on destruction.
+// On Windows too: host() then spells it with '/', which the C++ library accepts.
 class TempDirectory {
   public:
     explicit TempDirectory(const std::string& prefix);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "program_state.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -45,17 +46,14 @@ TimeValue timeOf(CivilTime civil) {
 class AlarmRecordTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetFakePlatform();
-        std::memset(&settings, 0, sizeof settings);
+        resetProgramState();
         settings.zeroSeconds = 1;
-        clearErrorTrace();
-        editorMode = EditExisting;
         ASSERT_TRUE(tmp.ok());
         databasePath = tmp.host() + "sTokAlm.dat";
         std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%s",
                       programPath(databasePath).c_str());
     }
-    void TearDown() override { closeFile(recordFile.file); }
+    void TearDown() override { resetProgramState(); }
 
     TempDirectory tmp{"tockwise-alarms"};
     std::string databasePath;

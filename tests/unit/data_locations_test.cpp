@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "fake_platform.h"
 #include "platform/file.h"
+#include "program_state.h"
 #include "schedule/scheduler_state.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -21,45 +23,22 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kNewDatabaseSize = 8994;
-constexpr size_t kMarkerOffset = 1512;  // field 15 of slot 0
+const uint32_t kMarkerOffset = alarmFieldOffset(0, FieldAlarmText);
 
-void putWord(std::string& bytes, size_t at, uint16_t value) {
-    bytes[at] = static_cast<char>(value & 0xff);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-// A well-formed alarm database of ten slots, built here byte by byte, with
-// marker as the text of field 15 in slot 0 so a test can tell files apart.
+// A well-formed alarm database of ten slots with marker as the text of the
+// alarm in slot 0, so a test can tell files apart.
 std::string alarmDatabase(const std::string& marker) {
-    std::string bytes(kNewDatabaseSize, '\0');
-    std::memcpy(bytes.data(), "DATA0007", 8);
-    putWord(bytes, 608, 1);
-    putWord(bytes, 674, 1);
-    putWord(bytes, 1276, 2);
-    putWord(bytes, 1278, 25);
-    putWord(bytes, 1280, 10);
-    putWord(bytes, 1282, 10);
-    uint16_t offset = 1456;
-    for (int field = 1; field <= 25; ++field) {
-        uint16_t type = field == 15 || field == 16 ? 13 : field == 17 ? 12 : 2;
-        putWord(bytes, 1354 + 4 * (field - 1), type);
-        putWord(bytes, 1354 + 4 * (field - 1) + 2, offset);
-        offset += type == 13 ? 300 : type == 12 ? 64 : 4;
-    }
-    putWord(bytes, 1454, 10);
-    std::memcpy(bytes.data() + kMarkerOffset, marker.data(), marker.size());
-    return bytes;
+    AlarmSpec alarm = zeroAlarm();
+    alarm.text = marker;
+    return alarmDatabaseBytes({alarm});
 }
 
 // The settings file as the program writes it, with the location fields set.
 std::string settingsFile(uint32_t locationMode, const std::string& databasePath) {
     Settings record{};
     record.databaseLocationMode = locationMode;
-    std::snprintf(record.alarmDatabasePath, sizeof record.alarmDatabasePath, "%s",
-                  databasePath.c_str());
-    std::string bytes = "TOCK1270";
-    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-    return bytes;
+    setField(record.alarmDatabasePath, databasePath);
+    return settingsFileBytes(record);
 }
 
 std::string openMarker() {
@@ -72,27 +51,15 @@ std::string openMarker() {
 class DataLocationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetFakePlatform();
+        resetProgramState();
         ASSERT_TRUE(tmp_.ok());
         fs::create_directories(program());
         fs::create_directories(appData());
         fake.programPath = programPath(program() / "Tockwise.exe");
         fake.appDataFolder = programPath(appData());
-
-        if (recordFile.file != kNoFile) closeFile(recordFile.file);
-        recordFile.file = kNoFile;
-        settings = Settings{};
-        programDirectory[0] = dataDirectory[0] = currentDatabasePath[0] = 0;
-        usePerUserFolder = true;
-        LastFoundRecord = 7;
-        LastExecutedRecord = 8;
-        DatabaseBusy = false;
     }
 
-    void TearDown() override {
-        if (recordFile.file != kNoFile) closeFile(recordFile.file);
-        recordFile.file = kNoFile;
-    }
+    void TearDown() override { resetProgramState(); }
 
     fs::path program() const { return root_ / "program"; }
     fs::path appData() const { return root_ / "appdata"; }
@@ -223,27 +190,27 @@ TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
     std::vector<Case> cases;
     {
         std::string b = alarmDatabase("x");
-        putWord(b, 1354 + 4 * 15, 12);  // field 16 a 64-byte text
+        putWord(b, typeEntryOffset(FieldTarget), kTypeText64);
         cases.push_back({"wrong field type", b});
     }
     {
         std::string b = alarmDatabase("x");
-        putWord(b, 1278, 24);
+        putWord(b, kFieldCountOffset, 24);
         cases.push_back({"24 fields", b});
     }
     {
         std::string b = alarmDatabase("x");
-        putWord(b, 1280, 200);
+        putWord(b, kCapacityOffset, 200);
         cases.push_back({"capacity past the end of the file", b});
     }
     {
         std::string b = alarmDatabase("x");
-        putWord(b, 1280, 0);
+        putWord(b, kCapacityOffset, 0);
         cases.push_back({"capacity 0", b});
     }
     {
         std::string b = alarmDatabase("x");
-        putWord(b, 1354 + 4 * 2 + 2, 4000);  // field 3's offset word
+        putWord(b, typeEntryOffset(FieldReserved3) + kTypeEntryOffsetWord, 4000);
         cases.push_back({"offset word off the layout", b});
     }
     cases.push_back({"header only", alarmDatabase("x").substr(0, 1400)});
@@ -252,8 +219,7 @@ TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(data());
-        if (recordFile.file != kNoFile) closeFile(recordFile.file);
-        recordFile.file = kNoFile;
+        closeFile(recordFile.file);
         fake.boxes.clear();
         writeSettings();
         writeFileBytes(database(), c.bytes);
@@ -274,8 +240,9 @@ TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
 
 TEST_F(DataLocationsTest, WellFormedDatabasesOpen) {
     writeSettings();
-    std::string grown = alarmDatabase("grown") + std::string(10 * 754, '\0');
-    putWord(grown, 1280, 20);
+    AlarmSpec marked = zeroAlarm();
+    marked.text = "grown";
+    const std::string grown = alarmDatabaseBytes({marked}, 20);
     std::string otherVersion = alarmDatabase("other version");
     otherVersion[4] = '9';
     for (const std::string& bytes : {alarmDatabase("plain"), grown, otherVersion}) {
@@ -451,6 +418,8 @@ TEST_F(DataLocationsTest, CreateDatabaseAtReplacesTheOpenOne) {
     const fs::path target = root_ / "new" / "fresh.dat";
     writeFileBytes(target, "whatever was there");
     fake.timers[1] = 5000;
+    LastFoundRecord = 7;
+    LastExecutedRecord = 8;
 
     EXPECT_TRUE(createDatabaseAt(programPath(target).c_str()));
     EXPECT_EQ(std::string(currentDatabasePath), programPath(target));

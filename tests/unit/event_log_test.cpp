@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "fake_platform.h"
+#include "program_state.h"
 #include "storage/data_locations.h"
 #include "test_files.h"
 #include "util/text.h"
@@ -25,7 +26,7 @@ std::string padded(const std::string& s, size_t width) {
 class EventLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetFakePlatform();
+        resetProgramState();
         ASSERT_TRUE(tmp_.ok());
         copyText(tmp_.program().c_str(), dataDirectory);
     }

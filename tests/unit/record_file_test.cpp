@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "data_files.h"
 #include "platform/locale.h"
+#include "program_state.h"
+#include "storage/alarm_record.h"
 #include "test_files.h"
 
 namespace {
@@ -20,18 +23,21 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The alarm database's field types, field 1 first.
-const std::vector<uint16_t> kAlarmTypes = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  2,  2,
-                                           2, 13, 13, 12, 2, 2, 2, 2, 2, 2, 2, 2};
+const std::vector<uint16_t> kAlarmTypes = [] {
+    std::vector<uint16_t> types;
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field) types.push_back(alarmFieldType(field));
+    return types;
+}();
 
 uint16_t wordAt(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        resetProgramState();
         ASSERT_TRUE(dir_.ok());
-        compactionHold = 0;
     }
-    void TearDown() override { closeFile(recordFile.file); }
+    void TearDown() override { resetProgramState(); }
 
     // The program's form of a path in the temp directory (backslashes).
     std::string path(const char* name) const { return dir_.program() + name; }
@@ -53,7 +59,7 @@ protected:
             ASSERT_EQ(setFieldType(static_cast<uint32_t>(f + 1), types[f]), 1);
         ASSERT_EQ(finishLayout(), 1);
     }
-    void makeAlarmDatabase(const char* name) {
+    void createAlarmLayout(const char* name) {
         makeLayout(name, kAlarmTypes);
         ASSERT_EQ(allocateRecord(), 0);
     }
@@ -92,35 +98,24 @@ protected:
 // ---- Format ----
 
 TEST_F(RecordFileTest, NewAlarmDatabaseIsByteExact) {
-    makeAlarmDatabase("sTokAlm.dat");
+    createAlarmLayout("sTokAlm.dat");
     EXPECT_EQ(recordFile.recordSize, 754u);
     EXPECT_EQ(recordFile.recordAreaOffset, 1454u);
     closeFile(recordFile.file);
 
+    // The engine's file equals the one the test fixture lays out from the
+    // format, and a few places of the format are pinned by number.
     Bytes b = contents("sTokAlm.dat");
+    const std::string expected = alarmDatabaseBytes({zeroAlarm()});
+    EXPECT_EQ(b, Bytes(expected.begin(), expected.end()));
     ASSERT_EQ(b.size(), 8994u);
-    Bytes expected(8994, 0);
-    std::memcpy(expected.data(), "DATA0007", 8);
-    auto put = [&](size_t at, uint16_t v) {
-        expected[at] = static_cast<uint8_t>(v);
-        expected[at + 1] = static_cast<uint8_t>(v >> 8);
+    EXPECT_EQ(std::memcmp(b.data(), "DATA0007", 8), 0);
+    const std::vector<std::pair<size_t, uint16_t>> words = {
+        {608, 1},  {674, 1},     {1276, 2},   {1278, 25},          {1280, 10}, {1282, 10},
+        {1354, 2}, {1356, 1456}, {1410, 13},  {1412, 1512},        {1450, 2},  {1452, 2204},
+        {1454, 10},  // slot 0 in use, all fields zero
     };
-    put(608, 1);
-    put(674, 1);
-    put(1276, 2);
-    put(1278, 25);
-    put(1280, 10);
-    put(1282, 10);
-    uint16_t offset = 1456;
-    for (size_t f = 0; f < kAlarmTypes.size(); ++f) {
-        put(1354 + 4 * f, kAlarmTypes[f]);
-        put(1356 + 4 * f, offset);
-        offset = static_cast<uint16_t>(offset + fieldWidth(kAlarmTypes[f]));
-    }
-    EXPECT_EQ(offset, 1454 + 754);
-    EXPECT_EQ(wordAt(expected, 1356 + 4 * 24), 2204);
-    put(1454, 10);  // slot 0 in use, all fields zero
-    EXPECT_EQ(b, expected);
+    for (auto [at, value] : words) EXPECT_EQ(wordAt(b, at), value) << "word at " << at;
 
     // Field 15 of slot 0 starts at 1512; of slot 1, one slot later.
     ASSERT_NE(openFile(kNoFile, path("sTokAlm.dat").c_str(), true), kNoFile);
@@ -133,7 +128,7 @@ TEST_F(RecordFileTest, NewAlarmDatabaseIsByteExact) {
 }
 
 TEST_F(RecordFileTest, OpenChecksOnlyTheFourMagicBytes) {
-    makeAlarmDatabase("good.dat");
+    createAlarmLayout("good.dat");
     closeFile(recordFile.file);
     const Bytes good = contents("good.dat");
     struct Case {
@@ -208,7 +203,7 @@ TEST_F(RecordFileTest, WithoutAFileEveryOperationFails) {
         {"searchBackward", [] { return searchBackward(5); }, -1},
         {"recordMatches", [] { return recordMatches(0); }, -1},
     };
-    makeAlarmDatabase("db.dat");
+    createAlarmLayout("db.dat");
     closeFile(recordFile.file);
     EXPECT_EQ(recordFile.file, kNoFile);
     for (const Case& c : cases) EXPECT_EQ(c.call(), c.failure) << c.name;
@@ -311,7 +306,7 @@ TEST_F(RecordFileTest, ReadsStayInsideTheSlotsWhateverTheFieldHolds) {
 }
 
 TEST_F(RecordFileTest, FieldZeroAndNegativeSlotsTransferNothing) {
-    makeAlarmDatabase("db.dat");
+    createAlarmLayout("db.dat");
     setSlotValue(7);
     std::snprintf(recordFile.textSlot, sizeof recordFile.textSlot, "keep");
     EXPECT_EQ(readField(0, 0), 0);
@@ -330,7 +325,7 @@ TEST_F(RecordFileTest, FieldZeroAndNegativeSlotsTransferNothing) {
 }
 
 TEST_F(RecordFileTest, CopyRecordCarriesTheStatusWord) {
-    makeAlarmDatabase("db.dat");
+    createAlarmLayout("db.dat");
     setStatus(3, StatusNormalTemplate);
     putValue(3, 2, 77);
     putText(3, 16, "template");
@@ -397,7 +392,7 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
 }
 
 TEST_F(RecordFileTest, AllocationReusesTheLowestFreeSlotAsItIs) {
-    makeAlarmDatabase("db.dat");
+    createAlarmLayout("db.dat");
     setStatuses({10, 10, 10, 3, 5, 0});
     putText(4, 15, "old alarm");
     putValue(4, 1, 42);
@@ -475,7 +470,7 @@ void referenceCompact(FileHandle f, uint64_t area, uint64_t rs, uint32_t capacit
 }
 
 TEST_F(RecordFileTest, CompactionKeepsOrderAndLeavesDeletedCopies) {
-    makeAlarmDatabase("db.dat");
+    createAlarmLayout("db.dat");
     setStatuses({10, 5, 0, 21, 10});
     for (int32_t s = 0; s < 5; ++s) putValue(s, 1, 100 + s);
     EXPECT_EQ(compactFile(), 1);
@@ -566,7 +561,7 @@ TEST_F(RecordFileTest, FailedCompactionDoesNotShrinkOverRecords) {
 // ---- Counting and navigation ----
 
 TEST_F(RecordFileTest, NavigationEdges) {
-    makeAlarmDatabase("db.dat");
+    createAlarmLayout("db.dat");
     setStatuses({5, 10, 0, 10, 21, 10, 5, 0, 0, 0});
     EXPECT_EQ(countRecords(), 3);
     EXPECT_EQ(firstRecord(), 1);
@@ -639,7 +634,7 @@ TEST_F(RecordFileTest, RecordMatchesNumbersExceptZero) {
 }
 
 TEST_F(RecordFileTest, SearchVisitsOnlyAlarms) {
-    makeAlarmDatabase("db.dat");
+    createAlarmLayout("db.dat");
     setStatuses({10, 5, 10, 10, 21, 10});
     putText(0, 15, "xAAB");
     putText(1, 15, "ab deleted");

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "fake_platform.h"
+#include "program_state.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "test_files.h"
@@ -28,7 +30,7 @@ std::string settingsFile(const char* tag, uint32_t marker) {
     s.trayTipMode = marker;
     s.defaultSnoozeIndex = 7;
     std::snprintf(s.timeServers[0], sizeof s.timeServers[0], "clock.example");
-    return std::string(tag) + recordBytes(s);
+    return settingsFileBytes(s, tag);
 }
 
 void setPath(char (&dest)[600], const std::string& value) {
@@ -39,10 +41,7 @@ void setPath(char (&dest)[600], const std::string& value) {
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetFakePlatform();
-        std::memset(&settings, 0, sizeof settings);
-        SchedulerState = Normal;
-        ResumeFromTime = 0;
+        resetProgramState();
         ASSERT_TRUE(tmp.ok());
         std::filesystem::create_directory(root + "data");
         std::filesystem::create_directory(root + "program");
@@ -80,7 +79,7 @@ TEST_F(SettingsTest, SaveThenLoadReproducesTheFileByteForByte) {
     auto first = readFileBytes(hostPath(mainFile));
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 2008u);
-    EXPECT_EQ(first->substr(0, 8), "TOCK1270");
+    EXPECT_EQ(first->substr(0, 8), kSettingsTag);
     EXPECT_EQ(first->substr(8), recordBytes(settings));
 
     std::memset(&settings, 0x6b, sizeof settings);
@@ -103,8 +102,8 @@ struct LoadCase {
 };
 
 TEST_F(SettingsTest, LoadStates) {
-    const std::string main1270 = settingsFile("TOCK1270", 11);
-    const std::string backup1270 = settingsFile("TOCK1270", 22);
+    const std::string main1270 = settingsFile(kSettingsTag, 11);
+    const std::string backup1270 = settingsFile(kSettingsTag, 22);
     const std::string refused = "Install v1.21 first or delete files";
     const std::string restored = "Backup found and restored.";
     const std::string reset = "Reset configuration settings?";
@@ -219,7 +218,7 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
         old.exclusionStart = 77;
         old.syncRangeEnabled = 0;
         old.checkRefugeeAlarms = 0;
-        writeFileBytes(hostPath(mainFile), "TOCK1260" + recordBytes(old));
+        writeFileBytes(hostPath(mainFile), settingsFileBytes(old, "TOCK1260"));
         const std::string oldDatabase = c.databasePath.find('\\') == std::string::npos
                                             ? program + c.databasePath
                                             : c.databasePath;
@@ -261,7 +260,7 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
 TEST_F(SettingsTest, UpgradeWithoutRoomForTheTargetCopiesNothing) {
     Settings old{};
     setPath(old.alarmDatabasePath, program + "Old Alarms.dat");
-    writeFileBytes(hostPath(mainFile), "TOCK1260" + recordBytes(old));
+    writeFileBytes(hostPath(mainFile), settingsFileBytes(old, "TOCK1260"));
     writeFileBytes(hostPath(program + "Old Alarms.dat"), "DATA-old-alarms");
     const std::string mine = data + "mine.dat";
     writeFileBytes(hostPath(mine), "DATA-mine");
@@ -356,13 +355,13 @@ TEST_F(SettingsTest, ReservedBytesMeanNothingAndAreSavedAsZeros) {
     Settings record{};
     record.trayTipMode = 1;
     record.checkRefugeeAlarms = 1;
-    writeFileBytes(hostPath(mainFile), "TOCK1270" + recordBytes(record));
+    writeFileBytes(hostPath(mainFile), settingsFileBytes(record));
     ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     const std::string clean = recordBytes(settings);
 
     for (size_t i = 0; i < sizeof record.reserved; ++i)
         record.reserved[i] = static_cast<uint8_t>(i * 37 + 1);
-    writeFileBytes(hostPath(mainFile), "TOCK1270" + recordBytes(record));
+    writeFileBytes(hostPath(mainFile), settingsFileBytes(record));
     std::memset(&settings, 0, sizeof settings);
     ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     EXPECT_EQ(recordBytes(settings), clean);
@@ -378,7 +377,7 @@ TEST_F(SettingsTest, ReservedBytesMeanNothingAndAreSavedAsZeros) {
 TEST_F(SettingsTest, LoadedTextsAreTerminatedWithinTheirFields) {
     Settings record;
     std::memset(&record, 'A', sizeof record);
-    writeFileBytes(hostPath(mainFile), "TOCK1270" + recordBytes(record));
+    writeFileBytes(hostPath(mainFile), settingsFileBytes(record));
     ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
     EXPECT_EQ(std::strlen(settings.alarmDatabasePath), 599u);
     for (const auto& server : settings.timeServers) EXPECT_EQ(std::strlen(server), 31u);
@@ -389,7 +388,7 @@ TEST_F(SettingsTest, ShortFileFillsWhatItHolds) {
     Settings record{};
     record.trayTipMode = 1;
     record.showStatusBar = 0;
-    std::string bytes = "TOCK1270" + recordBytes(record);
+    std::string bytes = settingsFileBytes(record);
     writeFileBytes(hostPath(mainFile), bytes.substr(0, 8 + 700));  // ends inside the time servers
     std::memset(&settings, 0, sizeof settings);
     settings.showStatusBar = 1;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "program_state.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
@@ -44,12 +45,11 @@ class MainWindowProc : public ::testing::Test {
         window_ = CreateWindowExA(0, "AlarmBoxUnderTest", "Tockwise 1.27", WS_OVERLAPPEDWINDOW, 100,
                                   100, 520, 400, nullptr, nullptr, appInstance, nullptr);
         ASSERT_NE(window_, nullptr);
+        resetProgramState();
         MainWindow = window_;
         WindowVisible = false;
         ListRefreshRequested = false;
         lastSeenDay = 0;
-        DatabaseBusy = false;
-        std::memset(&settings, 0, sizeof(settings));
     }
 
     void TearDown() override {

@@ -1,0 +1,118 @@
+#include "data_files.h"
+
+#include <cstring>
+
+#include "storage/data_locations.h"
+#include "test_files.h"
+
+namespace {
+
+void putNumber(std::string& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+void putText(std::string& bytes, size_t offset, const std::string& text, size_t width) {
+    text.copy(&bytes[offset], text.size() < width - 1 ? text.size() : width - 1);
+}
+
+uint32_t slotBytes() {
+    uint32_t size = kStatusWordBytes;
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field)
+        size += fieldWidth(alarmFieldType(field));
+    return size;
+}
+
+}  // namespace
+
+AlarmSpec zeroAlarm() {
+    return {.status = StatusInUse,
+            .repeatType = 0,
+            .enabled = 0,
+            .repeatInterval = 0,
+            .action = 0,
+            .flags = 0,
+            .repeatSound = 0,
+            .repeatUnit = 0,
+            .warnOrCutoff = 0};
+}
+
+uint32_t alarmFieldOffset(int32_t slot, uint32_t field) {
+    uint32_t offset = recordAreaOffsetFor(kAlarmFieldCount) + kStatusWordBytes;
+    for (uint32_t f = 1; f < field; ++f) offset += fieldWidth(alarmFieldType(f));
+    return offset + static_cast<uint32_t>(slot) * slotBytes();
+}
+
+void putWord(std::string& bytes, size_t offset, uint16_t value) {
+    bytes[offset] = static_cast<char>(value & 0xff);
+    bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t capacity) {
+    if (capacity == 0) {
+        capacity = (static_cast<uint32_t>(alarms.size()) + kInitialCapacity - 1) /
+                   kInitialCapacity * kInitialCapacity;
+        if (capacity == 0) capacity = kInitialCapacity;
+    }
+    const uint32_t area = recordAreaOffsetFor(kAlarmFieldCount);
+    std::string bytes(area + size_t{capacity} * slotBytes(), '\0');
+    std::memcpy(bytes.data(), kRecordFileMagic, sizeof kRecordFileMagic - 1);
+    putWord(bytes, kHeaderWordOffset, 1);
+    putWord(bytes, kCreationWord1Offset, 1);
+    putWord(bytes, kCreationWord2Offset, 2);
+    putWord(bytes, kFieldCountOffset, kAlarmFieldCount);
+    putWord(bytes, kCapacityOffset, static_cast<uint16_t>(capacity));
+    putWord(bytes, kInitialCapacityWordOffset, kInitialCapacity);
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field) {
+        putWord(bytes, typeEntryOffset(field), alarmFieldType(field));
+        putWord(bytes, typeEntryOffset(field) + kTypeEntryOffsetWord,
+                static_cast<uint16_t>(alarmFieldOffset(0, field)));
+    }
+    for (size_t i = 0; i < alarms.size() && i < capacity; ++i) {
+        const AlarmSpec& a = alarms[i];
+        const int32_t slot = static_cast<int32_t>(i);
+        auto number = [&](uint32_t field, uint32_t value) {
+            putNumber(bytes, alarmFieldOffset(slot, field), value);
+        };
+        putWord(bytes, area + i * slotBytes(), a.status);
+        number(FieldRepeatType, a.repeatType);
+        number(FieldEnabled, a.enabled);
+        number(FieldTimeHigh, static_cast<uint32_t>(a.time >> 32));
+        number(FieldTimeLow, static_cast<uint32_t>(a.time));
+        number(FieldRepeatInterval, a.repeatInterval);
+        for (uint32_t day = 0; day < 7; ++day) number(weekDayField(day), a.weekDays[day]);
+        putText(bytes, alarmFieldOffset(slot, FieldAlarmText), a.text, kAlarmTextWidth);
+        putText(bytes, alarmFieldOffset(slot, FieldTarget), a.target, kTargetWidth);
+        putText(bytes, alarmFieldOffset(slot, FieldRunParameters), a.parameters,
+                kRunParametersWidth);
+        number(FieldAction, a.action);
+        number(FieldFlags, a.flags);
+        number(FieldRepeatSound, a.repeatSound);
+        number(FieldRepeatUnit, a.repeatUnit);
+        number(FieldWarnOrCutoff, a.warnOrCutoff);
+    }
+    return bytes;
+}
+
+bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
+                       uint32_t capacity) {
+    return writeFileBytes(hostPath, alarmDatabaseBytes(alarms, capacity));
+}
+
+bool openAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
+                       uint32_t capacity) {
+    if (!makeAlarmDatabase(hostPath, alarms, capacity)) return false;
+    const std::string path = programPath(hostPath);
+    if (path.size() >= sizeof currentDatabasePath) return false;
+    std::memcpy(currentDatabasePath, path.c_str(), path.size() + 1);
+    return openDatabase();
+}
+
+std::string settingsFileBytes(const Settings& record, const char* tag) {
+    std::string bytes(tag);
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    return bytes;
+}
+
+bool makeSettingsFile(const std::string& hostPath, const Settings& record, const char* tag) {
+    return writeFileBytes(hostPath, settingsFileBytes(record, tag));
+}

@@ -1,0 +1,39 @@
+#include "program_state.h"
+
+#include "schedule/alarm_runner.h"
+#include "schedule/scheduler_state.h"
+#include "storage/alarm_record.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/error_trace.h"
+
+#ifndef _WIN32
+#include "fake_platform.h"
+#endif
+
+void resetProgramState() {
+#ifndef _WIN32
+    // The Windows tests keep the real platform and the window table main installed.
+    resetFakePlatform();
+#endif
+    if (recordFile.file != kNoFile) closeFile(recordFile.file);
+    recordFile = RecordFileState{};
+    compactionHold = 0;
+    DatabaseBusy = false;
+    settings = Settings{};
+    clearErrorTrace();
+    editorMode = EditExisting;
+
+    programDirectory[0] = dataDirectory[0] = currentDatabasePath[0] = 0;
+    usePerUserFolder = true;
+
+    SchedulerState = Normal;
+    ResumeFromTime = 0;
+    AlarmArmed = false;
+    DueRecord = -1;
+    LastFoundRecord = 0;
+    LastExecutedRecord = 0;
+    installAlarmRunner({});
+}
