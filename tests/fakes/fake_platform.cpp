@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fake_os_actions.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
@@ -20,6 +21,7 @@ void fakeKillTimer(unsigned id);
 
 void resetFakePlatform() {
     fake = FakePlatform{};
+    resetFakeOsActions();
     installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer});
 }
 

@@ -1,0 +1,115 @@
+#include "actions/execute_action.h"
+
+#include "actions/media.h"
+#include "actions/random_draw.h"
+#include "actions/shutdown.h"
+#include "actions/wallpaper.h"
+#include "platform/shell.h"
+#include "platform/sound.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/event_log.h"
+#include "storage/record_file.h"
+#include "util/text.h"
+
+namespace {
+
+// Private copies of what the action needs, read at its start.
+struct ActionCopy {
+    uint32_t action;
+    char alarmText[kAlarmTextWidth];
+    char target[600];  // a folder grows by the chosen file name
+    char runParameters[kRunParametersWidth];
+    bool logging;
+};
+
+ActionCopy readAction(int32_t slot) {
+    ActionCopy copy{};
+    copy.action = readNumber(slot, FieldAction);
+    readText(slot, FieldAlarmText, copy.alarmText, sizeof copy.alarmText);
+    readText(slot, FieldTarget, copy.target, sizeof copy.target);
+    readText(slot, FieldRunParameters, copy.runParameters, sizeof copy.runParameters);
+    copy.logging = (readNumber(slot, FieldFlags) & AlarmFlags::Log) != 0;
+    return copy;
+}
+
+const char* randomMask(uint32_t action) {
+    switch (action) {
+        case ActionRandomWave:
+            return "/*.wav";
+        case ActionRandomFile:
+        case ActionRandomMedia:
+            return "/*.*";
+        default:
+            return nullptr;
+    }
+}
+
+void runFile(const ActionCopy& copy) {
+    intptr_t result = platformShellOpen(copy.target, copy.runParameters);
+    if (!copy.logging) return;
+    char line[1000];
+    copyText(result > 32 ? "" : "Unsuccessfully ", line);
+    appendText(line, "Executed ");
+    appendText(line, copy.target);
+    appendText(line, " -\"");
+    appendText(line, copy.alarmText);
+    appendText(line, "\"");
+    writeLogLine(line);
+}
+
+void run(ActionCopy& copy) {
+    // With an empty or missing folder the action goes on with the folder itself.
+    if (const char* mask = randomMask(copy.action))
+        pickRandomFile(copy.target, sizeof copy.target, mask);
+
+    switch (copy.action) {
+        case ActionRunFile:
+        case ActionRandomFile:
+            runFile(copy);
+            break;
+        case ActionDefaultSound:
+            platformBeep();
+            if (copy.logging) writeLogLine(copy.alarmText);
+            break;
+        case ActionWallpaper:
+            if (startWallpaperChange(copy.target) && copy.logging) writeLogLine("Wallpaper Change");
+            break;
+        case ActionPlayWaveFile:
+        case ActionRandomWave:
+        case ActionWaveOnly:
+            platformPlaySound(copy.target);
+            if (copy.logging) writeLogLine(copy.alarmText);
+            break;
+        case ActionPlayMedia:
+        case ActionMediaWindow:
+        case ActionRandomMedia:
+            startMedia(copy.target);
+            break;
+        case ActionSyncTime:
+            // The synchronisation logs by its own setting.
+            break;
+        case ActionRemoteShutdown:
+        case ActionRemoteRestart:
+            remoteShutdown(copy.target, copy.action == ActionRemoteRestart, copy.logging);
+            break;
+        case ActionShutdown:
+        case ActionReboot:
+        case ActionLogOff:
+        case ActionPowerOff:
+            requestShutdown(static_cast<int>(copy.action - ActionShutdown), copy.logging);
+            break;
+        default:
+            // "Window Only", and codes this version does not know: nothing to do.
+            break;
+    }
+}
+
+}  // namespace
+
+void executeAction(int32_t slot) {
+    acquireDatabase();
+    ActionCopy copy = readAction(slot);
+    run(copy);
+    releaseDatabase();
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Runs the action of one alarm: sounds, programs, the wallpaper, media, the
+// clock synchronisation and the shutdown kinds, with the event-log lines the
+// alarm's Log flag asks for.
+#include <cstdint>
+
+// Runs the action of the alarm in slot on the calling thread. Takes
+// DatabaseBusy (waiting for it) for its whole run and releases it on every path.
+void executeAction(int32_t slot);

@@ -1,0 +1,133 @@
+#include "actions/notification.h"
+
+#include "schedule/scheduler_state.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "util/error_trace.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr uint32_t kSnoozeMinutes[kSnoozeCount] = {
+    5, 10, 15, 30, 60, 90, 120, 240, 360, 720, 1440, 2880, 5760, 10080,
+};
+
+// SetTimer takes at most 0x7FFFFFFF ms; a larger cut-off waits that long.
+constexpr uint64_t kLongestTimerMs = 0x7FFFFFFF;
+
+uint32_t timerMs(uint64_t ms) {
+    return static_cast<uint32_t>(ms < kLongestTimerMs ? ms : kLongestTimerMs);
+}
+
+bool ringsAtOpening(uint32_t action) {
+    switch (action) {
+        case ActionPlayWaveFile:
+        case ActionRandomWave:
+        case ActionWaveOnly:
+        case ActionDefaultSound:
+        case ActionMediaWindow:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+TimeValue snoozeDuration(uint32_t index) {
+    if (index >= kSnoozeCount) index = kSnoozeCount - 1;
+    return kSnoozeMinutes[index] * kTimeMinute;
+}
+
+NotificationAlarm readNotificationAlarm(int32_t slot) {
+    NotificationAlarm alarm{};
+    alarm.repeatType = readNumber(slot, FieldRepeatType);
+    alarm.repeatInterval = readNumber(slot, FieldRepeatInterval);
+    alarm.repeatUnit = readNumber(slot, FieldRepeatUnit);
+    alarm.repeatSound = readNumber(slot, FieldRepeatSound);
+    alarm.action = readNumber(slot, FieldAction);
+    alarm.warnOrCutoff = readNumber(slot, FieldWarnOrCutoff);
+    readText(slot, FieldAlarmText, alarm.alarmText, sizeof alarm.alarmText);
+    return alarm;
+}
+
+void repeatLineText(uint32_t repeatType, uint32_t interval, uint32_t unit, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = 0;
+    if (repeatType != RepeatEvery && repeatType != RepeatSetOnBoot) return;
+    char number[16];
+    formatDecimal(static_cast<int32_t>(interval), number, sizeof number);
+    // Units past the list read as years.
+    const char* unitText = unit < UnitYears ? unitName(unit) : unitName(UnitYears);
+    copyText("Next Repeat: ", out, size);
+    appendText(out, size, number);
+    appendText(out, size, " ");
+    appendText(out, size, unitText);
+    if (repeatType == RepeatSetOnBoot) appendText(out, size, " after reboot");
+}
+
+const char* warningWord(uint32_t action) {
+    switch (action) {
+        case ActionRunFile:
+        case ActionRandomFile:
+            return "Run File";
+        case ActionSyncTime:
+            return "Sync Time";
+        case ActionReboot:
+            return "Reboot";
+        default:
+            return "Shutdown";
+    }
+}
+
+NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerState) {
+    NotificationPlan plan{};
+    repeatLineText(alarm.repeatType, alarm.repeatInterval, alarm.repeatUnit, plan.repeatLine,
+                   sizeof plan.repeatLine);
+    // The scheduler fires alarms whose time has passed in these two states.
+    if (schedulerState == Resuming || schedulerState == StartingUp)
+        copyText("Time has happened", plan.statusLine);
+
+    uint32_t cutoffMinutes = alarm.warnOrCutoff;
+    if (ringsAtOpening(alarm.action)) {
+        plan.state = Ringing;
+        plan.runAtOpening = true;
+        plan.repeatSound = alarm.repeatSound == 1;
+    } else if (alarm.action == ActionWindowOnly) {
+        plan.state = Showing;
+    } else {
+        // The warning uses warnOrCutoff up as seconds: no cut-off follows.
+        plan.state = Warning;
+        plan.closeTimerMs = timerMs(uint64_t{alarm.warnOrCutoff} * 1000);
+        copyText(warningWord(alarm.action), plan.statusLine);
+        appendText(plan.statusLine, " in progress...");
+        plan.showAbort = true;
+        cutoffMinutes = 0;
+    }
+    if (cutoffMinutes > 0) plan.closeTimerMs = timerMs(uint64_t{cutoffMinutes} * 60000);
+    return plan;
+}
+
+void finishNotifiedAlarm(int32_t slot, uint32_t repeatType) {
+    if (repeatType != RepeatDeleteAfter) return;
+    acquireDatabase();
+    deleteRecord(slot);
+    releaseDatabase();
+}
+
+bool snoozeAlarm(uint32_t durationIndex, int32_t slot) {
+    TimeValue due = localNowValue() + snoozeDuration(durationIndex);
+    int32_t chosen = slot;
+    if (readNumber(slot, FieldRepeatType) != RepeatDeleteAfter) {
+        chosen = allocateRecord();
+        if (chosen < 0) {
+            recordError(0);
+            return false;
+        }
+        copyRecord(slot, chosen);
+        writeNumber(chosen, FieldRepeatType, RepeatDeleteAfter);
+    }
+    writeNumber(chosen, FieldTimeHigh, timeHighPart(due));
+    writeNumber(chosen, FieldTimeLow, timeLowPart(due));
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The decisions of the notification dialog, kept apart from its window: what
+// it shows, which timers it runs, what its buttons and timers do to the alarm,
+// and the snooze.
+#include <cstddef>
+#include <cstdint>
+
+#include "storage/alarm_record.h"
+#include "util/time_value.h"
+
+// The snooze list, in the order the dialog offers it.
+constexpr uint32_t kSnoozeCount = 14;
+inline constexpr const char* kSnoozeTexts[kSnoozeCount] = {
+    "5 Mn", "10 Mn", "15 Mn", "30 Mn", "1 Hr", "1.5 Hr", "2 Hr",
+    "4 Hr", "6 Hr",  "12 Hr", "1 Dy",  "2 Dy", "4 Dy",   "1 Wk",
+};
+// The span of a snooze index; an index past the list counts as the last entry.
+TimeValue snoozeDuration(uint32_t index);
+
+// Timer ids on the dialog's own window.
+enum NotificationTimer : unsigned {
+    RepeatSoundTimer = 1,  // the sound again every 3 s
+    CloseTimer = 2,        // the warning countdown or the cut-off
+};
+constexpr uint32_t kRepeatSoundMs = 3000;
+
+enum NotificationState {
+    Ringing,  // the action ran at opening; it may repeat and may be cut off
+    Showing,  // "Window Only": nothing runs; it may be cut off
+    Warning,  // the action runs when the countdown ends, unless aborted
+};
+
+// What the dialog reads of its alarm when it opens.
+struct NotificationAlarm {
+    uint32_t repeatType;
+    uint32_t repeatInterval;
+    uint32_t repeatUnit;
+    uint32_t repeatSound;
+    uint32_t action;
+    uint32_t warnOrCutoff;
+    char alarmText[kAlarmTextWidth];
+};
+// The caller holds DatabaseBusy.
+NotificationAlarm readNotificationAlarm(int32_t slot);
+
+// How the dialog opens.
+struct NotificationPlan {
+    NotificationState state;
+    char repeatLine[80];    // control 1001: "" or "Next Repeat: ..."
+    char statusLine[80];    // control 852: "", "Time has happened" or "... in progress..."
+    bool runAtOpening;      // executeAction as the dialog opens
+    bool repeatSound;       // timer 1
+    uint32_t closeTimerMs;  // timer 2; 0 when it is not started
+    bool showAbort;
+};
+NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerState);
+
+// "Next Repeat: " + interval + " " + unit (+ " after reboot"), or "" for the
+// repeat types that do not repeat by an interval.
+void repeatLineText(uint32_t repeatType, uint32_t interval, uint32_t unit, char* out, size_t size);
+// "Run File", "Sync Time", "Reboot" or "Shutdown": the word of a warning.
+const char* warningWord(uint32_t action);
+
+// OK runs a warned action at once (and beeps once more for "Default Sound").
+constexpr bool okRunsAction(uint32_t action) {
+    return action > ActionWaveOnly && action != ActionWindowOnly && action != ActionMediaWindow;
+}
+// The end of timer 2 runs the action for everything but the wave files.
+constexpr bool closeTimerRunsAction(uint32_t action) { return action > ActionWaveOnly; }
+
+// The dialog's end for the alarm: a "Delete After" alarm is deleted (takes
+// DatabaseBusy itself).
+void finishNotifiedAlarm(int32_t slot, uint32_t repeatType);
+
+// Gives the alarm in slot a new time: local now + the snooze span. A "Delete
+// After" alarm moves itself; any other gets a "Delete After" copy at the new
+// time and keeps its own schedule. False (error code 0 noted, nothing changed)
+// when no slot is free for the copy. The caller holds DatabaseBusy.
+bool snoozeAlarm(uint32_t durationIndex, int32_t slot);

@@ -1,0 +1,224 @@
+#include "actions/execute_action.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "actions/media.h"
+#include "actions/shutdown.h"
+#include "actions/wallpaper.h"
+#include "alarm_fixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ExecuteActionTest : public AlarmFixture {
+  protected:
+    void SetUp() override {
+        AlarmFixture::SetUp();
+        closeMediaWindow();
+        wallpaperBusy = false;
+        shutdownFlags = 0;
+        fakeOs.calls.clear();
+    }
+    void TearDown() override {
+        waitForWallpaper();
+        AlarmFixture::TearDown();
+    }
+    static void waitForWallpaper() {
+        for (int i = 0; i < 500 && wallpaperBusy; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+};
+
+// Every action code with Log set: the system calls it makes and the lines it logs.
+TEST_F(ExecuteActionTest, EachCodeMakesItsCallsAndLogsItsLine) {
+    struct Case {
+        uint32_t action;
+        std::string target;
+        Calls calls;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {ActionPlayWaveFile, "C:\\w.wav", {"PlaySound C:\\w.wav"}, {"Tea"}},
+        {ActionWaveOnly, "C:\\w.wav", {"PlaySound C:\\w.wav"}, {"Tea"}},
+        {ActionRunFile,
+         "C:\\go.exe",
+         {"ShellOpen C:\\go.exe | -x"},
+         {"Executed C:\\go.exe -\"Tea\""}},
+        {ActionDefaultSound, "", {"Beep"}, {"Tea"}},
+        {ActionWindowOnly, "C:\\w.wav", {}, {}},
+        {ActionPlayMedia,
+         "C:\\m.avi",
+         {"MediaOpen C:\\m.avi -> 100", "MediaEnd 100", "MediaPlay 100"},
+         {}},
+        {ActionMediaWindow,
+         "C:\\m.avi",
+         {"MediaOpen C:\\m.avi -> 100", "MediaEnd 100", "MediaPlay 100"},
+         {}},
+        {ActionSyncTime, "", {}, {}},
+        {ActionShutdown, "", {"EnablePrivilege", "CloseMeLast", "ExitWindows 1"}, {"Shutdown"}},
+        {ActionReboot, "", {"EnablePrivilege", "CloseMeLast", "ExitWindows 2"}, {"Reboot"}},
+        {ActionLogOff, "", {"EnablePrivilege", "CloseMeLast", "ExitWindows 0"}, {"Log Off"}},
+        {ActionPowerOff, "", {"EnablePrivilege", "CloseMeLast", "ExitWindows 8"}, {"Power Off"}},
+        {ActionRemoteShutdown,
+         "FILESERVER",
+         {"EnablePrivilege",
+          "RemoteShutdown FILESERVER | Windows is about to be Slammed... | 10 | force 0 | restart "
+          "0"},
+         {"Remotely shutdown FILESERVER"}},
+        {ActionRemoteRestart,
+         "FILESERVER",
+         {"EnablePrivilege",
+          "RemoteShutdown FILESERVER | Windows is about to be Slammed... | 10 | force 0 | restart "
+          "1"},
+         {"Remotely restarted FILESERVER"}},
+        {99, "C:\\w.wav", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        std::filesystem::remove(tmp.host() + "dLog.txt");
+        closeMediaWindow();
+        resetFakeOsActions();
+        int32_t slot = addTestAlarm(
+            {.action = c.action, .flags = AlarmFlags::Log, .target = c.target, .parameters = "-x"});
+        executeAction(slot);
+        EXPECT_EQ(fakeOs.calls, c.calls);
+        EXPECT_EQ(logMessages(), c.log);
+        EXPECT_FALSE(DatabaseBusy);
+    }
+    closeMediaWindow();
+}
+
+TEST_F(ExecuteActionTest, WithoutLogFlagNothingIsLogged) {
+    for (uint32_t action = 0; action < kActionCount; ++action) {
+        if (action == ActionWallpaper) continue;  // its own test below
+        executeAction(addTestAlarm({.action = action, .target = "NAME"}));
+    }
+    EXPECT_TRUE(logMessages().empty());
+    closeMediaWindow();
+}
+
+TEST_F(ExecuteActionTest, RunFileThatFailsLogsUnsuccessfully) {
+    fakeOs.shellResult = 2;  // file not found
+    executeAction(addTestAlarm({.action = ActionRunFile,
+                                .flags = AlarmFlags::Log,
+                                .text = "Backup",
+                                .target = "C:\\missing.exe"}));
+    EXPECT_EQ(logMessages(),
+              std::vector<std::string>{"Unsuccessfully Executed C:\\missing.exe -\"Backup\""});
+}
+
+TEST_F(ExecuteActionTest, RandomCodesPickFromTheFolderOrGoOnWithTheFolder) {
+    ASSERT_TRUE(writeFileBytes(tmp.host() + "sounds/only.wav", "RIFF"));
+    ASSERT_TRUE(writeFileBytes(tmp.host() + "sounds/readme.txt", "x"));
+    std::string folder = tmp.program() + "sounds";
+    std::string empty = tmp.program() + "nothing";
+
+    executeAction(addTestAlarm({.action = ActionRandomWave, .target = folder}));
+    executeAction(addTestAlarm({.action = ActionRandomWave, .target = empty}));
+    // "/*.*" with a single file: that file (never "." or "..").
+    std::filesystem::remove(tmp.host() + "sounds/readme.txt");
+    executeAction(addTestAlarm({.action = ActionRandomFile, .target = folder, .parameters = "p"}));
+    executeAction(addTestAlarm({.action = ActionRandomFile, .target = empty}));
+    executeAction(addTestAlarm({.action = ActionRandomMedia, .target = folder}));
+
+    EXPECT_EQ(fakeOs.calls, (Calls{
+                                "PlaySound " + folder + "\\only.wav",
+                                "PlaySound " + empty,
+                                "ShellOpen " + folder + "\\only.wav | p",
+                                "ShellOpen " + empty + " | ",
+                                "MediaOpen " + folder + "\\only.wav -> 100",
+                                "MediaEnd 100",
+                                "MediaPlay 100",
+                            }));
+    closeMediaWindow();
+}
+
+TEST_F(ExecuteActionTest, NewMediaClosesThePlayingWindow) {
+    fakeOs.mediaEnd = 777;
+    executeAction(addTestAlarm({.action = ActionPlayMedia, .target = "a.mp3"}));
+    EXPECT_EQ(mediaWindow, 100u);
+    EXPECT_EQ(mediaLength, 777u);
+    executeAction(addTestAlarm({.action = ActionMediaWindow, .target = "b.mp3"}));
+    EXPECT_EQ(fakeOsCallsStartingWith("MediaClose"), Calls{"MediaClose 100"});
+    EXPECT_EQ(mediaWindow, 101u);
+
+    closeMediaWindow();
+    EXPECT_EQ(mediaWindow, kNoMedia);
+    EXPECT_EQ(mediaLength, 0u);
+    closeMediaWindow();  // nothing left to close
+    EXPECT_EQ(fakeOsCallsStartingWith("MediaClose"), (Calls{"MediaClose 100", "MediaClose 101"}));
+}
+
+TEST_F(ExecuteActionTest, FinishedMediaIsClosedWhenTheTrayLooks) {
+    fakeOs.mediaEnd = 900;
+    executeAction(addTestAlarm({.action = ActionPlayMedia, .target = "a.mp3"}));
+    fakeOs.mediaPosition = 450;
+    EXPECT_TRUE(closeMediaWindowIfFinished());
+    EXPECT_TRUE(mediaPlaying());
+    fakeOs.mediaPosition = 900;
+    EXPECT_FALSE(closeMediaWindowIfFinished());
+    EXPECT_FALSE(mediaPlaying());
+}
+
+TEST_F(ExecuteActionTest, WallpaperChangesOnItsThreadAndASecondChangeMeanwhileIsDropped) {
+    ASSERT_TRUE(writeFileBytes(tmp.host() + "walls/sea.bmp", "BM"));
+    ASSERT_TRUE(writeFileBytes(tmp.host() + "walls/notes.txt", "x"));
+    std::string folder = tmp.program() + "walls";
+    std::string chosen = folder + "\\sea.bmp";
+
+    // Hold the first change inside the system call until the second alarm ran.
+    std::atomic<bool> hold{true};
+    fakeOs.onSetWallpaper = [&] {
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    int32_t slot =
+        addTestAlarm({.action = ActionWallpaper, .flags = AlarmFlags::Log, .target = folder});
+    executeAction(slot);
+    EXPECT_TRUE(wallpaperBusy);
+    executeAction(slot);
+    hold = false;
+    waitForWallpaper();
+    ASSERT_FALSE(wallpaperBusy);
+
+    EXPECT_EQ(fakeOs.calls, (Calls{"SetWallpaper " + chosen, "StoreWallpaper " + chosen}));
+    EXPECT_EQ(logMessages(), std::vector<std::string>{"Wallpaper Change"});
+
+    // A folder without bitmaps changes nothing, and the flag comes back down.
+    fakeOs.calls.clear();
+    executeAction(addTestAlarm({.action = ActionWallpaper, .target = tmp.program() + "none"}));
+    waitForWallpaper();
+    EXPECT_FALSE(wallpaperBusy);
+    EXPECT_TRUE(fakeOs.calls.empty());
+}
+
+TEST_F(ExecuteActionTest, WaitsForTheDatabaseAndHoldsItWhileItRuns) {
+    int32_t slot = addTestAlarm({.action = ActionDefaultSound});
+    DatabaseBusy = true;
+    int polls = 0;
+    fake.onSleep = [&](uint32_t ms) {
+        EXPECT_EQ(ms, 100u);
+        EXPECT_TRUE(fakeOs.calls.empty());  // nothing runs while another holder has it
+        if (++polls == 3) releaseDatabase();
+    };
+    executeAction(slot);
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(fakeOs.calls, Calls{"Beep"});
+    EXPECT_FALSE(DatabaseBusy);
+}
+
+TEST_F(ExecuteActionTest, RemoteShutdownWithoutANameNeverAsksThisComputer) {
+    settings.forceCloseOnShutdown = 1;
+    executeAction(addTestAlarm({.action = ActionRemoteShutdown, .flags = AlarmFlags::Log}));
+    EXPECT_TRUE(fakeOsCallsStartingWith("RemoteShutdown").empty());
+    EXPECT_EQ(logMessages(), std::vector<std::string>{"Remotely shutdown "});
+
+    executeAction(addTestAlarm({.action = ActionRemoteRestart, .target = "PC2"}));
+    EXPECT_EQ(
+        fakeOsCallsStartingWith("RemoteShutdown"),
+        Calls{"RemoteShutdown PC2 | Windows is about to be Slammed... | 10 | force 1 | restart 1"});
+}
+
+}  // namespace
