@@ -1,5 +1,8 @@
 #include "program_state.h"
 
+#include "actions/media.h"
+#include "actions/shutdown.h"
+#include "actions/wallpaper.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
@@ -36,4 +39,9 @@ void resetProgramState() {
     LastFoundRecord = 0;
     LastExecutedRecord = 0;
     installAlarmRunner({});
+
+    mediaWindow = kNoMedia;
+    mediaLength = 0;
+    wallpaperBusy = false;
+    shutdownFlags = 0;
 }

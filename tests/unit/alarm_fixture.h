@@ -10,6 +10,7 @@
 
 #include "fake_os_actions.h"
 #include "fake_platform.h"
+#include "program_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -39,11 +40,7 @@ struct TestAlarm {
 class AlarmFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetFakePlatform();
-        std::memset(&settings, 0, sizeof settings);
-        clearErrorTrace();
-        releaseDatabase();
-        compactionHold = 0;
+        resetProgramState();
         ASSERT_TRUE(tmp.ok());
         copyText(tmp.program().c_str(), dataDirectory);
         copyText((tmp.program() + "sTokAlm.dat").c_str(), currentDatabasePath);

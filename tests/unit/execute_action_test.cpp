@@ -17,9 +17,6 @@ class ExecuteActionTest : public AlarmFixture {
   protected:
     void SetUp() override {
         AlarmFixture::SetUp();
-        closeMediaWindow();
-        wallpaperBusy = false;
-        shutdownFlags = 0;
         fakeOs.calls.clear();
     }
     void TearDown() override {

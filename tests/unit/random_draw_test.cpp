@@ -109,7 +109,7 @@ TEST_F(RandomDrawTest, PickHonoursTheMaskAndLeavesThePathAloneWhenNothingMatches
 }
 
 TEST(MathsTest, QuestionsFollowTheLevelTable) {
-    resetFakePlatform();
+    resetProgramState();
     struct Case {
         uint32_t level;
         std::vector<uint32_t> bytes;  // a, b, then the operation draw

@@ -7,13 +7,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class ShutdownTest : public AlarmFixture {
-  protected:
-    void SetUp() override {
-        AlarmFixture::SetUp();
-        shutdownFlags = 0;
-    }
-};
+class ShutdownTest : public AlarmFixture {};
 
 TEST_F(ShutdownTest, KindsMapToTheirFlagsAndTexts) {
     const struct {
