@@ -3,6 +3,10 @@ set(WIN_LINK_FLAGS -static -static-libgcc -static-libstdc++)
 set(WIN_LIBS comctl32 comdlg32 shell32 ole32 advapi32 user32 gdi32 kernel32 winmm msvfw32 ws2_32)
 
 file(GLOB WIN32_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+# Shutdown, log-off and remote shutdown requests go only into Tockwise.exe;
+# the Windows tests link a recorder in their place, so no test can reach them.
+set(WIN32_POWER_SOURCE src/platform/win32/power.cpp)
+list(FILTER WIN32_PLATFORM_SOURCES EXCLUDE REGEX ".*/win32/power\\.cpp$")
 # Window code except the entry point, so the Windows tests can create the
 # real windows and dialogs in-process.
 file(GLOB UI_SOURCES CONFIGURE_DEPENDS
@@ -21,7 +25,7 @@ target_compile_definitions(tockwise_portable PUBLIC NOMINMAX)
 # the cycle lets CMake repeat the archives on the link line.
 target_link_libraries(tockwise_portable PUBLIC tockwise_win)
 
-add_executable(Tockwise WIN32 src/core/entry.cpp resources/tockwise.rc)
+add_executable(Tockwise WIN32 src/core/entry.cpp ${WIN32_POWER_SOURCE} resources/tockwise.rc)
 target_link_libraries(Tockwise PRIVATE tockwise_win)
 target_link_options(Tockwise PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(Tockwise PRIVATE ${TOCKWISE_WARNINGS})
@@ -44,7 +48,8 @@ target_compile_options(tockwise_test_support PRIVATE ${TOCKWISE_WARNINGS})
 file(GLOB WIN_TESTS CONFIGURE_DEPENDS tests/win/*_test.cpp)
 if(WIN_TESTS)
   # The resources go into the test program too: the dialogs load their templates from it.
-  add_executable(win_tests ${WIN_TESTS} tests/win/win_test_main.cpp resources/tockwise.rc)
+  add_executable(win_tests ${WIN_TESTS} tests/win/win_test_main.cpp tests/win/power_recorder.cpp
+                           resources/tockwise.rc)
   target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_win gtest_win)
   target_link_options(win_tests PRIVATE ${WIN_LINK_FLAGS})
   target_compile_options(win_tests PRIVATE ${TOCKWISE_WARNINGS})

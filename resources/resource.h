@@ -27,6 +27,17 @@
 #define IDC_BOX_LINE4 853
 #define IDC_BOX_INPUT 1001
 
+// Notification dialog controls. The slot number lives in IDC_NOTIFY_SLOT, a
+// static placed outside the visible area.
+#define IDC_NOTIFY_TEXT 851
+#define IDC_NOTIFY_STATUS 852
+#define IDC_NOTIFY_ABORT 900
+#define IDC_NOTIFY_SNOOZE 730
+#define IDC_NOTIFY_SNOOZE_LIST 1000
+#define IDC_NOTIFY_REPEAT 1001
+#define IDC_NOTIFY_SLOT 1002
+#define IDC_NOTIFY_EDIT 1004
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

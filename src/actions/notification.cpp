@@ -34,6 +34,8 @@ bool ringsAtOpening(uint32_t action) {
 
 }  // namespace
 
+std::atomic<int32_t> notificationEditSlot{-1};
+
 TimeValue snoozeDuration(uint32_t index) {
     if (index >= kSnoozeCount) index = kSnoozeCount - 1;
     return kSnoozeMinutes[index] * kTimeMinute;
@@ -98,13 +100,17 @@ NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerS
     } else {
         // The warning uses warnOrCutoff up as seconds: no cut-off follows.
         plan.state = Warning;
+        plan.closeTimer = true;
         plan.closeTimerMs = timerMs(uint64_t{alarm.warnOrCutoff} * 1000);
         copyText(warningWord(alarm.action), plan.statusLine);
         appendText(plan.statusLine, " in progress...");
         plan.showAbort = true;
         cutoffMinutes = 0;
     }
-    if (cutoffMinutes > 0) plan.closeTimerMs = timerMs(uint64_t{cutoffMinutes} * 60000);
+    if (cutoffMinutes > 0) {
+        plan.closeTimer = true;
+        plan.closeTimerMs = timerMs(uint64_t{cutoffMinutes} * 60000);
+    }
     return plan;
 }
 

@@ -2,6 +2,7 @@
 // The decisions of the notification dialog, kept apart from its window: what
 // it shows, which timers it runs, what its buttons and timers do to the alarm,
 // and the snooze.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,11 +47,12 @@ NotificationAlarm readNotificationAlarm(int32_t slot);
 // How the dialog opens.
 struct NotificationPlan {
     NotificationState state;
-    char repeatLine[80];    // control 1001: "" or "Next Repeat: ..."
-    char statusLine[80];    // control 852: "", "Time has happened" or "... in progress..."
-    bool runAtOpening;      // executeAction as the dialog opens
-    bool repeatSound;       // timer 1
-    uint32_t closeTimerMs;  // timer 2; 0 when it is not started
+    char repeatLine[80];  // control 1001: "" or "Next Repeat: ..."
+    char statusLine[80];  // control 852: "", "Time has happened" or "... in progress..."
+    bool runAtOpening;    // executeAction as the dialog opens
+    bool repeatSound;     // timer 1
+    bool closeTimer;      // timer 2 runs (a warning of 0 s ends at once)
+    uint32_t closeTimerMs;
     bool showAbort;
 };
 NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerState);
@@ -67,6 +69,10 @@ constexpr bool okRunsAction(uint32_t action) {
 }
 // The end of timer 2 runs the action for everything but the wave files.
 constexpr bool closeTimerRunsAction(uint32_t action) { return action > ActionWaveOnly; }
+
+// The slot whose "Edit Alarm" was pressed last; main window timer 15 opens
+// it in the editor on the UI thread.
+extern std::atomic<int32_t> notificationEditSlot;
 
 // The dialog's end for the alarm: a "Delete After" alarm is deleted (takes
 // DatabaseBusy itself).

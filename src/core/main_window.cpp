@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "core/alarm_execution.h"
 #include "core/app_state.h"
+#include "core/user_interface_win32.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
@@ -51,6 +53,7 @@ static void onBackupTimer() {
 }
 
 static void onTimer(WPARAM id) {
+    if (onAlarmExecutionTimer(id)) return;
     switch (id) {
         case BackupTimer:
             onBackupTimer();
@@ -82,8 +85,17 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             KillTimer(window, ClockTickTimer);
             WindowVisible = false;
             return 0;
+        case WM_COMMAND:
+            if (onAlarmExecutionCommand(LOWORD(wParam))) return 0;
+            return DefWindowProcA(window, message, wParam, lParam);
         case WM_TIMER:
             onTimer(wParam);
+            return 0;
+        case kSetTimerRequest:
+            SetTimer(window, wParam, static_cast<UINT>(lParam), nullptr);
+            return 0;
+        case kKillTimerRequest:
+            KillTimer(window, wParam);
             return 0;
         case WM_QUERYENDSESSION:
             // Saved now in case the session ends the process before the loop

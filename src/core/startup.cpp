@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "resource.h"
+#include "core/alarm_execution.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
+#include "resource.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
@@ -102,6 +103,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
     // WM_CREATE builds the child windows and the tray icon once those exist.
     MainWindow = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW, 100, 100, 520,
                                  400, nullptr, nullptr, instance, nullptr);
+    installAlarmExecution();
 
     ListRefreshRequested = true;
     AlarmArmed = false;

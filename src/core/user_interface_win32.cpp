@@ -40,11 +40,23 @@ bool chooseWithFileDialog(void* owner, char* path, size_t size, const char* filt
     return GetSaveFileNameA(&ofn) != 0;
 }
 
-void setMainWindowTimer(unsigned id, uint32_t milliseconds) {
-    SetTimer(MainWindow, id, milliseconds, nullptr);
+bool onMainWindowThread() {
+    return !MainWindow || GetWindowThreadProcessId(MainWindow, nullptr) == GetCurrentThreadId();
 }
 
-void killMainWindowTimer(unsigned id) { KillTimer(MainWindow, id); }
+void setMainWindowTimer(unsigned id, uint32_t milliseconds) {
+    if (onMainWindowThread())
+        SetTimer(MainWindow, id, milliseconds, nullptr);
+    else
+        PostMessageA(MainWindow, kSetTimerRequest, id, static_cast<LPARAM>(milliseconds));
+}
+
+void killMainWindowTimer(unsigned id) {
+    if (onMainWindowThread())
+        KillTimer(MainWindow, id);
+    else
+        PostMessageA(MainWindow, kKillTimerRequest, id, 0);
+}
 
 }  // namespace
 

@@ -36,6 +36,7 @@ TEST(NotificationPlan, StatesLinesAndTimersByAction) {
         {ActionReboot, 0, 30, Normal, Warning, "Reboot in progress...", false, false, 30000, true},
         {ActionLogOff, 0, 20, StartingUp, Warning, "Shutdown in progress...", false, false, 20000,
          true},
+        {ActionShutdown, 0, 0, Normal, Warning, "Shutdown in progress...", false, false, 0, true},
         {ActionRemoteRestart, 0, 9, Normal, Warning, "Shutdown in progress...", false, false, 9000,
          true},
         // A cut-off past what a timer can hold waits as long as one can.
@@ -52,6 +53,7 @@ TEST(NotificationPlan, StatesLinesAndTimersByAction) {
         EXPECT_STREQ(plan.statusLine, c.status);
         EXPECT_EQ(plan.runAtOpening, c.runAtOpening);
         EXPECT_EQ(plan.repeatSound, c.repeat);
+        EXPECT_EQ(plan.closeTimer, c.closeMs > 0 || c.state == Warning);
         EXPECT_EQ(plan.closeTimerMs, c.closeMs);
         EXPECT_EQ(plan.showAbort, c.abort);
         EXPECT_STREQ(plan.repeatLine, "");

@@ -1,0 +1,72 @@
+#include "core/alarm_execution.h"
+
+#include "actions/execute_action.h"
+#include "actions/media.h"
+#include "actions/notification.h"
+#include "actions/shutdown.h"
+#include "core/app_state.h"
+#include "platform/media.h"
+#include "schedule/alarm_runner.h"
+#include "storage/database_busy.h"
+#include "storage/settings.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/dialogs/notification_dialog.h"
+
+namespace {
+
+constexpr unsigned kTerminateSoundCommand = 2013;
+
+// Timer 15: a notification dialog asked for its alarm in the editor; it opens
+// once nobody holds the database.
+void onEditFromNotificationTimer() {
+    if (DatabaseBusy.load()) return;  // again in 100 ms
+    KillTimer(MainWindow, EditFromNotificationTimer);
+    notificationEditSlot.exchange(-1);
+}
+
+}  // namespace
+
+void installAlarmExecution() {
+    platformSetMediaParent(MainWindow);
+    installAlarmRunner({startNotificationThread, executeAction});
+}
+
+bool onAlarmExecutionTimer(WPARAM id) {
+    switch (id) {
+        case ShutdownWarningTimer:
+            onShutdownWarningTimer();
+            return true;
+        case ForcedShutdownTimer:
+            onForcedShutdownTimer();
+            return true;
+        case EditFromNotificationTimer:
+            onEditFromNotificationTimer();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void quickShutdown(int kind) {
+    const QuickShutdownQuestion question = quickShutdownQuestion(settings.quickShutdownMode);
+    if (question.ask) {
+        boxMode = BoxConfirm;
+        boxLine1 = kQuickShutdownLine1;
+        boxLine3 = kQuickShutdownLine3;
+        boxAutoClose = question.autoCloseSeconds;
+        // No owner; closing itself ("Warn") counts as consent.
+        if (showMessageBox(nullptr) == BoxSecondButton) return;
+    }
+    requestShutdown(kind, false);
+}
+
+bool onAlarmExecutionCommand(unsigned id) {
+    if (id == kTerminateSoundCommand) {
+        closeMediaWindow();
+        return true;
+    }
+    int kind = quickShutdownKind(id);
+    if (kind < 0) return false;
+    quickShutdown(kind);
+    return true;
+}

@@ -1,0 +1,171 @@
+#include "ui/dialogs/notification_dialog.h"
+
+#include <thread>
+
+#include "actions/execute_action.h"
+#include "actions/maths_test.h"
+#include "actions/media.h"
+#include "actions/notification.h"
+#include "core/app_state.h"
+#include "resource.h"
+#include "schedule/scheduler_state.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "ui/dialogs/message_box.h"
+
+namespace {
+
+// The main window's rescan request; the dialog thread may not arm the main
+// window's timers itself.
+constexpr UINT kRescanRequest = WM_USER + 9;
+
+// Set when the dialog has taken over DatabaseBusy from the scheduler, so a
+// dialog that never opened still gives the flag back.
+thread_local bool tookOver;
+
+// The one piece of per-alarm state, kept in the dialog's own control.
+int32_t slotOf(HWND dialog) {
+    return static_cast<int32_t>(GetDlgItemInt(dialog, IDC_NOTIFY_SLOT, nullptr, FALSE));
+}
+
+void openNotification(HWND dialog) {
+    const int32_t slot = DueRecord;
+    SetDlgItemInt(dialog, IDC_NOTIFY_SLOT, static_cast<UINT>(slot), FALSE);
+    const NotificationAlarm alarm = readNotificationAlarm(slot);
+    releaseDatabase();
+    tookOver = true;
+
+    const NotificationPlan plan = planNotification(alarm, SchedulerState);
+    SetDlgItemTextA(dialog, IDC_NOTIFY_REPEAT, plan.repeatLine);
+    SetDlgItemTextA(dialog, IDC_NOTIFY_TEXT, alarm.alarmText);
+    SetDlgItemTextA(dialog, IDC_NOTIFY_STATUS, plan.statusLine);
+
+    for (uint32_t i = 0; i < kSnoozeCount; ++i) {
+        SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_INSERTSTRING, i,
+                            reinterpret_cast<LPARAM>(kSnoozeTexts[i]));
+    }
+    uint32_t snooze = settings.defaultSnoozeIndex;
+    SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_SETCURSEL,
+                        snooze < kSnoozeCount ? snooze : 0, 0);
+
+    if (plan.runAtOpening) executeAction(slot);
+    if (plan.repeatSound) SetTimer(dialog, RepeatSoundTimer, kRepeatSoundMs, nullptr);
+    if (plan.closeTimer) SetTimer(dialog, CloseTimer, plan.closeTimerMs, nullptr);
+    if (plan.showAbort) ShowWindow(GetDlgItem(dialog, IDC_NOTIFY_ABORT), SW_SHOW);
+    SetForegroundWindow(dialog);
+}
+
+void stopTimers(HWND dialog) {
+    KillTimer(dialog, RepeatSoundTimer);
+    KillTimer(dialog, CloseTimer);
+}
+
+void onTimer(HWND dialog, UINT_PTR id) {
+    const int32_t slot = slotOf(dialog);
+    // Held for more than 3 s: drop this expiry; a repeating timer comes again.
+    if (!tryAcquireDatabase()) return;
+    const uint32_t action = readNumber(slot, FieldAction);
+    releaseDatabase();
+
+    if (id == RepeatSoundTimer) {
+        executeAction(slot);
+    } else if (id == CloseTimer) {
+        // The end of a warning or a cut-off; the record stays, whatever its repeat type.
+        stopTimers(dialog);
+        if (closeTimerRunsAction(action)) executeAction(slot);
+        EndDialog(dialog, 0);
+    }
+}
+
+void onButton(HWND dialog, int id) {
+    const int32_t slot = slotOf(dialog);
+    acquireDatabase();
+    const uint32_t action = readNumber(slot, FieldAction);
+    const uint32_t repeatType = readNumber(slot, FieldRepeatType);
+    const bool neuron = (readNumber(slot, FieldFlags) & AlarmFlags::Neuron) != 0;
+    releaseDatabase();
+
+    switch (id) {
+        case IDOK:
+            if (okRunsAction(action)) executeAction(slot);
+            closeNotification(dialog, slot, repeatType, neuron);
+            break;
+        case IDC_NOTIFY_ABORT:
+            closeNotification(dialog, slot, repeatType, neuron);
+            break;
+        case IDC_NOTIFY_EDIT:
+            notificationEditSlot = slot;
+            uiSetTimer(EditFromNotificationTimer, 100);
+            closeNotification(dialog, slot, repeatType, neuron);
+            break;
+        case IDC_NOTIFY_SNOOZE: {
+            LRESULT index = SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_GETCURSEL, 0, 0);
+            // Closed as "Just Once": a snoozed alarm is never deleted here.
+            if (closeNotification(dialog, slot, RepeatJustOnce, neuron)) {
+                acquireDatabase();
+                snoozeAlarm(index >= 0 ? static_cast<uint32_t>(index) : 0, slot);
+                releaseDatabase();
+            }
+            break;
+        }
+    }
+}
+
+INT_PTR CALLBACK notificationProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            openNotification(dialog);
+            return FALSE;  // the focus stays where SetForegroundWindow left it
+        case WM_TIMER:
+            onTimer(dialog, wParam);
+            return TRUE;
+        case WM_COMMAND: {
+            // Only presses of the four buttons; Escape (IDCANCEL), the list's
+            // notifications and anything else do nothing.
+            const int id = LOWORD(wParam);
+            if (HIWORD(wParam) == BN_CLICKED &&
+                (id == IDOK || id == IDC_NOTIFY_ABORT || id == IDC_NOTIFY_EDIT ||
+                 id == IDC_NOTIFY_SNOOZE)) {
+                onButton(dialog, id);
+            }
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+int32_t mathsTest(HWND owner) {
+    const MathsQuestion question = makeMathsQuestion(settings.neuronLevel);
+    char answer[300] = "";
+    boxMode = BoxInput;
+    boxLine1 = question.text;
+    boxLine3 = answer;
+    showMessageBox(owner);
+    return mathsAnswerDifference(answer, question.expected);
+}
+
+int closeNotification(HWND dialog, int32_t slot, uint32_t repeatType, bool neuron) {
+    if (neuron && mathsTest(dialog) != 0) return 0;
+    stopTimers(dialog);
+    finishNotifiedAlarm(slot, repeatType);
+    EndDialog(dialog, 1);
+    return 1;
+}
+
+void runNotification() {
+    tookOver = false;
+    ++compactionHold;
+    DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_NOTIFICATION), nullptr, notificationProc, 0);
+    --compactionHold;
+    // A dialog that could not be created never read its alarm: the flag the
+    // scheduler handed over must not stay taken for ever.
+    if (!tookOver) releaseDatabase();
+    closeMediaWindow();
+    if (MainWindow) PostMessageA(MainWindow, kRescanRequest, 0, 0);
+}
+
+void startNotificationThread() { std::thread(runNotification).detach(); }

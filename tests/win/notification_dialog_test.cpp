@@ -1,0 +1,324 @@
+// The real notification dialog in-process: sound repeated every 3 s, the
+// warning countdown with ABORT and OK, the snooze copy, the maths test that
+// refuses a wrong answer, two dialogs at once, and "Edit Alarm" reaching the
+// main window's timer from the dialog's thread.
+#include "ui/dialogs/notification_dialog.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "actions/notification.h"
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "data_files.h"
+#include "program_state.h"
+#include "resource.h"
+#include "schedule/scheduler_state.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "test_files.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;
+
+// Pumps this thread's messages until done() holds or the time is up.
+bool waitFor(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+    return true;
+}
+
+// Open dialogs of the program's own caption; a notification is the one with
+// the slot control, a message box the one with its separator.
+std::vector<HWND> dialogsWith(int controlId) {
+    struct Search {
+        int id;
+        std::vector<HWND> found;
+    } search{controlId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            char caption[64] = {};
+            char className[16] = {};
+            GetClassNameA(window, className, sizeof className);
+            GetWindowTextA(window, caption, sizeof caption);
+            if (std::string(className) == "#32770" && std::string(caption) == "Tockwise 1.27" &&
+                IsWindowVisible(window) && GetDlgItem(window, s->id)) {
+                s->found.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> notifications() { return dialogsWith(IDC_NOTIFY_SLOT); }
+
+std::string controlText(HWND dialog, int id) {
+    char text[600] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+void press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+class NotificationDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetProgramState();
+        ASSERT_TRUE(tmp_.ok());
+        copyText(tmp_.program().c_str(), dataDirectory);
+        settings.defaultSnoozeIndex = 2;
+    }
+
+    void TearDown() override {
+        // Nothing may outlive the test: what is still open ends as its
+        // countdown would, without a maths question.
+        for (HWND dialog : notifications()) PostMessageA(dialog, WM_TIMER, CloseTimer, 0);
+        waitFor([] { return compactionHold == 0; });
+        closeFile(recordFile.file);
+    }
+
+    void openDatabaseWith(const std::vector<AlarmSpec>& alarms) {
+        ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat", alarms));
+    }
+
+    // As the scheduler does it: DueRecord set, DatabaseBusy held and handed over.
+    HWND openNotificationFor(int32_t slot) {
+        const size_t before = notifications().size();
+        acquireDatabase();
+        DueRecord = slot;
+        startNotificationThread();
+        // The dialog gives the flag back once it has read its alarm.
+        EXPECT_TRUE(waitFor([] { return !DatabaseBusy.load(); }));
+        HWND found = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            for (HWND d : notifications())
+                if (GetDlgItemInt(d, IDC_NOTIFY_SLOT, nullptr, FALSE) == UINT(slot)) found = d;
+            return found && notifications().size() > before;
+        }));
+        return found;
+    }
+
+    // Lines of the event log (stamps included).
+    int logLines() const {
+        auto bytes = readFileBytes(tmp_.host() + "dLog.txt");
+        if (!bytes) return 0;
+        int lines = 0;
+        for (size_t at = bytes->find("Tea time"); at != std::string::npos;
+             at = bytes->find("Tea time", at + 1))
+            ++lines;
+        return lines;
+    }
+
+    bool exists(const std::string& name) const {
+        return GetFileAttributesA((tmp_.program() + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    // A "Run File" alarm that leaves the file name behind when it runs.
+    AlarmSpec runFileAlarm(const std::string& marker, uint32_t warnSeconds) const {
+        return {.repeatType = RepeatJustOnce,
+                .text = "Backup",
+                .target = "C:\\windows\\system32\\cmd.exe",
+                .parameters = "/c echo ran> \"" + tmp_.program() + marker + "\"",
+                .action = ActionRunFile,
+                .warnOrCutoff = warnSeconds};
+    }
+
+    TempDirectory tmp_{"tockwise-notify"};
+};
+
+TEST_F(NotificationDialogTest, WaveAlarmShowsItsLinesAndPlaysAgainEveryThreeSeconds) {
+    openDatabaseWith({zeroAlarm(),
+                      {.repeatType = RepeatEvery,
+                       .repeatInterval = 2,
+                       .text = "Tea time",
+                       .target = "C:\\no such sound.wav",
+                       .action = ActionPlayWaveFile,
+                       .flags = AlarmFlags::Log,
+                       .repeatSound = 1,
+                       .repeatUnit = UnitDays}});
+    SchedulerState = StartingUp;
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(compactionHold, 1);
+    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_TEXT), "Tea time");
+    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_STATUS), "Time has happened");
+    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_REPEAT), "Next Repeat: 2 Days");
+    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_SNOOZE_LIST), "15 Mn");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_NOTIFY_ABORT)));
+
+    // Played (and logged) at opening, then once more about 3 s later.
+    EXPECT_TRUE(waitFor([&] { return logLines() == 1; }, 1000));
+    EXPECT_TRUE(waitFor([&] { return logLines() >= 2; }, 5000));
+
+    press(dialog, IDOK);
+    ASSERT_TRUE(waitFor([] { return compactionHold == 0; }));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(getStatus(1), StatusInUse);  // a repeating alarm is kept
+}
+
+TEST_F(NotificationDialogTest, WarnedRunFileShowsAbortAndRunsOnOkAtOnceButNeverOnAbort) {
+    openDatabaseWith({zeroAlarm(), runFileAlarm("ok.txt", 5), runFileAlarm("abort.txt", 2)});
+
+    HWND warned = openNotificationFor(1);
+    ASSERT_NE(warned, nullptr);
+    EXPECT_EQ(controlText(warned, IDC_NOTIFY_STATUS), "Run File in progress...");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(warned, IDC_NOTIFY_ABORT)));
+    EXPECT_FALSE(exists("ok.txt"));
+    press(warned, IDOK);
+    EXPECT_TRUE(waitFor([&] { return exists("ok.txt"); }, 3000)) << "OK runs it before the 5 s end";
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(warned); }));
+
+    HWND aborted = openNotificationFor(2);
+    ASSERT_NE(aborted, nullptr);
+    press(aborted, IDC_NOTIFY_ABORT);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(aborted); }));
+    Sleep(3000);  // past its 2 s countdown
+    EXPECT_FALSE(exists("abort.txt"));
+}
+
+TEST_F(NotificationDialogTest, CountdownEndRunsTheFileAndClosesTheDialog) {
+    openDatabaseWith({zeroAlarm(), runFileAlarm("end.txt", 1)});
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return exists("end.txt"); }, 5000));
+}
+
+TEST_F(NotificationDialogTest, SnoozeAddsADeleteAfterCopyAndDeleteAfterAlarmsGoOnOk) {
+    openDatabaseWith(
+        {zeroAlarm(),
+         {.repeatType = RepeatEvery, .text = "Stretch", .action = ActionWindowOnly},
+         {.repeatType = RepeatDeleteAfter, .text = "Once", .action = ActionWindowOnly}});
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+    SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_SETCURSEL, 0, 0);  // "5 Mn"
+    const TimeValue pressed = localNowValue();
+    press(dialog, IDC_NOTIFY_SNOOZE);
+    ASSERT_TRUE(waitFor([] { return compactionHold == 0; }));
+
+    acquireDatabase();
+    EXPECT_EQ(readNumber(1, FieldRepeatType), RepeatEvery);
+    const int32_t copy = findStatus(StatusInUse, 3);
+    ASSERT_GE(copy, 3);
+    EXPECT_EQ(readNumber(copy, FieldRepeatType), RepeatDeleteAfter);
+    char text[300];
+    EXPECT_STREQ(readText(copy, FieldAlarmText, text, sizeof text), "Stretch");
+    const TimeValue due = readAlarmTime(copy);
+    EXPECT_GE(due, pressed + 5 * kTimeMinute);
+    EXPECT_LT(due, pressed + 5 * kTimeMinute + 5 * kTimeSecond);
+    releaseDatabase();
+
+    HWND once = openNotificationFor(2);
+    ASSERT_NE(once, nullptr);
+    press(once, IDOK);
+    ASSERT_TRUE(waitFor([] { return compactionHold == 0; }));
+    EXPECT_EQ(getStatus(2), StatusDeleted);
+}
+
+TEST_F(NotificationDialogTest, NeuronAlarmRefusesAWrongAnswerAndClosesOnTheRightOne) {
+    openDatabaseWith(
+        {zeroAlarm(),
+         {.text = "Wake up", .action = ActionWindowOnly, .flags = AlarmFlags::Neuron}});
+    settings.neuronLevel = 0;
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+
+    auto answer = [&](const std::function<std::string(const std::string&)>& reply) {
+        press(dialog, IDOK);
+        HWND box = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            auto boxes = dialogsWith(IDC_BOX_SEPARATOR);
+            box = boxes.empty() ? nullptr : boxes[0];
+            return box != nullptr;
+        }));
+        if (!box) return;
+        EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+        SetDlgItemTextA(box, IDC_BOX_INPUT, reply(controlText(box, IDC_BOX_LINE1)).c_str());
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_BOX_BUTTON1, BN_CLICKED), 0);
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
+    };
+    // Every answer is at least 1, so 0 is always wrong.
+    answer([](const std::string&) { return "0"; });
+    Sleep(300);
+    EXPECT_TRUE(IsWindow(dialog)) << "a wrong answer keeps the dialog";
+
+    answer([](const std::string& question) {
+        // "a + b" or "s - a", the numbers of the "Easy" level.
+        int first = std::atoi(question.c_str());
+        size_t sign = question.find_first_of("+-");
+        int second = std::atoi(question.c_str() + sign + 1);
+        return std::to_string(question[sign] == '+' ? first + second : first - second);
+    });
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+}
+
+TEST_F(NotificationDialogTest, TwoDialogsAtOnceAreIndependent) {
+    openDatabaseWith({zeroAlarm(),
+                      {.text = "First", .action = ActionWindowOnly},
+                      {.text = "Second", .action = ActionWindowOnly}});
+    HWND first = openNotificationFor(1);
+    HWND second = openNotificationFor(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(compactionHold, 2);
+    EXPECT_EQ(controlText(first, IDC_NOTIFY_TEXT), "First");
+    EXPECT_EQ(controlText(second, IDC_NOTIFY_TEXT), "Second");
+    EXPECT_NE(GetWindowThreadProcessId(first, nullptr), GetWindowThreadProcessId(second, nullptr));
+
+    press(second, IDOK);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(second); }));
+    EXPECT_EQ(compactionHold, 1);
+    EXPECT_TRUE(IsWindow(first));
+    press(first, IDOK);
+    ASSERT_TRUE(waitFor([] { return compactionHold == 0; }));
+}
+
+// "Edit Alarm" arms timer 15 of the main window from the dialog's thread; the
+// timer then takes the request on the UI thread.
+TEST_F(NotificationDialogTest, EditAlarmReachesTheMainWindowTimerFromTheDialogThread) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.hInstance = appInstance;
+    windowClass.lpszClassName = "AlarmBoxForNotificationTest";
+    RegisterClassExA(&windowClass);
+    MainWindow = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                                 100, nullptr, nullptr, appInstance, nullptr);
+    ASSERT_NE(MainWindow, nullptr);
+
+    openDatabaseWith({zeroAlarm(), {.text = "Edit me", .action = ActionWindowOnly}});
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+    notificationEditSlot = -2;  // only the timer puts back -1
+    press(dialog, IDC_NOTIFY_EDIT);
+    EXPECT_TRUE(waitFor([] { return notificationEditSlot == -1; }, 3000))
+        << "timer 15 never fired on the main window";
+
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+}
+
+}  // namespace
