@@ -41,3 +41,38 @@
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif
+
+// Toolbar button images, one 16 x 16 bitmap per command: resource 99 + the
+// command id (100 save ... 112 correct the clock). Drawn by
+// scripts/make_toolbar_bitmaps.py.
+#define IDB_TOOLBAR_FIRST 100
+#define IDB_TOOLBAR_LAST 112
+
+// Alarm editor controls.
+#define IDC_EDIT_CHANGE 723
+#define IDC_EDIT_ALL_DAYS 728
+#define IDC_EDIT_WORK_DAYS 729
+#define IDC_EDIT_NO_DAYS 730
+#define IDC_EDIT_SUNDAY 731  // 731 Sunday ... 737 Saturday
+#define IDC_EDIT_SATURDAY 737
+#define IDC_EDIT_REPEAT_SOUND 738
+#define IDC_EDIT_SUBTLE 739
+#define IDC_EDIT_USE 740
+#define IDC_EDIT_CASUAL 741
+#define IDC_EDIT_NEURON 742
+#define IDC_EDIT_LOG 743
+#define IDC_EDIT_TIMING_GROUP 750
+#define IDC_EDIT_ACTION 793
+#define IDC_EDIT_TARGET 795
+#define IDC_EDIT_PARAMETERS 796
+#define IDC_EDIT_TEXT 798
+#define IDC_EDIT_TARGET_LABEL 800
+#define IDC_EDIT_PARAMETERS_LABEL 801
+#define IDC_EDIT_TEXT_LABEL 802
+#define IDC_EDIT_REPEAT_TYPE 1002
+#define IDC_EDIT_UNIT 1005
+#define IDC_EDIT_TIME 1006
+#define IDC_EDIT_DATE 1007
+#define IDC_EDIT_INTERVAL 1008
+#define IDC_EDIT_VALUE 1009
+#define IDC_EDIT_INTERVAL_SPIN 1018
