@@ -1,0 +1,88 @@
+#pragma once
+// The entries of the tray menu and of the main window's context menu, decided
+// from the program's state. tray.cpp turns them into pop-up menus.
+#include <cstdint>
+
+// Menu command ids (the command handler's ids).
+enum MenuCommand : int {
+    MenuToggleAlarmsContext = 3,
+    MenuDelete = 6,
+    MenuTestSelected = 7,
+    MenuAbout = 2000,
+    MenuHelp = 2001,
+    MenuExit = 2002,
+    MenuShowAlarms = 2003,
+    MenuToggleAlarms = 2005,
+    MenuPause = 2007,
+    MenuOptions = 2008,
+    MenuTestTipAlarm = 2009,
+    MenuStatus = 2010,
+    MenuAddAlarm = 2012,
+    MenuTerminateSound = 2013,
+    MenuUndelete = 2014,
+    MenuDisable = 2015,
+    MenuTransparent = 2017,
+    MenuOnTop = 2018,
+    MenuEdit = 2019,
+    MenuInstantFirst = 2020,   // 2020..2033
+    MenuShutdownFirst = 2040,  // 2040..2043
+    MenuColumnsReset = 2060,
+    MenuColumnsShowAll = 2061,
+};
+
+constexpr int kInstantCount = 14;
+inline constexpr const char* kInstantNames[kInstantCount] = {
+    "5 Mn", "10 Mn", "15 Mn", "30 Mn", "1 Hr", "1.5 Hr", "2 Hr",
+    "4 Hr", "6 Hr",  "12 Hr", "1 Dy",  "2 Dy", "4 Dy",   "1 Wk",
+};
+constexpr int kShutdownCount = 4;
+inline constexpr const char* kShutdownNames[kShutdownCount] = {
+    "Shutdown",
+    "Reboot",
+    "Log Off",
+    "Power Off",
+};
+
+enum MenuSubmenu : uint8_t { NoSubmenu, InstantSubmenu, ShutdownSubmenu, ColumnsSubmenu };
+
+struct MenuEntry {
+    int id;            // 0 for a separator or a submenu
+    const char* text;  // null for a separator
+    MenuSubmenu submenu;
+    bool checked;
+};
+
+struct MenuEntries {
+    static constexpr int kCapacity = 32;
+    MenuEntry items[kCapacity];
+    int count = 0;
+    void add(int id, const char* text, bool checked = false) {
+        if (count < kCapacity) items[count++] = {id, text, NoSubmenu, checked};
+    }
+    void separator() {
+        if (count < kCapacity) items[count++] = {0, nullptr, NoSubmenu, false};
+    }
+    void submenu(const char* text, MenuSubmenu which) {
+        if (count < kCapacity) items[count++] = {0, text, which, false};
+    }
+};
+
+struct MenuState {
+    bool optionsOpen = false;
+    bool windowVisible = false;
+    bool editorOpen = false;
+    bool alarmsEnabled = true;  // `alarmsEnabled` is 1
+    bool paused = false;
+    bool showQuickShutdown = false;
+    bool win2000OrLater = true;
+    bool transparencyOn = false;
+    bool alwaysOnTop = false;
+    bool rowSelected = false;   // the list has a selected row
+    bool mediaPlaying = false;  // after the media-end check
+    uint32_t view = 0;
+};
+
+// The tray menu (fromTray) or the context menu of the main window.
+MenuEntries menuEntries(const MenuState& state, bool fromTray);
+// The entries of a submenu.
+MenuEntries submenuEntries(MenuSubmenu which);
