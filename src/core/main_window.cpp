@@ -6,10 +6,13 @@
 
 #include "core/alarm_execution.h"
 #include "core/app_state.h"
+#include "core/commands.h"
 #include "core/user_interface_win32.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
+#include "ui/presentation/main_children.h"
+#include "ui/presentation/tray.h"
 
 bool WindowVisible;
 bool ListRefreshRequested;
@@ -43,7 +46,7 @@ void savePlacement() {
     if (GetWindowPlacement(MainWindow, &placement)) {
         std::memcpy(settings.mainWindowPlacement, &placement, sizeof(placement));
     }
-    // The list's column widths are stored here as well once the list exists.
+    storeColumnWidths();
 }
 
 // Five minutes after start: the " Bak" copies. backupDataFiles stops the
@@ -61,6 +64,9 @@ static void onTimer(WPARAM id) {
         case DayChangeTimer:
             armDayChangeTimer();
             break;
+        case PreviewRefreshTimer:
+            onPreviewRefreshTimer();
+            break;
         default:
             // The clock tick (7) and the first rescan (2) keep running but do
             // nothing until the scheduler and the views handle them.
@@ -71,12 +77,20 @@ static void onTimer(WPARAM id) {
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
-            // The tray icon is removed here once the tray exists.
+            trayIcon(NIM_DELETE, nullptr);
             PostQuitMessage(0);
             return 0;
         case WM_SHOWWINDOW:
-            WindowVisible = wParam != 0;
+            // Only a show runs the show steps; every hide marks the window hidden.
+            if (wParam) {
+                onShowWindow(window);
+            } else {
+                WindowVisible = false;
+            }
             return 0;
+        case WM_NOTIFY:
+            onMainNotify(window, reinterpret_cast<const NMHDR*>(lParam));
+            return DefWindowProcA(window, message, wParam, lParam);
         case WM_CLOSE:
             // Closing only hides the program to the tray; it keeps running.
             savePlacement();
@@ -85,11 +99,24 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             KillTimer(window, ClockTickTimer);
             WindowVisible = false;
             return 0;
+        case WM_CONTEXTMENU:
+            showMenu(window, false);
+            return 0;
+        case WM_SIZE:
+            layoutMainWindow(window, LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_CREATE:
+            createChildren(window);
+            return 0;
         case WM_COMMAND:
             if (onAlarmExecutionCommand(LOWORD(wParam))) return 0;
-            return DefWindowProcA(window, message, wParam, lParam);
+            onCommand(window, wParam, lParam);
+            return 0;
         case WM_TIMER:
             onTimer(wParam);
+            return 0;
+        case TrayCallbackMessage:
+            onTrayEvent(window, wParam, lParam);
             return 0;
         case kSetTimerRequest:
             SetTimer(window, wParam, static_cast<UINT>(lParam), nullptr);
@@ -103,6 +130,11 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             saveSettings(true);
             return DestroyWindow(window) ? TRUE : FALSE;
         default:
+            // Explorer restarted: the new taskbar knows no icons yet.
+            if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {
+                trayIcon(NIM_ADD, "Tockwise 1.27");
+                return 0;
+            }
             return DefWindowProcA(window, message, wParam, lParam);
     }
 }

@@ -9,6 +9,7 @@
 #include "util/error_trace.h"
 
 EditorMode editorMode = EditExisting;
+int32_t currentSlot = -1;
 
 TimeValue newAlarmTime(TimeValue time) {
     // Whole minutes since 1601 are whole minutes of the wall clock.

@@ -212,6 +212,9 @@ enum EditorMode {
     CancelledNew = 99,  // Cancel on a new slot: the opener deletes it
 };
 extern EditorMode editorMode;
+// The slot the alarm editor shows; its opener sets it first (the notification
+// dialog's "Edit Alarm" too). UI thread.
+extern int32_t currentSlot;
 
 // The values a new alarm starts with when no template is copied.
 struct NewAlarmDefaults {

@@ -56,7 +56,7 @@ void addContextEntries(const MenuState& s, MenuEntries& m) {
 MenuEntries menuEntries(const MenuState& state, bool fromTray) {
     MenuEntries m;
     m.add(MenuAbout, "About");
-    m.add(MenuHelp, "Help");
+    m.add(MenuReadMe, "Help");
     if (fromTray) {
         addTrayEntries(state, m);
     } else {

@@ -9,7 +9,7 @@ enum MenuCommand : int {
     MenuDelete = 6,
     MenuTestSelected = 7,
     MenuAbout = 2000,
-    MenuHelp = 2001,
+    MenuReadMe = 2001,
     MenuExit = 2002,
     MenuShowAlarms = 2003,
     MenuToggleAlarms = 2005,

@@ -1,0 +1,271 @@
+// The main window's command table. Commands run on the UI thread; those that
+// write fields take DatabaseBusy for it, since notification dialogs on other
+// threads share the record engine's value slots.
+#include "core/commands.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "schedule/alarm_runner.h"
+#include "storage/alarm_record.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "ui/dialogs/alarm_editor.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/presentation/main_children.h"
+#include "ui/presentation/menu_rules.h"
+#include "ui/presentation/window_rules.h"
+#include "util/error_trace.h"
+#include "util/text.h"
+
+namespace {
+
+// Error codes of errorTrace.
+constexpr int kErrorNoFreeSlot = 0;
+constexpr int kErrorNoAlarm = 1;
+
+void requestRescan() { PostMessageA(MainWindow, WM_USER + 9, 0, 0); }
+
+void addAlarmCommand(HWND window) {
+    if (WindowVisible) {
+        const int32_t slot = addAlarm();
+        if (slot == -1) return;
+        currentSlot = slot;
+        openEditor(window);
+        return;
+    }
+    // From the tray: the editor runs even while another opener is waiting,
+    // and the scan afterwards re-arms what was stopped here.
+    uiKillTimer(AlarmTimer);
+    const int32_t slot = addAlarm();
+    if (slot != -1) {
+        currentSlot = slot;
+        runAlarmEditor(window);
+        if (editorMode == CancelledNew) {
+            deleteRecord(slot);
+        } else {
+            ListRefreshRequested = true;
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        editorMode = EditExisting;
+    }
+    requestRescan();
+}
+
+void copyAlarmCommand(HWND window) {
+    const int32_t source = selectedAlarm();
+    if (source < 0) {
+        recordError(kErrorNoAlarm);
+        return;
+    }
+    acquireDatabase();
+    const int32_t copy = allocateRecord();
+    if (copy != -1) copyRecord(source, copy);
+    releaseDatabase();
+    if (copy == -1) {
+        recordError(kErrorNoFreeSlot);
+        return;
+    }
+    currentSlot = copy;
+    editorMode = NewFromTemplate;
+    openEditor(window);
+}
+
+void deleteAlarmCommand() {
+    const int32_t slot = selectedAlarm();
+    if (slot < 0) {
+        recordError(kErrorNoAlarm);
+        return;
+    }
+    currentSlot = slot;
+    if (uiAsk(BoxConfirm, nullptr, "Confirm?", nullptr, nullptr) != BoxFirstButton) return;
+    deleteRecord(slot);
+    ListRefreshRequested = true;
+}
+
+void testAlarmCommand() {
+    const int32_t slot = selectedAlarm();
+    if (slot < 0) {
+        recordError(kErrorNoAlarm);
+        return;
+    }
+    currentSlot = slot;
+    runnerExecuteAction(slot);
+}
+
+void gotoAlarmCommand(HWND window) {
+    if (countRecords() == 0) {
+        const int32_t slot = addAlarm();
+        if (slot == -1) {
+            recordError(kErrorNoFreeSlot);
+            return;
+        }
+        currentSlot = slot;
+        openEditor(window);
+        return;
+    }
+    char input[300] = {};
+    if (uiAsk(BoxInput, "Goto", nullptr, input, nullptr) != BoxFirstButton) return;
+    int32_t slot = recordAt(static_cast<int32_t>(parseDecimal(input)));
+    if (slot < 0) slot = firstRecord();
+    if (slot < 0) {
+        recordError(kErrorNoAlarm);
+        return;
+    }
+    currentSlot = slot;
+    openEditor(window);
+}
+
+void showWindowCommand(HWND window) {
+    WindowVisible = true;
+    WINDOWPLACEMENT placement;
+    std::memcpy(&placement, settings.mainWindowPlacement, sizeof(placement));
+    // A record that never held a placement (length 0) would leave the window hidden.
+    if (placement.length != sizeof(placement) || !SetWindowPlacement(window, &placement)) {
+        ShowWindow(window, SW_SHOWNORMAL);
+    }
+    SetForegroundWindow(window);
+    uiSetTimer(ClockTickTimer, 1000);
+}
+
+void undeleteCommand() {
+    const int32_t slot = selectedAlarm();
+    if (slot < 0) return;
+    currentSlot = slot;
+    setStatus(slot, StatusInUse);
+    ListRefreshRequested = true;
+}
+
+void disableCommand() {
+    const int32_t slot = selectedAlarm();
+    if (slot < 0) {
+        recordError(kErrorNoAlarm);
+        return;
+    }
+    acquireDatabase();
+    writeNumber(slot, FieldEnabled, 0);
+    releaseDatabase();
+    ListRefreshRequested = true;
+}
+
+}  // namespace
+
+void openReadMe() {
+    char path[kPathSize];
+    if (!joinText(path, sizeof(path), programDirectory, "ReadMe.htm")) return;
+    // A missing file is reported by the shell itself.
+    ShellExecuteA(MainWindow, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void openEditor(HWND owner) {
+    if (editorOpen) return;
+    runAlarmEditor(owner);
+    if (editorMode == CancelledNew) deleteRecord(currentSlot);
+    editorMode = EditExisting;
+    ListRefreshRequested = true;
+    // The editor stopped the alarm timer. A hidden window has no clock tick
+    // to rescan on, so ask for the scan directly.
+    if (!WindowVisible) requestRescan();
+}
+
+int32_t selectedAlarm() {
+    if (!alarmList) return -1;
+    const LRESULT row =
+        SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+    if (row < 0) return -1;
+    char number[16] = {};
+    LVITEMA item{};
+    item.iSubItem = 0;
+    item.pszText = number;
+    item.cchTextMax = sizeof(number);
+    SendMessageA(alarmList, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+    // The explanatory rows ("No alarms set!", "Looking for Alarms...") have
+    // no number; read as 0 they would name slot 0 in view 2.
+    if (number[0] == '\0') return -1;
+    const int32_t n = static_cast<int32_t>(parseDecimal(number));
+    if (settings.currentView == ViewDeleted) return n;
+    return recordAt(n);
+}
+
+void onCommand(HWND window, WPARAM wParam, LPARAM) {
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    // The two drop-down lists report every change of their own; only a new
+    // selection is a command.
+    if (id == kViewListId || id == kSideListId) {
+        if (code != CBN_SELCHANGE) return;
+        if (id == kViewListId) {
+            changeView(window);
+        } else {
+            changeSidePanel();
+        }
+        return;
+    }
+    switch (id) {
+        case CommandAddAlarm:
+        case MenuAddAlarm:
+            addAlarmCommand(window);
+            break;
+        case CommandCopyAlarm:
+            copyAlarmCommand(window);
+            break;
+        case CommandDeleteAlarm:
+            deleteAlarmCommand();
+            break;
+        case CommandTestAlarm:
+            testAlarmCommand();
+            break;
+        case CommandGotoAlarm:
+            gotoAlarmCommand(window);
+            break;
+        case CommandSearchAlarm:
+            if (searchForAlarm(window, window)) openEditor(window);
+            break;
+        case CommandHelp:
+        case MenuReadMe:
+            openReadMe();
+            break;
+        case MenuExit:
+            DestroyWindow(window);
+            break;
+        case MenuShowAlarms:
+            showWindowCommand(window);
+            break;
+        case MenuUndelete:
+            undeleteCommand();
+            break;
+        case MenuDisable:
+            disableCommand();
+            break;
+        case MenuTransparent:
+            setTransparency(window, settings.transparencyOn == 0);
+            break;
+        case MenuOnTop:
+            settings.alwaysOnTop = settings.alwaysOnTop == 1 ? 0 : 1;
+            setOnTop(window);
+            break;
+        case MenuEdit:
+            editSelectedAlarm(window);
+            break;
+        case MenuColumnsReset:
+            resetColumnWidths(window);
+            break;
+        case MenuColumnsShowAll:
+            showAllColumns(window);
+            break;
+        // Wired by the engineers of their parts as those land on main:
+        // 3 and 2005 (alarms on/off), 2007 (pause), 2009 (test the tray tip's
+        // alarm), 2010 (status) and 2020-2033 (instant alarms) with the
+        // scheduler; 13 with the time synchronisation; 2013 and 2040-2043
+        // with the actions; 2000 (About) and 2008 (options) with those dialogs.
+        default:
+            break;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The main window's commands: every toolbar button, both pop-up menus and
+// the two drop-down lists arrive here as WM_COMMAND.
+#include <windows.h>
+
+#include <cstdint>
+
+// WM_COMMAND of MainWindow.
+void onCommand(HWND window, WPARAM wParam, LPARAM lParam);
+
+// Runs the alarm editor on currentSlot unless it is already open; then
+// deletes a cancelled new slot and asks for a list refresh and a rescan.
+void openEditor(HWND owner);
+
+// The slot of the list's focused row: in view 2 the number in column 0 is the
+// slot, elsewhere the 1-based position among the alarms. -1 when no row has
+// the focus, the row is an explanatory one or no record matches.
+int32_t selectedAlarm();
+
+// Opens "ReadMe.htm" of the program directory with the shell.
+void openReadMe();

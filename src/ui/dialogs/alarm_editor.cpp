@@ -1,0 +1,630 @@
+// The alarm editor: loading and saving a record through the dialog's
+// controls, the visibility rules, the toolbar commands, navigation, search
+// and the mouse wheel.
+#include "ui/dialogs/alarm_editor.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <thread>
+
+#include "core/app_state.h"
+#include "core/commands.h"
+#include "platform/win32/system_time.h"
+#include "resource.h"
+#include "schedule/alarm_runner.h"
+#include "storage/alarm_record.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "ui/dialogs/auto_text_rules.h"
+#include "ui/dialogs/editor_rules.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/presentation/main_children.h"
+#include "ui/presentation/window_rules.h"
+#include "util/error_trace.h"
+#include "util/text.h"
+#include "util/time_value.h"
+#include "util/user_interface.h"
+
+bool editorOpen;
+bool templateEditing;
+HWND editorWindow;
+
+namespace {
+
+constexpr int kToolbarId = 1100;
+constexpr int kStatusBarId = 1101;
+constexpr int kErrorNoFreeSlot = 0;
+constexpr int kErrorNoAlarm = 1;
+constexpr int kDays = 7;
+
+// The twelve commands in toolbar order; 0 is a separator.
+constexpr int kEditorButtons[] = {1, 2, 3, 0, 4, 5, 6, 7, 0, 8, 9, 10, 11, 0, 12};
+
+// Editor state of the dialog on screen (one editor at a time).
+struct EditorState {
+    HWND toolbar = nullptr;
+    HWND statusBar = nullptr;
+    bool modal = true;
+    uint32_t action = 0;
+    uint32_t repeatType = 0;
+    bool toggleOn = true;
+    bool useOn = false;
+    int32_t alarmCount = 0;
+    int32_t currentOrdinal = 0;
+};
+EditorState editor;
+
+struct FixedTooltip {
+    int id;
+    const char* text;
+};
+constexpr FixedTooltip kFixedTooltips[] = {
+    {IDC_EDIT_REPEAT_SOUND, "Makes the sound repeat every three seconds - very annoying"},
+    {IDC_EDIT_SUBTLE, "A subtle alarm will not show up in the tray ToolTip"},
+    {IDC_EDIT_CASUAL, "A casual alarm will not be executed later if missed"},
+    {IDC_EDIT_NEURON, "Makes sure that you are awake by giving you a mini-maths test"},
+    {IDC_EDIT_LOG, "Log the execution of this alarm"},
+    {IDC_EDIT_ACTION, "Alarm Action"},
+    {IDC_EDIT_TEXT, "Description of the Alarm Event"},
+    {IDC_EDIT_ALL_DAYS, "Selects all days"},
+    {IDC_EDIT_WORK_DAYS, "Mon-Fri"},
+    {IDC_EDIT_NO_DAYS, "De-Selects all days"},
+    {IDC_EDIT_PARAMETERS, "*.exe file parameters. E.g. '/s'"},
+    {IDC_EDIT_REPEAT_TYPE, "What happens after the alarm executes"},
+    {IDC_EDIT_TIME, "Time of alarm"},
+    {IDC_EDIT_DATE, "Date of alarm"},
+    {IDC_EDIT_UNIT, "Repeat Multiple"},
+    {IDC_EDIT_INTERVAL, "Repeat Time"},
+};
+
+bool checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
+void check(HWND dlg, int id, bool on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void show(HWND dlg, int id, bool visible) {
+    ShowWindow(GetDlgItem(dlg, id), visible ? SW_SHOW : SW_HIDE);
+}
+uint32_t selection(HWND dlg, int id) {
+    const LRESULT s = SendDlgItemMessageA(dlg, id, CB_GETCURSEL, 0, 0);
+    return s < 0 ? 0 : static_cast<uint32_t>(s);
+}
+void select(HWND dlg, int id, uint32_t index) {
+    SendDlgItemMessageA(dlg, id, CB_SETCURSEL, index, 0);
+}
+uint32_t number(HWND dlg, int id) {
+    BOOL ok = FALSE;
+    const UINT value = GetDlgItemInt(dlg, id, &ok, FALSE);
+    return ok ? value : 0;
+}
+
+void endEditor(HWND dlg, INT_PTR result) {
+    if (editor.modal) {
+        EndDialog(dlg, result);
+    } else {
+        DestroyWindow(dlg);
+    }
+}
+
+void addEntry(void* context, AutoTextList list, const char* entry) {
+    HWND dlg = static_cast<HWND>(context);
+    const int id = list == AutoTextTexts ? IDC_EDIT_TEXT : IDC_EDIT_TARGET;
+    SendDlgItemMessageA(dlg, id, CB_INSERTSTRING, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(entry));
+}
+
+void updateControls(HWND dlg) {
+    const EditorControls c =
+        editorControls(editor.action, editor.repeatType, editor.useOn, templateEditing);
+    show(dlg, IDC_EDIT_TARGET, c.target);
+    show(dlg, IDC_EDIT_TARGET_LABEL, c.target);
+    show(dlg, IDC_EDIT_CHANGE, c.change);
+    show(dlg, IDC_EDIT_PARAMETERS, c.parameters);
+    show(dlg, IDC_EDIT_PARAMETERS_LABEL, c.parameters);
+    SetDlgItemTextA(dlg, IDC_EDIT_TARGET_LABEL, c.targetLabel);
+    if (c.changeTip) addTooltip(dlg, IDC_EDIT_CHANGE, c.changeTip);
+    addTooltip(dlg, IDC_EDIT_TARGET, c.targetTip);
+    show(dlg, IDC_EDIT_REPEAT_SOUND, c.repeatSound);
+
+    show(dlg, IDC_EDIT_TIMING_GROUP, c.timing);
+    show(dlg, IDC_EDIT_USE, c.timing);
+    show(dlg, IDC_EDIT_VALUE, c.timing);
+    if (c.timing) {
+        editor.useOn = checked(dlg, IDC_EDIT_USE);
+        EnableWindow(GetDlgItem(dlg, IDC_EDIT_VALUE), editor.useOn);
+        SetDlgItemTextA(dlg, IDC_EDIT_TIMING_GROUP, c.timingCaption);
+        addTooltip(dlg, IDC_EDIT_USE, c.useTip);
+        addTooltip(dlg, IDC_EDIT_VALUE, c.valueTip);
+    }
+    show(dlg, IDC_EDIT_NEURON, c.neuron);
+
+    for (int id = IDC_EDIT_ALL_DAYS; id <= IDC_EDIT_SATURDAY; ++id) show(dlg, id, c.days);
+    show(dlg, IDC_EDIT_INTERVAL, c.interval);
+    show(dlg, IDC_EDIT_UNIT, c.interval);
+    show(dlg, IDC_EDIT_INTERVAL_SPIN, c.interval);
+    EnableWindow(GetDlgItem(dlg, IDC_EDIT_TIME), c.pickersEnabled);
+    EnableWindow(GetDlgItem(dlg, IDC_EDIT_DATE), c.pickersEnabled);
+}
+
+void updateStatusBar() {
+    char text[64];
+    const int32_t slot = currentSlot;
+    const bool inUse = getStatus(slot) == StatusInUse;
+    if (!templateEditing) {
+        editor.currentOrdinal = ordinalOf(slot);
+        if (inUse) editor.alarmCount = countRecords();
+    }
+    editorSlotStatusText(templateEditing, inUse, slot, recordFile.capacity, editor.currentOrdinal,
+                         editor.alarmCount, text, sizeof(text));
+    SendMessageA(editor.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(editor.statusBar, SB_SETTEXTA, 1,
+                 reinterpret_cast<LPARAM>(editorOnOffStatusText(editor.toggleOn)));
+}
+
+void setPickers(HWND dlg, TimeValue value) {
+    CivilTime civil{};
+    SYSTEMTIME time;
+    if (timeToCivil(value, &civil)) {
+        time = toSystemTime(civil);
+    } else {
+        GetLocalTime(&time);
+    }
+    SendDlgItemMessageA(dlg, IDC_EDIT_TIME, DTM_SETSYSTEMTIME, GDT_VALID,
+                        reinterpret_cast<LPARAM>(&time));
+    SendDlgItemMessageA(dlg, IDC_EDIT_DATE, DTM_SETSYSTEMTIME, GDT_VALID,
+                        reinterpret_cast<LPARAM>(&time));
+}
+
+// slot -1: the new-alarm defaults.
+void loadRecord(HWND dlg, int32_t slot) {
+    acquireDatabase();
+    uint32_t repeatInterval, repeatUnit, repeatSound, enabled, warnOrCutoff, flags;
+    uint32_t days[kDays] = {};
+    char text[kAlarmTextWidth] = {}, target[kTargetWidth] = {},
+         parameters[kRunParametersWidth] = {};
+    TimeValue time;
+    if (slot < 0) {
+        // An instant alarm's due time was stored by its opener.
+        time =
+            newAlarmTime(editorMode == InstantBlank ? readAlarmTime(currentSlot) : localNowValue());
+        enabled = NewAlarmDefaults::enabled;
+        editor.repeatType = NewAlarmDefaults::repeatType;
+        editor.action = NewAlarmDefaults::action;
+        warnOrCutoff = NewAlarmDefaults::warnOrCutoff;
+        repeatSound = NewAlarmDefaults::repeatSound;
+        flags = NewAlarmDefaults::flags;
+        repeatInterval = NewAlarmDefaults::repeatInterval;
+        repeatUnit = NewAlarmDefaults::repeatUnit;
+    } else {
+        time = readAlarmTime(slot);
+        editor.repeatType = readNumber(slot, FieldRepeatType);
+        repeatInterval = readNumber(slot, FieldRepeatInterval);
+        repeatUnit = readNumber(slot, FieldRepeatUnit);
+        repeatSound = readNumber(slot, FieldRepeatSound);
+        enabled = readNumber(slot, FieldEnabled);
+        editor.action = readNumber(slot, FieldAction);
+        warnOrCutoff = readNumber(slot, FieldWarnOrCutoff);
+        readText(slot, FieldAlarmText, text, sizeof(text));
+        readText(slot, FieldTarget, target, sizeof(target));
+        readText(slot, FieldRunParameters, parameters, sizeof(parameters));
+        flags = readNumber(slot, FieldFlags);
+        for (int d = 0; d < kDays; ++d) days[d] = readNumber(slot, weekDayField(d));
+    }
+    editor.toggleOn = enabled == 1;
+    // A warning or cut-off is in use exactly when it has a value.
+    editor.useOn = static_cast<int32_t>(warnOrCutoff) > 0;
+
+    select(dlg, IDC_EDIT_REPEAT_TYPE, editor.repeatType);
+    setPickers(dlg, time);
+    SendMessageA(editor.toolbar, TB_CHECKBUTTON, CommandToggleAlarm, MAKELONG(editor.toggleOn, 0));
+    check(dlg, IDC_EDIT_REPEAT_SOUND, repeatSound != 0);
+    check(dlg, IDC_EDIT_USE, editor.useOn);
+    SetDlgItemInt(dlg, IDC_EDIT_VALUE, warnOrCutoff, FALSE);
+    select(dlg, IDC_EDIT_ACTION, editor.action);
+    SetDlgItemInt(dlg, IDC_EDIT_INTERVAL, repeatInterval, FALSE);
+    select(dlg, IDC_EDIT_UNIT, repeatUnit);
+    SetDlgItemTextA(dlg, IDC_EDIT_TEXT, text);
+    SetDlgItemTextA(dlg, IDC_EDIT_TARGET, target);
+    SetDlgItemTextA(dlg, IDC_EDIT_PARAMETERS, parameters);
+    check(dlg, IDC_EDIT_LOG, flags & AlarmFlags::Log);
+    check(dlg, IDC_EDIT_NEURON, flags & AlarmFlags::Neuron);
+    check(dlg, IDC_EDIT_SUBTLE, flags & AlarmFlags::Subtle);
+    check(dlg, IDC_EDIT_CASUAL, flags & AlarmFlags::Casual);
+    for (int d = 0; d < kDays; ++d) check(dlg, IDC_EDIT_SUNDAY + d, days[d] != 0);
+
+    updateStatusBar();
+    updateControls(dlg);
+    releaseDatabase();
+}
+
+// Every value is written whether its control is visible or not: a hidden
+// control keeps and saves what it last held.
+void saveRecord(HWND dlg) {
+    acquireDatabase();
+    editorMode = EditExisting;
+    const int32_t slot = currentSlot;
+    writeNumber(slot, FieldRepeatType, selection(dlg, IDC_EDIT_REPEAT_TYPE));
+    const bool on = SendMessageA(editor.toolbar, TB_ISBUTTONCHECKED, CommandToggleAlarm, 0) != 0;
+    writeNumber(slot, FieldEnabled, on ? 1 : 0);
+
+    SYSTEMTIME clock{}, date{};
+    SendDlgItemMessageA(dlg, IDC_EDIT_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&clock));
+    SendDlgItemMessageA(dlg, IDC_EDIT_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+    clock.wYear = date.wYear;
+    clock.wMonth = date.wMonth;
+    clock.wDayOfWeek = date.wDayOfWeek;
+    clock.wDay = date.wDay;
+    TimeValue time;
+    if (civilToTime(toCivilTime(clock), &time)) writeAlarmTime(slot, time);
+
+    for (int d = 0; d < kDays; ++d) {
+        writeNumber(slot, weekDayField(d), checked(dlg, IDC_EDIT_SUNDAY + d) ? 1 : 0);
+    }
+    writeNumber(slot, FieldRepeatUnit, selection(dlg, IDC_EDIT_UNIT));
+    // The up-down's range; a longer number typed in is held to it.
+    uint32_t interval = number(dlg, IDC_EDIT_INTERVAL);
+    if (interval > 32767) interval = 32767;
+    writeNumber(slot, FieldRepeatInterval, storedRepeatInterval(interval));
+    writeNumber(slot, FieldRepeatSound, checked(dlg, IDC_EDIT_REPEAT_SOUND) ? 1 : 0);
+    writeNumber(slot, FieldAction, selection(dlg, IDC_EDIT_ACTION));
+    writeNumber(slot, FieldWarnOrCutoff, number(dlg, IDC_EDIT_VALUE));
+
+    char text[kAlarmTextMaxLength + 1];
+    GetDlgItemTextA(dlg, IDC_EDIT_TEXT, text, sizeof(text));
+    writeText(slot, FieldAlarmText, text);
+    char target[kTargetMaxLength + 1];
+    GetDlgItemTextA(dlg, IDC_EDIT_TARGET, target, sizeof(target));
+    writeText(slot, FieldTarget, target);
+    char parameters[kRunParametersMaxLength + 1];
+    GetDlgItemTextA(dlg, IDC_EDIT_PARAMETERS, parameters, sizeof(parameters));
+    writeText(slot, FieldRunParameters, parameters);
+    writeNumber(slot, FieldFlags,
+                flagsFromBoxes(checked(dlg, IDC_EDIT_CASUAL), checked(dlg, IDC_EDIT_SUBTLE),
+                               checked(dlg, IDC_EDIT_NEURON), checked(dlg, IDC_EDIT_LOG)));
+    releaseDatabase();
+}
+
+void showSlot(HWND dlg, int32_t slot) {
+    currentSlot = slot;
+    loadRecord(dlg, slot);
+}
+
+void createToolbar(HWND dlg) {
+    editor.toolbar = createFlatToolbar(dlg, kToolbarId);
+    for (int command : kEditorButtons) {
+        const BYTE style = command == 0 ? BTNS_SEP : command == 3 ? BTNS_CHECK : BTNS_BUTTON;
+        addToolbarButton(editor.toolbar, command, style);
+    }
+    for (int command = 1; command <= 12; ++command) {
+        SendMessageA(editor.toolbar, TB_ENABLEBUTTON, command,
+                     MAKELONG(editorButtonEnabled(command, editorMode, templateEditing), 0));
+    }
+}
+
+void initialise(HWND dlg) {
+    uiKillTimer(AlarmTimer);
+    editorWindow = dlg;
+    editorOpen = true;
+    createToolbar(dlg);
+    for (const FixedTooltip& t : kFixedTooltips) addTooltip(dlg, t.id, t.text);
+
+    editor.statusBar =
+        CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "Tockwise 1.27", dlg, kStatusBarId);
+    const int parts[2] = {250, -1};
+    SendMessageA(editor.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    DragAcceptFiles(dlg, TRUE);
+
+    for (uint32_t u = 0; u < kRepeatUnitCount; ++u) {
+        SendDlgItemMessageA(dlg, IDC_EDIT_UNIT, CB_INSERTSTRING, u,
+                            reinterpret_cast<LPARAM>(kRepeatUnitNames[u]));
+    }
+    SendDlgItemMessageA(dlg, IDC_EDIT_TEXT, CB_LIMITTEXT, 295, 0);
+    SendDlgItemMessageA(dlg, IDC_EDIT_TARGET, CB_LIMITTEXT, 295, 0);
+    for (uint32_t a = 0; a < kActionCount; ++a) {
+        SendDlgItemMessageA(dlg, IDC_EDIT_ACTION, CB_INSERTSTRING, a,
+                            reinterpret_cast<LPARAM>(kActions[a].name));
+    }
+    for (uint32_t r = 0; r < kRepeatTypeCount; ++r) {
+        SendDlgItemMessageA(dlg, IDC_EDIT_REPEAT_TYPE, CB_INSERTSTRING, r,
+                            reinterpret_cast<LPARAM>(kRepeatTypes[r].name));
+    }
+    SendDlgItemMessageA(dlg, IDC_EDIT_INTERVAL_SPIN, UDM_SETRANGE32, 0, 32767);
+    loadAutoText(addEntry, dlg);
+
+    if (editorMode == NewBlank || editorMode == InstantBlank) {
+        loadRecord(dlg, -1);
+    } else {
+        loadRecord(dlg, currentSlot);
+        // A navigator left open by the main window's search follows this editor.
+        if (messageBoxOpen.load() > 0) retargetSearchNavigator(dlg);
+    }
+}
+
+void chooseTarget(HWND dlg) {
+    char path[kPathSize] = {};
+    const uint32_t a = editor.action;
+    if (actionInfo(a).target == TargetFolder) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        BROWSEINFOA browse{};
+        browse.hwndOwner = dlg;
+        browse.pszDisplayName = path;
+        browse.lpszTitle = "Choose Folder";
+        browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
+        if (LPITEMIDLIST chosen = SHBrowseForFolderA(&browse)) {
+            if (SHGetPathFromIDListA(chosen, path)) SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
+            CoTaskMemFree(chosen);
+        }
+        return;
+    }
+    static constexpr char kWaveFilter[] = "Wave Files\0*.wav\0All Files\0*.*\0";
+    static constexpr char kExeFilter[] = "Exe Files\0*.exe\0All Files\0*.*\0";
+    GetDlgItemTextA(dlg, IDC_EDIT_TARGET, path, sizeof(path));
+    if (chooseDataFile(dlg, path, a < 3 ? kWaveFilter : kExeFilter, ChooseOpen)) {
+        SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
+    }
+}
+
+void onDroppedFiles(HWND dlg, HDROP drop) {
+    char path[kPathSize] = {};
+    if (DragQueryFileA(drop, 0, path, sizeof(path) - 1) > 0) {
+        SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
+    }
+    DragFinish(drop);
+}
+
+int32_t matchAtOrAfterStart() {
+    if (getStatus(0) == StatusInUse && recordMatches(0) != -1) return 0;
+    return searchForward(0);
+}
+
+void startNavigator(HWND owner, HWND target) {
+    std::thread([owner, target] {
+        boxMode = BoxNavigator;
+        boxLine1 = "Search for...";
+        boxResult = reinterpret_cast<intptr_t>(target);
+        showMessageBox(owner);
+    }).detach();
+}
+
+void searchStep(HWND dlg, bool forward) {
+    searchStatus[0] = '\0';
+    saveRecord(dlg);
+    acquireDatabase();
+    const int32_t s = forward ? searchForward(currentSlot) : searchBackward(currentSlot);
+    releaseDatabase();
+    if (s == -1) {
+        copyText("No Match Found", searchStatus);
+        return;
+    }
+    showSlot(dlg, s);
+}
+
+void deleteCommand(HWND dlg) {
+    boxMode = BoxConfirm;
+    boxLine2 = "Confirm?";
+    if (showMessageBox(MainWindow) != BoxFirstButton) return;
+    const int32_t count = editor.alarmCount;
+    const int32_t ordinal = editor.currentOrdinal;
+    deleteRecord(currentSlot);
+    const DeleteFollowOn next = deleteFollowOn(ordinal, count, templateEditing);
+    if (next == EndEditor) {
+        endEditor(dlg, CommandDeleteAlarm);
+        return;
+    }
+    // What is shown now is an alarm that exists: a later Cancel must not
+    // delete it as the never-saved new one that was just removed.
+    editorMode = EditExisting;
+    showSlot(dlg, next == ShowFirstAlarm ? recordAt(1) : previousRecord(currentSlot));
+}
+
+void gotoCommand(HWND dlg) {
+    saveRecord(dlg);
+    char input[300];
+    formatDecimal(editor.currentOrdinal, input, sizeof(input));
+    boxMode = BoxInput;
+    boxLine1 = "Goto";
+    boxLine3 = input;
+    if (showMessageBox(dlg) != BoxFirstButton) return;
+    const int32_t s = recordAt(static_cast<int32_t>(parseDecimal(input)));
+    if (s == -1) {
+        recordError(kErrorNoAlarm);
+        return;
+    }
+    showSlot(dlg, s);
+}
+
+void onToolbarCommand(HWND dlg, int command) {
+    switch (command) {
+        case CommandSaveAndClose:
+            saveRecord(dlg);
+            endEditor(dlg, command);
+            break;
+        case CommandCancelAndClose:
+            if (editorMode != EditExisting) editorMode = CancelledNew;
+            endEditor(dlg, command);
+            break;
+        case CommandToggleAlarm:
+            editor.toggleOn =
+                SendMessageA(editor.toolbar, TB_ISBUTTONCHECKED, CommandToggleAlarm, 0) != 0;
+            updateStatusBar();
+            break;
+        case CommandAddAlarm: {
+            saveRecord(dlg);
+            const int32_t s = addAlarm();
+            if (s == -1) {
+                recordError(kErrorNoFreeSlot);
+                break;
+            }
+            currentSlot = s;
+            loadRecord(dlg, editorMode == NewBlank ? -1 : s);
+            break;
+        }
+        case CommandCopyAlarm: {
+            saveRecord(dlg);
+            acquireDatabase();
+            const int32_t s = allocateRecord();
+            // Filled at once, so the slot never holds stale fields of a
+            // reused deleted alarm, and new until saved, so Cancel removes it.
+            if (s != -1) copyRecord(currentSlot, s);
+            releaseDatabase();
+            if (s == -1) {
+                recordError(kErrorNoFreeSlot);
+                break;
+            }
+            currentSlot = s;
+            editorMode = NewFromTemplate;
+            updateStatusBar();
+            break;
+        }
+        case CommandDeleteAlarm:
+            deleteCommand(dlg);
+            break;
+        case CommandTestAlarm:
+            saveRecord(dlg);
+            runnerExecuteAction(currentSlot);
+            break;
+        case CommandPreviousAlarm: {
+            saveRecord(dlg);
+            int32_t s = previousRecord(currentSlot);
+            if (s < 0 || s == currentSlot) s = recordAt(countRecords());
+            showSlot(dlg, s);
+            break;
+        }
+        case CommandNextAlarm: {
+            saveRecord(dlg);
+            int32_t s = nextRecord(currentSlot);
+            if (s < 0 || s == currentSlot) s = firstRecord();
+            showSlot(dlg, s);
+            break;
+        }
+        case CommandGotoAlarm:
+            gotoCommand(dlg);
+            break;
+        case CommandSearchAlarm:
+            saveRecord(dlg);
+            if (searchForAlarm(dlg, dlg)) showSlot(dlg, currentSlot);
+            break;
+        case CommandHelp:
+            openReadMe();
+            break;
+        default:
+            break;
+    }
+}
+
+void onControl(HWND dlg, int id) {
+    switch (id) {
+        case IDC_EDIT_ACTION:
+            editor.action = selection(dlg, IDC_EDIT_ACTION);
+            updateControls(dlg);
+            break;
+        case IDC_EDIT_REPEAT_TYPE:
+            editor.repeatType = selection(dlg, IDC_EDIT_REPEAT_TYPE);
+            updateControls(dlg);
+            break;
+        case IDC_EDIT_USE:
+            editor.useOn = checked(dlg, IDC_EDIT_USE);
+            SetDlgItemInt(dlg, IDC_EDIT_VALUE, editor.useOn ? 10 : 0, FALSE);
+            updateControls(dlg);
+            break;
+        case IDC_EDIT_ALL_DAYS:
+        case IDC_EDIT_NO_DAYS:
+        case IDC_EDIT_WORK_DAYS:
+            for (int d = 0; d < kDays; ++d) {
+                const bool on =
+                    id == IDC_EDIT_ALL_DAYS || (id == IDC_EDIT_WORK_DAYS && d >= 1 && d <= 5);
+                check(dlg, IDC_EDIT_SUNDAY + d, on);
+            }
+            break;
+        case IDC_EDIT_CHANGE:
+            chooseTarget(dlg);
+            break;
+        default:
+            break;
+    }
+}
+
+void onWheel(HWND dlg, int delta) {
+    if (settings.wheelMode == 0) {
+        if (HWND focus = GetFocus()) {
+            SendMessageA(focus, WM_KEYDOWN, delta < 0 ? VK_ADD : VK_SUBTRACT, 0);
+        }
+    } else if (settings.wheelMode == 1) {
+        saveRecord(dlg);
+        const int32_t s = delta < 0 ? nextRecord(currentSlot) : previousRecord(currentSlot);
+        // No wrap-around: at either end the same alarm stays.
+        showSlot(dlg, s < 0 ? currentSlot : s);
+    }
+}
+
+INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            initialise(dlg);
+            return TRUE;
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            if (id >= CommandSaveAndClose && id <= CommandHelp) {
+                onToolbarCommand(dlg, id);
+            } else {
+                onControl(dlg, id);
+            }
+            return TRUE;
+        }
+        case WM_NOTIFY:
+            return answerToolbarTooltip(reinterpret_cast<NMHDR*>(lParam), editor.toggleOn);
+        case WM_DROPFILES:
+            onDroppedFiles(dlg, reinterpret_cast<HDROP>(wParam));
+            return TRUE;
+        case WM_MOUSEWHEEL:
+            onWheel(dlg, GET_WHEEL_DELTA_WPARAM(wParam));
+            return TRUE;
+        case SearchNext:
+        case SearchPrevious:
+            searchStep(dlg, message == SearchNext);
+            return TRUE;
+        case WM_DESTROY:
+            editorOpen = false;
+            editorWindow = nullptr;
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+INT_PTR runAlarmEditor(HWND owner) {
+    editor = EditorState{};
+    return DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc, 0);
+}
+
+HWND createAlarmEditor(HWND owner) {
+    editor = EditorState{};
+    editor.modal = false;
+    return CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc,
+                              0);
+}
+
+bool searchForAlarm(HWND owner, HWND target) {
+    char input[300] = {};
+    boxMode = BoxInput;
+    boxLine1 = "Search for...";
+    boxLine3 = input;
+    if (showMessageBox(owner) != BoxFirstButton || textLength(input) < 3) return false;
+    acquireDatabase();
+    copyText(input, recordFile.searchText);
+    const int32_t s = matchAtOrAfterStart();
+    releaseDatabase();
+    if (s == -1) {
+        boxMode = BoxMessage;
+        boxLine2 = "No Match Found";
+        showMessageBox(MainWindow);
+        return false;
+    }
+    currentSlot = s;
+    startNavigator(owner, target);
+    return true;
+}

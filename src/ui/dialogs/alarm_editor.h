@@ -1,0 +1,30 @@
+#pragma once
+// AlarmEditor: dialog template 1002 "Alarm Details". Shows currentSlot (or
+// the new-alarm defaults), writes it back, moves between alarms and searches.
+// Its opener sets currentSlot and editorMode first and, afterwards, deletes a
+// slot left in CancelledNew (see openEditor in core/commands.h).
+#include <windows.h>
+
+#include <cstdint>
+
+// Private message of the editor: a toolbar command of the dialog that is
+// posted by the search navigator's owner; SearchNext / SearchPrevious (1033,
+// 1040) are in message_box.h.
+
+extern bool editorOpen;       // from initialisation until the dialog ends
+extern bool templateEditing;  // set by the options sheet while a template is edited
+extern HWND editorWindow;     // the open editor, or null
+
+// Runs the editor modally on the calling thread. Returns the command that
+// ended it (1 save, 2 cancel, or 6 after deleting the last alarm).
+INT_PTR runAlarmEditor(HWND owner);
+
+// The editor as a modeless window, for tests that drive it message by
+// message. It ends (and destroys itself) exactly where the modal one would.
+HWND createAlarmEditor(HWND owner);
+
+// The search that the editor's and the main window's "Search for Alarm"
+// share: asks for the text (box owned by owner), finds the first alarm that
+// matches and starts the search navigator targeting target. True when a
+// match was found: currentSlot is then that alarm.
+bool searchForAlarm(HWND owner, HWND target);

@@ -1,0 +1,418 @@
+// The main window's children: created once, placed on every resize, shown
+// and hidden by the view.
+#include "ui/presentation/main_children.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "core/app_state.h"
+#include "core/commands.h"
+#include "core/main_window.h"
+#include "platform/win32/system_time.h"
+#include "schedule/scheduler_state.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/settings.h"
+#include "ui/presentation/tray.h"
+#include "ui/presentation/window_rules.h"
+#include "util/text.h"
+#include "util/time_value.h"
+
+HWND mainToolbar;
+HWND viewList;
+HWND mainStatusBar;
+HWND alarmList;
+HWND monthCalendar;
+HWND sideList;
+HWND sharedTooltip;
+HFONT listFont;
+
+int fontSize;
+SIZE calendarSize;
+RECT previewClockRect;
+bool previewFullPaint = true;
+char previewLines[kPreviewLineCount][kPreviewLineSize];
+
+namespace {
+
+constexpr const char* kProgramTitle = "Tockwise 1.27";
+
+// The main toolbar's buttons, by command id; 0 is a separator.
+constexpr int kMainButtons[] = {4, 5, 6, 7, 0, 10, 11, 0, 13, 0, 12};
+
+void createSharedTooltip(HWND owner) {
+    if (sharedTooltip && IsWindow(sharedTooltip)) return;
+    sharedTooltip = CreateWindowExA(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, appInstance, nullptr);
+    // Long explanations wrap instead of running off the screen.
+    if (sharedTooltip) SendMessageA(sharedTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+void fillDropDown(HWND list, const char* const* names, uint32_t count, uint32_t selected) {
+    for (uint32_t i = 0; i < count; ++i) {
+        SendMessageA(list, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(names[i]));
+    }
+    SendMessageA(list, CB_SETCURSEL, selected < count ? selected : 0, 0);
+}
+
+void selectCalendarDate(TimeValue value) {
+    CivilTime civil{};
+    SYSTEMTIME date{};
+    if (value != 0 && timeToCivil(value, &civil)) {
+        date = toSystemTime(civil);
+    } else {
+        GetLocalTime(&date);
+    }
+    SendMessageA(monthCalendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&date));
+}
+
+void selectToday() {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    SendMessageA(monthCalendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&today));
+}
+
+void applyColumnWidths() {
+    const uint32_t* widths = columnWidthsOf(settings, settings.currentView);
+    for (int c = 0; c < kListColumns; ++c) {
+        SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, c, static_cast<LPARAM>(widths[c]));
+    }
+}
+
+void createAlarmList(HWND window) {
+    alarmList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 27, 100,
+                                100, window, nullptr, appInstance, nullptr);
+    SendMessageA(alarmList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+    const uint32_t* widths = columnWidthsOf(settings, settings.currentView);
+    for (int c = 0; c < kListColumns; ++c) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<char*>(kColumnHeaders[c]);
+        column.cx = static_cast<int>(widths[c]);
+        column.iSubItem = c;
+        SendMessageA(alarmList, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    }
+    if (!viewHasList(settings.currentView)) ShowWindow(alarmList, SW_HIDE);
+}
+
+void showPreviewControls(bool show) {
+    ShowWindow(monthCalendar, show ? SW_SHOW : SW_HIDE);
+    ShowWindow(sideList, show ? SW_SHOW : SW_HIDE);
+}
+
+void relayout(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    layoutMainWindow(window, client.right, client.bottom);
+}
+
+}  // namespace
+
+HWND createFlatToolbar(HWND parent, int id) {
+    HWND toolbar = CreateToolbarEx(parent, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
+                                   static_cast<UINT>(id), 0, nullptr, 0, nullptr, 0, 16, 16, 16, 16,
+                                   sizeof(TBBUTTON));
+    return toolbar;
+}
+
+void addToolbarButton(HWND toolbar, int command, BYTE style) {
+    TBBUTTON button{};
+    button.idCommand = command;
+    button.fsStyle = style;
+    button.fsState = TBSTATE_ENABLED;
+    if (style != BTNS_SEP) {
+        TBADDBITMAP bitmap{appInstance, static_cast<UINT_PTR>(toolbarBitmapOf(command))};
+        button.iBitmap = static_cast<int>(
+            SendMessageA(toolbar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&bitmap)));
+    }
+    SendMessageA(toolbar, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(&button));
+}
+
+bool answerToolbarTooltip(const NMHDR* header, bool togglePressed) {
+    if (header->code == TTN_GETDISPINFOA) {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(const_cast<NMHDR*>(header));
+        const char* text = toolbarTooltip(static_cast<int>(header->idFrom), togglePressed);
+        if (!text) return false;
+        info->hinst = nullptr;
+        copyText(text, info->szText);
+        info->lpszText = info->szText;
+        return true;
+    }
+    if (header->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(const_cast<NMHDR*>(header));
+        const char* text = toolbarTooltip(static_cast<int>(header->idFrom), togglePressed);
+        if (!text) return false;
+        info->hinst = nullptr;
+        MultiByteToWideChar(CP_ACP, 0, text, -1, info->szText, 80);
+        info->lpszText = info->szText;
+        return true;
+    }
+    return false;
+}
+
+void addTooltip(HWND dialog, int controlId, const char* text) {
+    HWND control = GetDlgItem(dialog, controlId);
+    if (!control || !text) return;
+    createSharedTooltip(MainWindow);
+    if (!sharedTooltip) return;
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = dialog;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    SendMessageA(sharedTooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = const_cast<char*>(text);
+    SendMessageA(sharedTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void createChildren(HWND window) {
+    // WM_CREATE runs inside CreateWindowExA, before its caller stores the handle.
+    MainWindow = window;
+    trayIcon(NIM_ADD, kProgramTitle);
+    if (AutoExitRequested) uiSetTimer(AutoExitTimer, 20000);
+    createSharedTooltip(window);
+    registerTaskbarCreated();
+    LastExecutedRecord = 0;
+    editorMode = EditExisting;
+
+    mainToolbar = createFlatToolbar(window, kMainToolbarId);
+    for (int command : kMainButtons) {
+        addToolbarButton(mainToolbar, command, command ? BTNS_BUTTON : BTNS_SEP);
+    }
+    viewList = CreateWindowExA(
+        0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 224, 1, 120, 140,
+        mainToolbar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewListId)), appInstance,
+        nullptr);
+    fillDropDown(viewList, kViewNames, kViewCount, settings.currentView);
+
+    if (settings.showStatusBar) {
+        mainStatusBar =
+            CreateStatusWindowA(WS_CHILD | WS_VISIBLE, kProgramTitle, window, kStatusBarId);
+        updateMainStatusBar();
+    }
+    createAlarmList(window);
+
+    monthCalendar = CreateWindowExA(0, MONTHCAL_CLASSA, "", WS_CHILD | WS_VISIBLE | MCS_DAYSTATE,
+                                    400, 30, 200, 170, window, nullptr, appInstance, nullptr);
+    selectCalendarDate(settings.sidePanelMode == PanelBioRhythms ? settings.birthDate : 0);
+    sideList = CreateWindowExA(
+        0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 400, 430, 200,
+        180, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSideListId)), appInstance,
+        nullptr);
+    fillDropDown(sideList, kSidePanelNames, kSidePanelCount, settings.sidePanelMode);
+
+    listFont =
+        CreateFontA(15, 0, 0, 0, 50, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+    SendMessageA(viewList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+    SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+
+    uiSetTimer(PreviewRefreshTimer, 1000);
+    if (settings.currentView != ViewPreview) showPreviewControls(false);
+    if (settings.transparencyOn == 1 && win2000OrLater) setTransparency(window, true);
+    setOnTop(window);
+}
+
+void layoutMainWindow(HWND window, int width, int height) {
+    (void)window;
+    SendMessageA(mainToolbar, WM_SIZE, 0, 0);
+    const bool statusBar = settings.showStatusBar && mainStatusBar;
+    if (statusBar) {
+        SendMessageA(mainStatusBar, WM_SIZE, 0, 0);
+    }
+    RECT minimum{};
+    if (settings.currentView == ViewPreview && monthCalendar &&
+        SendMessageA(monthCalendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
+        calendarSize = {minimum.right - minimum.left, minimum.bottom - minimum.top};
+    }
+    const WindowLayout l = layoutWindow(width, height, settings.currentView, statusBar,
+                                        calendarSize.cx, calendarSize.cy);
+    if (statusBar) {
+        SendMessageA(mainStatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(l.statusParts));
+    }
+    if (l.placesPreview) {
+        MoveWindow(monthCalendar, l.calendar.x, l.calendar.y, l.calendar.width, l.calendar.height,
+                   TRUE);
+        MoveWindow(sideList, l.sideList.x, l.sideList.y, l.sideList.width, l.sideList.height, TRUE);
+        previewClockRect = {l.previewClock[0], l.previewClock[1], l.previewClock[2],
+                            l.previewClock[3]};
+    }
+    if (l.setsListVisibility) ShowWindow(alarmList, l.listVisible ? SW_SHOW : SW_HIDE);
+    MoveWindow(alarmList, l.list.x, l.list.y, l.list.width, l.list.height, TRUE);
+    fontSize = l.fontSize;
+    previewFullPaint = true;
+}
+
+void changeView(HWND window) {
+    const LRESULT chosen = SendMessageA(viewList, CB_GETCURSEL, 0, 0);
+    if (chosen < 0 || static_cast<uint32_t>(chosen) >= kViewCount) return;
+    const uint32_t view = static_cast<uint32_t>(chosen);
+    if (view == settings.currentView) return;
+    savePlacement();  // the widths go into the leaving view's set
+    const uint32_t old = settings.currentView;
+    settings.currentView = view;
+    if (old == ViewLarge || old == ViewPreview || old == ViewClock) {
+        if (old == ViewPreview) showPreviewControls(false);
+        ShowWindow(alarmList, SW_SHOW);
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    if (old == ViewPreview || view == ViewPreview) relayout(window);
+    applyView(window);
+}
+
+void applyView(HWND window) {
+    (void)window;
+    SendMessageA(alarmList, LVM_DELETEALLITEMS, 0, 0);
+    const uint32_t view = settings.currentView;
+    if (!viewHasList(view)) {
+        ShowWindow(alarmList, SW_HIDE);
+        return;
+    }
+    if (view == ViewPreview) {
+        showPreviewControls(true);
+        previewFullPaint = true;
+    }
+    applyColumnWidths();
+    ListRefreshRequested = true;
+}
+
+void changeSidePanel() {
+    const LRESULT chosen = SendMessageA(sideList, CB_GETCURSEL, 0, 0);
+    if (chosen < 0 || static_cast<uint32_t>(chosen) >= kSidePanelCount) return;
+    const uint32_t mode = static_cast<uint32_t>(chosen);
+    const uint32_t previous = settings.sidePanelMode;
+    settings.sidePanelMode = mode;
+    if (mode == PanelBioRhythms) {
+        selectCalendarDate(settings.birthDate);
+    } else if (previous == PanelBioRhythms) {
+        selectToday();
+    }
+    uiSetTimer(PreviewRefreshTimer, 1000);
+}
+
+void onPreviewRefreshTimer() {
+    bool expected = false;
+    if (!DatabaseBusy.compare_exchange_strong(expected, true)) return;  // again in 1 s
+    uiKillTimer(PreviewRefreshTimer);
+    refreshPreviewPanel();
+}
+
+void updateMainStatusBar() {
+    if (!mainStatusBar) return;
+    // Part 0 (the alarm count) joins with the scheduler's alarmCount.
+    char now[128] = {}, date[96] = {};
+    GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, now, sizeof(now));
+    GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, date, sizeof(date));
+    appendText(now, " on ");
+    appendText(now, date);
+    SendMessageA(mainStatusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(now));
+    SendMessageA(mainStatusBar, SB_SETTEXTA, 2,
+                 reinterpret_cast<LPARAM>(alarmsEnabledStatusText(settings.alarmsEnabled)));
+}
+
+void onShowWindow(HWND window) {
+    WindowVisible = true;
+    SetForegroundWindow(window);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = 0;
+    item.pszText = const_cast<char*>("");
+    const int row = static_cast<int>(
+        SendMessageA(alarmList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (row >= 0) {
+        item.iItem = row;
+        item.iSubItem = 4;
+        item.pszText = const_cast<char*>("Looking for Alarms...");
+        SendMessageA(alarmList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    uiSetTimer(PreviewRefreshTimer, 1000);
+    uiSetTimer(ClockTickTimer, 1000);
+    ListRefreshRequested = true;
+}
+
+void editSelectedAlarm(HWND window) {
+    const int32_t slot = selectedAlarm();
+    if (slot < 0) return;
+    currentSlot = slot;
+    openEditor(window);
+}
+
+void resetColumnWidths(HWND window) {
+    restoreColumnWidths(static_cast<int>(settings.currentView));
+    applyView(window);
+}
+
+void showAllColumns(HWND window) {
+    uint32_t* widths = columnWidthsOf(settings, settings.currentView);
+    for (int c = 0; c < kListColumns; ++c) widths[c] = 100;
+    applyView(window);
+}
+
+void setTransparency(HWND window, bool on) {
+    if (on) {
+        SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED);
+        // Looked up at run time: systems before Windows 2000 lack it.
+        using SetLayered = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+        if (HMODULE user = GetModuleHandleA("USER32.dll")) {
+            auto set = reinterpret_cast<SetLayered>(
+                reinterpret_cast<void*>(GetProcAddress(user, "SetLayeredWindowAttributes")));
+            if (set) set(window, 0, static_cast<BYTE>(settings.transparencyLevel), LWA_ALPHA);
+        }
+        settings.transparencyOn = 1;
+    } else {
+        SetWindowLongA(window, GWL_EXSTYLE, 0);
+        settings.transparencyOn = 0;
+    }
+}
+
+void setOnTop(HWND window) {
+    SetWindowPos(window, settings.alwaysOnTop == 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void storeColumnWidths() {
+    if (!alarmList || !viewHasList(settings.currentView)) return;
+    uint32_t* widths = columnWidthsOf(settings, settings.currentView);
+    for (int c = 0; c < kListColumns; ++c) {
+        widths[c] = static_cast<uint32_t>(SendMessageA(alarmList, LVM_GETCOLUMNWIDTH, c, 0));
+    }
+}
+
+void onMainNotify(HWND window, const NMHDR* header) {
+    switch (header->code) {
+        case NM_DBLCLK:
+            if (header->hwndFrom == alarmList) editSelectedAlarm(window);
+            break;
+        case MCN_SELCHANGE:
+            // The calendar reports a changed selection while it is being set
+            // as well; the refresh takes the database like timer 18 does.
+            if (header->hwndFrom == monthCalendar && tryAcquireDatabase()) refreshPreviewPanel();
+            break;
+        default:
+            answerToolbarTooltip(header, false);
+            break;
+    }
+}
+
+void refreshPreviewPanel() {
+    SYSTEMTIME selected{};
+    SendMessageA(monthCalendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
+    for (auto& line : previewLines) line[0] = '\0';
+    MONTHDAYSTATE months[3] = {0, 0, 0};  // previous, shown and next month
+    if (settings.sidePanelMode == PanelBioRhythms) {
+        TimeValue birth;
+        selected.wHour = selected.wMinute = selected.wSecond = selected.wMilliseconds = 0;
+        if (civilToTime(toCivilTime(selected), &birth)) settings.birthDate = birth;
+        // The lines are written by the biorhythm reading when the area is painted.
+    }
+    // The walk through the month's alarms (bold days and the five lines of
+    // modes 0 to 2) joins with the scheduler's findNextAlarm.
+    releaseDatabase();
+    SendMessageA(monthCalendar, MCM_SETDAYSTATE, 3, reinterpret_cast<LPARAM>(months));
+    previewFullPaint = true;
+    InvalidateRect(MainWindow, nullptr, FALSE);
+}

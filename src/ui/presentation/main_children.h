@@ -1,0 +1,76 @@
+#pragma once
+// The main window's child windows and views: toolbar with the view list, the
+// status bar, the alarm list, the Preview view's month calendar and side
+// list, the shared tooltip window, and the layout, view and panel changes.
+// The decisions are in window_rules.h; this file applies them.
+#include <windows.h>
+
+#include <cstdint>
+
+#include "ui/presentation/biorhythm_rules.h"
+
+// Child ids.
+constexpr int kMainToolbarId = 1;
+constexpr int kStatusBarId = 60;
+constexpr int kViewListId = 110;
+constexpr int kSideListId = 2050;
+
+// Child windows of MainWindow (UI thread); null until createChildren.
+extern HWND mainToolbar;
+extern HWND viewList;  // child of the toolbar
+extern HWND mainStatusBar;
+extern HWND alarmList;
+extern HWND monthCalendar;
+extern HWND sideList;
+extern HWND sharedTooltip;  // the help tooltips of the editor and the options sheet
+extern HFONT listFont;      // "Arial" 15 for both drop-down lists
+
+// Layout state, rebuilt at run time (read by the painted views).
+extern int fontSize;           // text height of the painted views
+extern SIZE calendarSize;      // the month calendar's minimum size
+extern RECT previewClockRect;  // what the clock tick repaints in view 4
+extern bool previewFullPaint;  // the next view-4 paint redraws everything
+extern char previewLines[kPreviewLineCount][kPreviewLineSize];
+
+// WM_CREATE: the tray icon, timer 3 for "/r", every child, timer 18.
+void createChildren(HWND window);
+// WM_SIZE: places the children for a client area of width x height.
+void layoutMainWindow(HWND window, int width, int height);
+// Command 110 (the view list's selection changed).
+void changeView(HWND window);
+// Empties the list, shows what the view needs, applies its width set and
+// asks the next clock tick for new rows.
+void applyView(HWND window);
+// Command 2050 (the side list's selection changed).
+void changeSidePanel();
+// The Preview side panel. Runs with DatabaseBusy held and releases it.
+void refreshPreviewPanel();
+// Timer 18: refreshes the side panel unless the database is busy.
+void onPreviewRefreshTimer();
+void updateMainStatusBar();
+// WM_SHOWWINDOW.
+void onShowWindow(HWND window);
+// Double-click on a row and command 2019.
+void editSelectedAlarm(HWND window);
+// Commands 2060 (reset to default) and 2061 (show all).
+void resetColumnWidths(HWND window);
+void showAllColumns(HWND window);
+// Commands 2017 and 2018, and their start-up state.
+void setTransparency(HWND window, bool on);
+void setOnTop(HWND window);
+// The list's current column widths into the width set of the current view
+// (views with a list only).
+void storeColumnWidths();
+// WM_NOTIFY of MainWindow, except the column-click sort.
+void onMainNotify(HWND window, const NMHDR* header);
+
+// Registers text as the tooltip of a control of dialog on the shared tooltip
+// window; a new text replaces the old one.
+void addTooltip(HWND dialog, int controlId, const char* text);
+// A flat toolbar with tooltips for parent, and one button of it: its image is
+// the command's own bitmap; style is BTNS_BUTTON, BTNS_CHECK or BTNS_SEP.
+HWND createFlatToolbar(HWND parent, int id);
+void addToolbarButton(HWND toolbar, int command, BYTE style);
+// The tooltip request of a toolbar button (TTN_GETDISPINFO, A or W). True
+// when the notification was one.
+bool answerToolbarTooltip(const NMHDR* header, bool togglePressed);
