@@ -47,6 +47,7 @@ TEST(DataDirectoryHandOver, LogLinesFromAnotherThreadLandInOneOfTheTwoDirectorie
     const std::string programDir = programPath(program) + "\\";
     ASSERT_TRUE(createDatabaseAt((perUser + "sTokAlm.dat").c_str()));
 
+    constexpr int kMaxLines = 1000;  // about 60 bytes each, below the 100000 of a rotation
     std::atomic<bool> moving{true};
     std::atomic<int> torn{0};
     int written = 0;
@@ -58,8 +59,12 @@ TEST(DataDirectoryHandOver, LogLinesFromAnotherThreadLandInOneOfTheTwoDirectorie
                 copyDataDirectory(seen, sizeof seen);
                 if (seen != perUser && seen != programDir) ++torn;
             }
-            writeLogLine("tick");
-            ++written;
+            // Few enough lines that neither log reaches its rotation size,
+            // however many moves a slow machine lets the loop see.
+            if (written < kMaxLines) {
+                writeLogLine("tick");
+                ++written;
+            }
         }
     });
     for (int i = 0; i < 200; ++i) {
