@@ -41,6 +41,10 @@ ctest_counts() {
     echo "$((total - bad)) passed, $bad failed"
 }
 
+checks_failed=()
+echo "=== layer check"
+"$root/scripts/check_layers.sh" || checks_failed+=(layers)
+
 # --- native -------------------------------------------------------------
 echo "=== native build"
 native="$root/build/native"
@@ -168,6 +172,11 @@ else
     failed=1
 fi
 
+checks_summary=""
+if ((${#checks_failed[@]})); then
+    checks_summary="; checks FAILED: ${checks_failed[*]}"
+    failed=1
+fi
 if ((failed)); then verdict="FAILED"; else verdict="OK"; fi
-echo "SUMMARY: $native_summary; $wine_summary; $fuzz_summary: $verdict"
+echo "SUMMARY: $native_summary; $wine_summary; $fuzz_summary$checks_summary: $verdict"
 exit "$failed"

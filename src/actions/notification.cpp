@@ -1,5 +1,6 @@
 #include "actions/notification.h"
 
+#include "platform/clock.h"
 #include "schedule/scheduler_state.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"

@@ -8,6 +8,7 @@
 #include "core/app_state.h"
 #include "core/commands.h"
 #include "core/user_interface_win32.h"
+#include "schedule/resume_point.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
@@ -127,6 +128,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_QUERYENDSESSION:
             // Saved now in case the session ends the process before the loop
             // does; the end steps save once more with lastScanTime = now.
+            keepResumePointForNextStart();
             saveSettings(true);
             return DestroyWindow(window) ? TRUE : FALSE;
         default:

@@ -10,12 +10,14 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
+#include "platform/clock.h"
+#include "platform/system_info.h"
 #include "resource.h"
+#include "schedule/resume_point.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
 #include "util/command_line.h"
-#include "util/system_description.h"
 #include "util/text.h"
 #include "util/time_value.h"
 
@@ -139,5 +141,6 @@ void endProgram() {
     // ending before that keeps the scan time reached so far, so the next start
     // replays what this run never looked at.
     if (SchedulerState == Normal) settings.lastScanTime = localNowValue();
+    keepResumePointForNextStart();
     saveSettings(true);
 }

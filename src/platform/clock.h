@@ -7,3 +7,9 @@
 CivilTime platformLocalTime();
 uint32_t platformTickCount();
 void platformSleep(uint32_t milliseconds);
+
+// The local time now as a time value; 0 when the clock reads as no valid date.
+inline TimeValue localNowValue() {
+    TimeValue value = 0;
+    return civilToTime(platformLocalTime(), &value) ? value : 0;
+}

@@ -1,6 +1,7 @@
 // The alarm database schema and the creation of new alarm slots.
 #include "storage/alarm_record.h"
 
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"

@@ -8,7 +8,6 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -58,11 +57,6 @@ bool keepUnreadable(const char* path) {
         return fileReplace(path, kept);
     }
     return false;
-}
-
-void resetRememberedSlots() {
-    LastFoundRecord = 0;
-    LastExecutedRecord = 0;
 }
 
 }  // namespace
@@ -195,7 +189,7 @@ bool chooseDataFile(void* owner, char* path, const char* filter, int mode) {
     return uiChooseFile(owner, path, kPathSize, filter, mode);
 }
 
-bool createDatabaseAt(const char* path) {
+bool replaceDatabaseWithNew(const char* path) {
     char target[kPathSize];
     copyText(path, target);
     // No alarm may fire on a closed database.
@@ -204,11 +198,10 @@ bool createDatabaseAt(const char* path) {
     copyText(target, currentDatabasePath);
     bool created = createAlarmSchema();
     if (!created) closeDatabase();
-    resetRememberedSlots();
     return created;
 }
 
-void moveDatabaseToDataDirectory() {
+void copyDatabaseToDataDirectory() {
     char source[kPathSize];
     copyText(currentDatabasePath, source);
     if (settings.dataDirectoryMode == 1)
@@ -226,5 +219,4 @@ void moveDatabaseToDataDirectory() {
                BoxFirstButton;
     if (copy) fileCopy(source, currentDatabasePath, true);
     openDatabase();
-    resetRememberedSlots();
 }

@@ -40,5 +40,8 @@ int startupDatabase(bool explicitPath);
 // copies of the database and the settings file.
 void backupDataFiles();
 bool chooseDataFile(void* owner, char* path, const char* filter, int mode);
-bool createDatabaseAt(const char* path);
-void moveDatabaseToDataDirectory();
+// The storage half of the options sheet's "New" and "Copy". The program calls
+// createDatabaseAt and moveDatabaseToDataDirectory (schedule/database_switch.h),
+// which also make the scheduler forget the slot numbers of the old file.
+bool replaceDatabaseWithNew(const char* path);
+void copyDatabaseToDataDirectory();

@@ -6,7 +6,6 @@
 
 #include "platform/clock.h"
 #include "platform/file.h"
-#include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "util/text.h"
 #include "util/time_value.h"
@@ -138,10 +137,6 @@ void saveSettings(bool atExit) {
     if (atExit) {
         if (settings.databaseLocationMode == 3)
             fileCopy(currentDatabasePath, settings.alarmDatabasePath, true);
-        // The next start replays what this run held back.
-        // ResumeFromTime is zero unless the exclusion zone held an alarm back in
-        // this run; a zero scan time would replay every past alarm at the next start.
-        if (SchedulerState != Normal && ResumeFromTime != 0) settings.lastScanTime = ResumeFromTime;
     }
 
     unsigned char image[kTagSize + sizeof(Settings)];

@@ -73,6 +73,9 @@ enum SettingsLoadState {
 };
 
 int loadSettings(const char* directory);
+// atExit: the final save, which also makes the "Copy to this file at
+// shutdown" copy. The scan time to keep is the caller's choice, made before
+// (keepResumePointForNextStart, schedule/resume_point.h).
 void saveSettings(bool atExit);
 void applyDefaults();
 void restoreColumnWidths(int view);

@@ -128,12 +128,3 @@ int describeSystemFrom(const VersionFacts& facts, char* text, size_t size) {
     copyText("Unknown OS", text, size);
     return 0;
 }
-
-int describeSystem(char* text, size_t size) {
-    VersionFacts facts;
-    if (!platformQueryVersion(&facts)) {
-        copyText("Unknown OS", text, size);
-        return 0;
-    }
-    return describeSystemFrom(facts, text, size);
-}

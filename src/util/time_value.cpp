@@ -1,7 +1,5 @@
 #include "util/time_value.h"
 
-#include "platform/clock.h"
-
 namespace {
 
 constexpr uint16_t kFirstYear = 1601;
@@ -78,10 +76,4 @@ bool timeToCivil(TimeValue value, CivilTime* out) {
     rest %= kTimeSecond;
     out->milliseconds = static_cast<uint16_t>(rest / kTimeMillisecond);
     return true;
-}
-
-TimeValue localNowValue() {
-    TimeValue value = 0;
-    if (!civilToTime(platformLocalTime(), &value)) return 0;
-    return value;
 }

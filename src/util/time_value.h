@@ -34,6 +34,3 @@ inline uint32_t timeHighPart(TimeValue t) { return static_cast<uint32_t>(t >> 32
 inline TimeValue makeTime(uint32_t low, uint32_t high) {
     return (static_cast<TimeValue>(high) << 32) | low;
 }
-
-// The local time now (platform clock) as a time value.
-TimeValue localNowValue();

@@ -10,6 +10,7 @@
 
 #include "fake_os_actions.h"
 #include "fake_platform.h"
+#include "platform/clock.h"
 #include "program_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"

@@ -9,6 +9,7 @@
 
 #include "fake_platform.h"
 #include "platform/file.h"
+#include "schedule/database_switch.h"
 #include "storage/data_locations.h"
 #include "storage/event_log.h"
 #include "storage/record_file.h"

@@ -11,6 +11,7 @@
 #include "fake_platform.h"
 #include "platform/file.h"
 #include "program_state.h"
+#include "schedule/database_switch.h"
 #include "schedule/scheduler_state.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -49,7 +50,7 @@ std::string openMarker() {
 }
 
 class DataLocationsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         ASSERT_TRUE(tmp_.ok());
@@ -461,8 +462,7 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         ASSERT_EQ(openMarker(), "source");
 
         settings.dataDirectoryMode = c.dataDirectoryMode;
-        const fs::path target =
-            (c.dataDirectoryMode == 1 ? program() : data()) / "sTokAlm.dat";
+        const fs::path target = (c.dataDirectoryMode == 1 ? program() : data()) / "sTokAlm.dat";
         if (c.targetExists) writeFileBytes(target, alarmDatabase("target"));
         if (c.answer) fake.boxAnswers.push_back(c.answer);
         fake.timers[1] = 5000;

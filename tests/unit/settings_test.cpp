@@ -13,7 +13,6 @@
 #include "data_files.h"
 #include "fake_platform.h"
 #include "program_state.h"
-#include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "test_files.h"
 #include "util/time_value.h"
@@ -427,34 +426,6 @@ TEST_F(SettingsTest, SaveCopiesTheDatabaseOnlyAtExitInCopyToMode) {
                   std::string(c.copied ? "DATA-open" : "DATA-configured"));
         EXPECT_EQ(readFileBytes(hostPath(mainFile))->size(), 2008u);
     }
-}
-
-TEST_F(SettingsTest, SavingAtExitOutsideNormalOperationKeepsTheResumeTime) {
-    struct Case {
-        int state;
-        bool atExit;
-        uint64_t resumeFrom;
-        bool resumeTimeSaved;
-    };
-    // A zero resume time (no exclusion zone episode in this run) is never
-    // stored: it would replay every past alarm at the next start.
-    const Case cases[] = {{Normal, true, 500, false},    {Deferring, true, 500, true},
-                          {Resuming, true, 500, true},   {CatchingUp, true, 500, true},
-                          {StartingUp, true, 500, true}, {Deferring, false, 500, false},
-                          {StartingUp, true, 0, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "state " << c.state << " atExit " << c.atExit);
-        applyDefaults();
-        settings.lastScanTime = 1000;
-        ResumeFromTime = c.resumeFrom;
-        SchedulerState = c.state;
-        saveSettings(c.atExit);
-        uint64_t saved;
-        std::memcpy(&saved, readFileBytes(hostPath(mainFile))->data() + 8 + 640, sizeof saved);
-        EXPECT_EQ(saved, c.resumeTimeSaved ? 500u : 1000u);
-        EXPECT_EQ(settings.lastScanTime, saved);
-    }
-    SchedulerState = Normal;
 }
 
 // The file is written beside the old one and renamed over it, so a failed

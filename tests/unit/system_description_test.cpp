@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_platform.h"
+#include "platform/system_info.h"
 
 namespace {
 

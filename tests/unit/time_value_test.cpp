@@ -5,6 +5,7 @@
 #include <random>
 
 #include "fake_platform.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
+#include "platform/clock.h"
 #include "program_state.h"
 #include "resource.h"
 #include "schedule/scheduler_state.h"

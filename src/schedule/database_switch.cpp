@@ -1,0 +1,24 @@
+#include "schedule/database_switch.h"
+
+#include "schedule/scheduler_state.h"
+#include "storage/data_locations.h"
+
+namespace {
+
+void forgetRememberedSlots() {
+    LastFoundRecord = 0;
+    LastExecutedRecord = 0;
+}
+
+}  // namespace
+
+bool createDatabaseAt(const char* path) {
+    bool created = replaceDatabaseWithNew(path);
+    forgetRememberedSlots();
+    return created;
+}
+
+void moveDatabaseToDataDirectory() {
+    copyDatabaseToDataDirectory();
+    forgetRememberedSlots();
+}

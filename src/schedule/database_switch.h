@@ -1,0 +1,12 @@
+#pragma once
+// The options sheet's "New" and "Copy": another database file takes the
+// place of the open one, and the scheduler forgets the slot numbers it
+// remembered from the old file (LastFoundRecord, LastExecutedRecord back to 0).
+
+// Stops the alarm timer, closes the open database and creates a new one at
+// path (replacing any file there). False when it cannot be created; no
+// database is open then.
+bool createDatabaseAt(const char* path);
+// Recomputes dataDirectory from dataDirectoryMode and copies the open
+// database there (asking before it overwrites a file), then opens the copy.
+void moveDatabaseToDataDirectory();
