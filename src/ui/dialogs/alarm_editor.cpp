@@ -12,6 +12,7 @@
 
 #include "core/app_state.h"
 #include "core/commands.h"
+#include "platform/clock.h"
 #include "platform/win32/system_time.h"
 #include "resource.h"
 #include "schedule/alarm_runner.h"
