@@ -29,6 +29,7 @@ file(GLOB WIN_TESTS CONFIGURE_DEPENDS tests/win/*_test.cpp)
 if(WIN_TESTS)
   # The resources go into the test program too: the dialogs load their templates from it.
   add_executable(win_tests ${WIN_TESTS} tests/win/win_test_main.cpp tests/win/power_recorder.cpp
+                           tests/win/notification_screenshot.cpp
                            resources/tockwise.rc)
   target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_window gtest_win)
   target_link_options(win_tests PRIVATE ${WIN_LINK_FLAGS})

@@ -1,24 +1,24 @@
 // The Windows file layer, and the record file engine on top of it: positional
 // transfers, short reads at the end, extension and truncation, the sharing
 // the database is opened with, copies and replacement.
-#include <windows.h>
+#include "platform/file.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
 #include "storage/record_file.h"
 
 namespace {
 
-const uint16_t kAlarmTypes[25] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 13, 13, 12,
-                                  2, 2, 2, 2, 2, 2, 2, 2};
+const uint16_t kAlarmTypes[25] = {2, 2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2, 2,
+                                  2, 13, 13, 12, 2, 2, 2, 2, 2, 2, 2, 2};
 
 class WinFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char temp[MAX_PATH];
         ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);

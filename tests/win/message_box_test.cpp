@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "resource.h"
 #include "core/app_state.h"
 #include "core/user_interface_win32.h"
+#include "resource.h"
 
 namespace {
 

@@ -10,13 +10,16 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actions/notification.h"
+#include "core/alarm_execution.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
 #include "platform/clock.h"
+#include "power_recorder.h"
 #include "program_state.h"
 #include "resource.h"
 #include "schedule/scheduler_state.h"
@@ -295,6 +298,50 @@ TEST_F(NotificationDialogTest, TwoDialogsAtOnceAreIndependent) {
     EXPECT_TRUE(IsWindow(first));
     press(first, IDOK);
     ASSERT_TRUE(waitFor([] { return compactionHold == 0; }));
+}
+
+// The shutdown kinds count down as "Shutdown" (or "Reboot"); only the
+// recorder linked into this program ever sees the request.
+TEST_F(NotificationDialogTest, WarnedLogOffCountsDownAsShutdownAndThenRequestsIt) {
+    clearRecordedPowerCalls();
+    openDatabaseWith({zeroAlarm(),
+                      {.text = "Home time",
+                       .action = ActionLogOff,
+                       .flags = AlarmFlags::Log,
+                       .warnOrCutoff = 1}});
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_STATUS), "Shutdown in progress...");
+    EXPECT_TRUE(recordedPowerCalls().empty());
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_EQ(recordedPowerCalls(),
+              (std::vector<std::string>{"EnablePrivilege", "CloseMeLast", "ExitWindows 0"}));
+}
+
+TEST_F(NotificationDialogTest, QuickShutdownAsksFirstAndCancelStopsIt) {
+    settings.quickShutdownMode = 1;  // "Confirm"
+    for (int answer : {IDC_BOX_BUTTON2, IDC_BOX_BUTTON1}) {
+        clearRecordedPowerCalls();
+        std::thread reply([answer] {
+            HWND box = nullptr;
+            waitFor([&] {
+                auto boxes = dialogsWith(IDC_BOX_SEPARATOR);
+                box = boxes.empty() ? nullptr : boxes[0];
+                return box != nullptr;
+            });
+            EXPECT_EQ(controlText(box, IDC_BOX_LINE1), "Shutdown");
+            EXPECT_EQ(controlText(box, IDC_BOX_LINE3), "Are you sure that you want to do this?");
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        });
+        EXPECT_TRUE(onAlarmExecutionCommand(2041));  // "Reboot"
+        reply.join();
+        if (answer == IDC_BOX_BUTTON2)
+            EXPECT_TRUE(recordedPowerCalls().empty());
+        else
+            EXPECT_EQ(
+                recordedPowerCalls(),
+                (std::vector<std::string>{"EnablePrivilege", "CloseMeLast", "ExitWindows 2"}));
+    }
 }
 
 // "Edit Alarm" arms timer 15 of the main window from the dialog's thread; the

@@ -1,5 +1,4 @@
 // civilToTime / timeToCivil against the system's own conversions.
-#include "platform/win32/system_time.h"
 #include "util/time_value.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,8 @@
 
 #include <cstring>
 #include <random>
+
+#include "platform/win32/system_time.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Entry of the Windows test program run under Wine.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <thread>
@@ -32,11 +31,15 @@ int showMessageBoxForScreenshot() {
 
 }  // namespace
 
+int showNotificationForScreenshot();
+
 int main(int argc, char** argv) {
     appInstance = GetModuleHandleA(nullptr);
     installWin32UserInterface();
     if (argc > 1 && std::strcmp(argv[1], "--show-message-box") == 0)
         return showMessageBoxForScreenshot();
+    if (argc > 1 && std::strcmp(argv[1], "--show-notification") == 0)
+        return showNotificationForScreenshot();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
