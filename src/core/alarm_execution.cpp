@@ -5,10 +5,13 @@
 #include "actions/notification.h"
 #include "actions/shutdown.h"
 #include "core/app_state.h"
+#include "core/commands.h"
 #include "platform/media.h"
 #include "schedule/alarm_runner.h"
+#include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
+#include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/notification_dialog.h"
 
@@ -17,11 +20,15 @@ namespace {
 constexpr unsigned kTerminateSoundCommand = 2013;
 
 // Timer 15: a notification dialog asked for its alarm in the editor; it opens
-// once nobody holds the database.
+// once nobody holds the database. An editor that is already open keeps the
+// alarm it shows.
 void onEditFromNotificationTimer() {
     if (DatabaseBusy.load()) return;  // again in 100 ms
     KillTimer(MainWindow, EditFromNotificationTimer);
-    notificationEditSlot.exchange(-1);
+    const int32_t slot = notificationEditSlot.exchange(-1);
+    if (slot < 0 || editorOpen) return;
+    currentSlot = slot;
+    openEditor(MainWindow);
 }
 
 }  // namespace

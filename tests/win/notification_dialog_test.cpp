@@ -345,8 +345,8 @@ TEST_F(NotificationDialogTest, QuickShutdownAsksFirstAndCancelStopsIt) {
 }
 
 // "Edit Alarm" arms timer 15 of the main window from the dialog's thread; the
-// timer then takes the request on the UI thread.
-TEST_F(NotificationDialogTest, EditAlarmReachesTheMainWindowTimerFromTheDialogThread) {
+// timer then opens the alarm in the editor on the UI thread.
+TEST_F(NotificationDialogTest, EditAlarmOpensTheEditorFromTheMainWindowTimer) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = mainWindowProc;
@@ -360,10 +360,23 @@ TEST_F(NotificationDialogTest, EditAlarmReachesTheMainWindowTimerFromTheDialogTh
     openDatabaseWith({zeroAlarm(), {.text = "Edit me", .action = ActionWindowOnly}});
     HWND dialog = openNotificationFor(1);
     ASSERT_NE(dialog, nullptr);
-    notificationEditSlot = -2;  // only the timer puts back -1
+
+    // The editor runs modally on this thread: read it and cancel it from another.
+    std::string shown;
+    std::thread closer([&] {
+        HWND editor = nullptr;
+        waitFor([&] { return (editor = FindWindowA("#32770", "Alarm Details")) != nullptr; });
+        if (!editor) return;
+        Sleep(200);
+        shown = controlText(editor, IDC_EDIT_TEXT);
+        PostMessageA(editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
     press(dialog, IDC_NOTIFY_EDIT);
-    EXPECT_TRUE(waitFor([] { return notificationEditSlot == -1; }, 3000))
-        << "timer 15 never fired on the main window";
+    EXPECT_TRUE(waitFor([&] { return !shown.empty(); }, 8000)) << "timer 15 opened no editor";
+    closer.join();
+    EXPECT_EQ(shown, "Edit me");
+    EXPECT_EQ(currentSlot, 1);
+    EXPECT_FALSE(IsWindow(dialog));
 
     DestroyWindow(MainWindow);
     MainWindow = nullptr;
