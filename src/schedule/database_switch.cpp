@@ -22,3 +22,9 @@ void moveDatabaseToDataDirectory() {
     copyDatabaseToDataDirectory();
     forgetRememberedSlots();
 }
+
+bool loadDatabaseCopy(const char* source) {
+    bool loaded = replaceDatabaseWithCopyOf(source);
+    forgetRememberedSlots();
+    return loaded;
+}

@@ -220,3 +220,22 @@ void copyDatabaseToDataDirectory() {
     if (copy) fileCopy(source, currentDatabasePath, true);
     openDatabase();
 }
+
+bool replaceDatabaseWithCopyOf(const char* source) {
+    char chosen[kPathSize];
+    char previous[kPathSize];
+    char target[kPathSize];
+    copyText(source, chosen);
+    copyText(currentDatabasePath, previous);
+    if (!joinText(target, sizeof target, dataDirectory, kDatabaseFileName)) return false;
+    uiKillTimer(AlarmTimer);
+    // Looked at before anything is copied: a file that is not an alarm
+    // database must not replace the working copy.
+    copyText(chosen, currentDatabasePath);
+    bool usable = openDatabase();
+    closeDatabase();
+    bool copied = usable && fileCopy(chosen, target, true);
+    copyText(copied ? target : previous, currentDatabasePath);
+    bool opened = openDatabase();
+    return copied && opened;
+}

@@ -40,8 +40,13 @@ int startupDatabase(bool explicitPath);
 // copies of the database and the settings file.
 void backupDataFiles();
 bool chooseDataFile(void* owner, char* path, const char* filter, int mode);
-// The storage half of the options sheet's "New" and "Copy". The program calls
-// createDatabaseAt and moveDatabaseToDataDirectory (schedule/database_switch.h),
+// The storage half of the options sheet's "New", "Copy" and "Change". The program calls
+// createDatabaseAt, moveDatabaseToDataDirectory and loadDatabaseCopy
+// (schedule/database_switch.h),
 // which also make the scheduler forget the slot numbers of the old file.
 bool replaceDatabaseWithNew(const char* path);
 void copyDatabaseToDataDirectory();
+// The chosen alarm database copied over the data directory's database and
+// opened (see loadDatabaseCopy). A file that is not an alarm database, or a
+// failed copy, leaves the previous database open and returns false.
+bool replaceDatabaseWithCopyOf(const char* source);

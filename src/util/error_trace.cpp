@@ -23,3 +23,12 @@ void clearErrorTrace() {
     std::lock_guard<std::mutex> hold(traceLock);
     errorTrace[0] = 0;
 }
+
+void copyErrorTrace(char* out, size_t size) {
+    if (size == 0) return;
+    std::lock_guard<std::mutex> hold(traceLock);
+    size_t length = strnlen(errorTrace, sizeof errorTrace);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(out, errorTrace, length);
+    out[length] = 0;
+}

@@ -1,0 +1,14 @@
+#include "ui/dialogs/folder_window.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+namespace {
+// What the shell says is not reported: a folder that is gone opens nothing.
+void shellOpenFolder(const char* path) {
+    ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL);
+}
+}  // namespace
+
+void (*openFolderWindow)(const char* path) = shellOpenFolder;
