@@ -15,12 +15,9 @@
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
 
-bool WindowVisible;
-bool ListRefreshRequested;
 bool OptionsOpen;
 int lastSeenDay;
 bool AutoExitRequested;
-int StealthState;
 
 static_assert(sizeof(WINDOWPLACEMENT) == sizeof(Settings::mainWindowPlacement),
               "the settings record stores a WINDOWPLACEMENT as it is");

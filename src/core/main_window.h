@@ -5,19 +5,18 @@
 
 #include <cstdint>
 
+#include "schedule/window_state.h"
 #include "util/user_interface.h"
 
 constexpr uint32_t kClockTickMs = 1000;
 constexpr uint32_t kFirstRescanMs = 2000;
 constexpr uint32_t kBackupDelayMs = 300000;
 
-// Window state (UI thread only).
-extern bool WindowVisible;         // shown (true) or hidden to the tray
-extern bool ListRefreshRequested;  // the next clock tick rebuilds the list and scans
-extern bool OptionsOpen;           // the options sheet is open
-extern int lastSeenDay;            // day of month at the last day-change check; 0 at start
-extern bool AutoExitRequested;     // "/r"
-extern int StealthState;           // "/s" gives 1
+// Window state (UI thread only); WindowVisible, ListRefreshRequested and
+// StealthState are in schedule/window_state.h, where the scheduler reads them.
+extern bool OptionsOpen;        // the options sheet is open
+extern int lastSeenDay;         // day of month at the last day-change check; 0 at start
+extern bool AutoExitRequested;  // "/r"
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

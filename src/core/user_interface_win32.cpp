@@ -58,9 +58,20 @@ void killMainWindowTimer(unsigned id) {
         PostMessageA(MainWindow, kKillTimerRequest, id, 0);
 }
 
+// The tray icon, the preview panel and the large view come with the views;
+// until they exist there is no tip to set, icon to remove or panel to refresh.
+void setTrayTip(const char*) {}
+void removeTrayIcon() {}
+void refreshPreview() {}
+
+void repaintMainWindow() {
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
 }  // namespace
 
 void installWin32UserInterface() {
-    installUserInterface(
-        {askWithMessageBox, chooseWithFileDialog, setMainWindowTimer, killMainWindowTimer});
+    installUserInterface({askWithMessageBox, chooseWithFileDialog, setMainWindowTimer,
+                          killMainWindowTimer, setTrayTip, removeTrayIcon, refreshPreview,
+                          repaintMainWindow});
 }

@@ -8,6 +8,10 @@
 // Picture as GetTimeFormatA takes it, e.g. "HH' 'mm' 'ss". Returns the length
 // written (0 on failure; out is then "").
 size_t platformFormatTime(const CivilTime& time, const char* picture, char* out, size_t size);
+// The user's own time format (GetTimeFormatA, no picture, no flags).
+size_t platformFormatUserTime(const CivilTime& time, char* out, size_t size);
+// The short date format (GetDateFormatA, no picture, no flags).
+size_t platformFormatShortDate(const CivilTime& date, char* out, size_t size);
 // The long date format (DATE_LONGDATE).
 size_t platformFormatLongDate(const CivilTime& date, char* out, size_t size);
 // <0, 0, >0 like CompareStringA with LOCALE_USER_DEFAULT and no flags.

@@ -716,6 +716,79 @@ void sortByField(uint32_t field) {
         if (n >= 2) sortRun(first, n, field);
 }
 
+FieldPlace fieldPlace(uint32_t field) {
+    FieldPlace place;
+    place.field = field;
+    if (!isOpen() || field == 0) return place;
+    const FieldEntry entry = readEntry(field);
+    place.type = entry.type;
+    place.width = transferWidth(entry.type);
+    const int64_t inSlot = int64_t{entry.offset} - recordFile.recordAreaOffset;
+    place.insideSlot =
+        inSlot >= 0 && static_cast<uint64_t>(inSlot) + place.width <= recordFile.recordSize;
+    place.offset = place.insideSlot ? static_cast<uint64_t>(inSlot) : 0;
+    return place;
+}
+
+uint32_t numberAt(int32_t slot, const uint8_t* bytes, const FieldPlace& place) {
+    if (!bytes || !place.insideSlot) return readNumber(slot, place.field);
+    if (place.type >= 10) return 0;  // as readField leaves valueSlot for a text
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < place.width; ++i) v |= uint32_t{bytes[place.offset + i]} << (8 * i);
+    return v;
+}
+
+char* textAt(int32_t slot, const uint8_t* bytes, const FieldPlace& place, char* buffer,
+             size_t size) {
+    if (!bytes || !place.insideSlot || place.type < 10)
+        return readText(slot, place.field, buffer, size);
+    if (size == 0) return buffer;
+    const char* text = reinterpret_cast<const char*>(bytes + place.offset);
+    size_t n = strnlen(text, std::min<size_t>(place.width, size - 1));
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+    return buffer;
+}
+
+int32_t visitSlots(uint32_t first, uint32_t end, SlotVisitor visit, void* context) {
+    if (!isOpen()) return -1;
+    end = std::min(end, recordFile.capacity);
+    if (first >= end) return -1;
+    const uint64_t rs = recordFile.recordSize;
+    std::unique_ptr<uint8_t[]> buffer;
+    uint32_t perChunk = 1;
+    if (rs >= 2 && rs <= kBulkSlotBytes) {
+        perChunk = static_cast<uint32_t>(
+            std::min<uint64_t>(std::max<uint64_t>(1, kChunkBytes / rs), end - first));
+        buffer = slotBuffer(perChunk);
+    }
+    if (!buffer) {
+        // Slots too large to hold: status words only, fields through the file.
+        return scanStatuses(first, end, true, [&](uint32_t slot, uint16_t status) {
+            return visit(context, static_cast<int32_t>(slot), status, nullptr);
+        });
+    }
+    const uint64_t eof = fileEnd();
+    bool zeroed = false;
+    for (uint32_t low = first; low < end;) {
+        uint32_t n = std::min(perChunk, end - low);
+        if (slotOffset(low) < eof) {
+            readCleared(slotOffset(low), buffer.get(), n * rs);
+            zeroed = false;
+        } else if (!zeroed) {
+            std::memset(buffer.get(), 0, perChunk * rs);  // past the end: all zeros
+            zeroed = true;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t* bytes = buffer.get() + i * rs;
+            if (visit(context, static_cast<int32_t>(low + i), getWord(bytes), bytes))
+                return static_cast<int32_t>(low + i);
+        }
+        low += n;
+    }
+    return -1;
+}
+
 bool layoutIsPlausible(uint32_t expectedFieldCount, const uint16_t* expectedTypes) {
     if (!isOpen() || recordFile.fieldCount != expectedFieldCount || recordFile.capacity == 0)
         return false;

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/file.h"
 
@@ -134,6 +135,44 @@ int32_t searchForward(int32_t slot);
 int32_t searchBackward(int32_t slot);
 int32_t recordMatches(int32_t slot);
 void sortByField(uint32_t field);
+
+// Bulk reading. The scheduler and the lists read every alarm at once: whole
+// slots about 1 MiB at a time, each field decoded at its place in the slot.
+// Nothing is kept between calls.
+//
+// Where a field lies inside a slot. A hostile layout may place a field
+// outside its own slot (offsets are used as found); such a field is then
+// read with readField, so a bulk read always gives what readField gives.
+struct FieldPlace {
+    uint32_t field = 0;
+    uint16_t type = 0;
+    uint32_t width = 0;       // bytes a read transfers, as readField
+    uint64_t offset = 0;      // from the start of the slot
+    bool insideSlot = false;  // false: read through readField
+};
+FieldPlace fieldPlace(uint32_t field);
+// The field of one slot from its bytes (as visitSlots hands them; nullptr
+// reads from the file). Numbers: the low 4 bytes; texts: cut to size.
+uint32_t numberAt(int32_t slot, const uint8_t* bytes, const FieldPlace& place);
+char* textAt(int32_t slot, const uint8_t* bytes, const FieldPlace& place, char* buffer,
+             size_t size);
+// Calls visit(context, slot, status, bytes) for the slots [first, end) in
+// slot order, end cut to the capacity; bytes is the whole slot, or nullptr
+// when the slot is too large to hold (then decode through the file). Slots
+// past the end of the file read as zeros. Stops when visit returns true and
+// returns that slot; -1 when none did.
+using SlotVisitor = bool (*)(void* context, int32_t slot, uint16_t status, const uint8_t* bytes);
+int32_t visitSlots(uint32_t first, uint32_t end, SlotVisitor visit, void* context);
+template <typename Visit>
+int32_t visitSlots(uint32_t first, uint32_t end, Visit&& visit) {
+    using F = std::remove_reference_t<Visit>;
+    return visitSlots(
+        first, end,
+        [](void* context, int32_t slot, uint16_t status, const uint8_t* bytes) {
+            return static_cast<bool>((*static_cast<F*>(context))(slot, status, bytes));
+        },
+        &visit);
+}
 
 // True when the open file has exactly expectedFieldCount fields with the given
 // type codes (expectedTypes[0] is field 1), its type table holds the offsets

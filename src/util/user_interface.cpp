@@ -21,3 +21,19 @@ void uiSetTimer(unsigned id, uint32_t milliseconds) {
 void uiKillTimer(unsigned id) {
     if (installed.killTimer) installed.killTimer(id);
 }
+
+void uiSetTrayTip(const char* text) {
+    if (installed.setTrayTip) installed.setTrayTip(text);
+}
+
+void uiRemoveTrayIcon() {
+    if (installed.removeTrayIcon) installed.removeTrayIcon();
+}
+
+void uiRefreshPreview() {
+    if (installed.refreshPreview) installed.refreshPreview();
+}
+
+void uiRepaintMainWindow() {
+    if (installed.repaintMainWindow) installed.repaintMainWindow();
+}

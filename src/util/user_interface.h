@@ -5,7 +5,7 @@
 // below the window layer never includes a window header.
 //
 // Until a table is installed every call does nothing: ask declines (2),
-// chooseFile chooses nothing.
+// chooseFile chooses nothing. Any entry may be null; it then does nothing.
 #include <cstddef>
 #include <cstdint>
 
@@ -49,6 +49,16 @@ struct UserInterface {
     // Timers of the main window; setting a running timer restarts it.
     void (*setTimer)(unsigned id, uint32_t milliseconds);
     void (*killTimer)(unsigned id);
+    // The tray icon's tip. The text may be longer than the icon holds; the
+    // tray cuts it to its first 127 characters. Lines are joined by "\r\n".
+    void (*setTrayTip)(const char* text);
+    // Takes the tray icon away ("/s" stealth).
+    void (*removeTrayIcon)();
+    // Rebuilds the preview panel of view 4. Called with DatabaseBusy held; the
+    // refresh may release it when done.
+    void (*refreshPreview)();
+    // Repaints the whole main window (the large view).
+    void (*repaintMainWindow)();
 };
 
 void installUserInterface(const UserInterface& table);
@@ -57,3 +67,7 @@ int uiAsk(int mode, const char* line1, const char* line2, const char* line3, con
 bool uiChooseFile(void* owner, char* path, size_t size, const char* filter, int mode);
 void uiSetTimer(unsigned id, uint32_t milliseconds);
 void uiKillTimer(unsigned id);
+void uiSetTrayTip(const char* text);
+void uiRemoveTrayIcon();
+void uiRefreshPreview();
+void uiRepaintMainWindow();

@@ -17,12 +17,17 @@ int fakeAsk(int mode, const char* line1, const char* line2, const char* line3, c
 bool fakeChooseFile(void*, char* path, size_t size, const char*, int);
 void fakeSetTimer(unsigned id, uint32_t milliseconds);
 void fakeKillTimer(unsigned id);
+void fakeSetTrayTip(const char* text) { fake.trayTips.push_back(text ? text : ""); }
+void fakeRemoveTrayIcon() { ++fake.trayIconRemovals; }
+void fakeRefreshPreview() { ++fake.previewRefreshes; }
+void fakeRepaintMainWindow() { ++fake.windowRepaints; }
 }  // namespace
 
 void resetFakePlatform() {
     fake = FakePlatform{};
     resetFakeOsActions();
-    installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer});
+    installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer, fakeSetTrayTip,
+                          fakeRemoveTrayIcon, fakeRefreshPreview, fakeRepaintMainWindow});
 }
 
 void setFakeTime(TimeValue value) { timeToCivil(value, &fake.now); }
@@ -113,6 +118,21 @@ size_t platformFormatLongDate(const CivilTime& date, char* out, size_t size) {
     return size ? std::strlen(out) : 0;
 }
 
+// Fixed stand-ins for the user's formats: "09:05:03" and "20/12/2026".
+size_t platformFormatUserTime(const CivilTime& time, char* out, size_t size) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", time.hour, time.minute, time.second);
+    copyOut(buf, out, size);
+    return size ? std::strlen(out) : 0;
+}
+
+size_t platformFormatShortDate(const CivilTime& date, char* out, size_t size) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%d", date.day, date.month, date.year);
+    copyOut(buf, out, size);
+    return size ? std::strlen(out) : 0;
+}
+
 int platformCompareText(const char* a, const char* b) { return std::strcmp(a, b); }
 
 bool platformProgramPath(char* out, size_t size) {
@@ -144,10 +164,15 @@ bool fakeChooseFile(void*, char* path, size_t size, const char*, int) {
     return true;
 }
 
-void fakeSetTimer(unsigned id, uint32_t milliseconds) { fake.timers[id] = milliseconds; }
+// Like SetTimer: arming a running timer restarts it with the new period.
+void fakeSetTimer(unsigned id, uint32_t milliseconds) {
+    fake.timers[id] = milliseconds;
+    fake.timerDue[id] = localNowValue() + TimeValue{milliseconds} * 10'000;
+}
 
 void fakeKillTimer(unsigned id) {
     fake.timers.erase(id);
+    fake.timerDue.erase(id);
     fake.killedTimers.push_back(id);
 }
 

@@ -20,22 +20,28 @@ struct FakeMessageBox {
 struct FakePlatform {
     CivilTime now{2026, 12, 0, 20, 9, 5, 3, 0};  // the local clock; dayOfWeek filled on read
     uint32_t ticks = 1000;
-    bool sleepAdvancesClock = true;           // platformSleep moves now and ticks forward
-    std::function<void(uint32_t)> onSleep;    // called after each sleep (e.g. to release a lock)
+    bool sleepAdvancesClock = true;         // platformSleep moves now and ticks forward
+    std::function<void(uint32_t)> onSleep;  // called after each sleep (e.g. to release a lock)
     uint64_t sleptMilliseconds = 0;
 
     std::vector<FakeMessageBox> boxes;  // every message box shown, in order
     std::deque<int> boxAnswers;         // results to return; 1 when empty
 
-    std::map<unsigned, uint32_t> timers;  // armed timers: id -> period
+    std::map<unsigned, uint32_t> timers;     // armed timers: id -> period
+    std::map<unsigned, TimeValue> timerDue;  // armed timers: id -> when they fire next
     std::vector<unsigned> killedTimers;
+
+    std::vector<std::string> trayTips;  // every tip handed to the tray, in order
+    int trayIconRemovals = 0;
+    int previewRefreshes = 0;
+    int windowRepaints = 0;
 
     std::string programPath = "\\tmp\\tockwise-fake\\program\\Tockwise.exe";
     std::string appDataFolder = "\\tmp\\tockwise-fake\\appdata";
     bool appDataAvailable = true;
 
     bool chooseFileResult = false;
-    std::string chooseFilePath;  // written into the buffer when chooseFileResult
+    std::string chooseFilePath;                // written into the buffer when chooseFileResult
     std::vector<std::string> chooseFileCalls;  // initial buffer contents
 
     VersionFacts version{};

@@ -37,6 +37,24 @@ size_t platformFormatTime(const CivilTime& time, const char* picture, char* out,
         out, size);
 }
 
+size_t platformFormatUserTime(const CivilTime& time, char* out, size_t size) {
+    SYSTEMTIME s = toSystemTime(time);
+    return formatCut(
+        [&](char* buffer, int length) {
+            return GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &s, nullptr, buffer, length);
+        },
+        out, size);
+}
+
+size_t platformFormatShortDate(const CivilTime& date, char* out, size_t size) {
+    SYSTEMTIME s = toSystemTime(date);
+    return formatCut(
+        [&](char* buffer, int length) {
+            return GetDateFormatA(LOCALE_USER_DEFAULT, 0, &s, nullptr, buffer, length);
+        },
+        out, size);
+}
+
 size_t platformFormatLongDate(const CivilTime& date, char* out, size_t size) {
     SYSTEMTIME s = toSystemTime(date);
     return formatCut(

@@ -1,0 +1,232 @@
+// The list rows. Views 0 and 4 take the next alarms from one bulk read and
+// one sort instead of one full pass per row; views 1 and 2 are one pass.
+#include "schedule/alarm_list.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/locale.h"
+#include "schedule/alarm_snapshot.h"
+#include "schedule/scheduler_state.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/text.h"
+#include "util/user_interface.h"
+
+namespace {
+
+constexpr uint32_t kSortFields[kAlarmColumns] = {0,
+                                                 FieldAction,
+                                                 FieldTimeLow,
+                                                 FieldTimeHigh,
+                                                 FieldAlarmText,
+                                                 FieldRepeatType,
+                                                 FieldEnabled,
+                                                 FieldTarget};
+constexpr uint32_t kSortRescanMs = 100;
+
+struct Day {
+    uint16_t day, month, year;
+    bool is(const CivilTime& c) const { return c.day == day && c.month == month && c.year == year; }
+};
+
+// What every row of one fill shares: the field places, now, today and tomorrow.
+struct RowMaker {
+    FieldPlace action = fieldPlace(FieldAction), type = fieldPlace(FieldRepeatType),
+               enabled = fieldPlace(FieldEnabled), text = fieldPlace(FieldAlarmText),
+               target = fieldPlace(FieldTarget);
+    TimeValue now = localNowValue();
+    Day today{}, tomorrow{};
+    int view = static_cast<int>(settings.currentView);
+
+    RowMaker() {
+        CivilTime c{};
+        timeToCivil(now, &c);
+        today = {c.day, c.month, c.year};
+        timeToCivil(now + kTimeDay, &c);
+        tomorrow = {c.day, c.month, c.year};
+    }
+
+    // addAlarmRow: number is the slot (view 2) or the ordinal.
+    void make(int32_t slot, const uint8_t* bytes, int32_t number, TimeValue time,
+              AlarmRow* row) const {
+        *row = AlarmRow{};
+        row->slot = slot;
+        formatDecimal(number, row->text[0], kAlarmColumnSize);
+        const uint32_t a = numberAt(slot, bytes, action);
+        copyText(actionShortName(a), row->text[1], kAlarmColumnSize);
+        CivilTime c{};
+        timeToCivil(time, &c);
+        platformFormatUserTime(c, row->text[2], kAlarmColumnSize);
+        if (today.is(c))
+            copyText("Today", row->text[3], kAlarmColumnSize);
+        else if (tomorrow.is(c))
+            copyText("Tomorrow", row->text[3], kAlarmColumnSize);
+        else
+            platformFormatShortDate(c, row->text[3], kAlarmColumnSize);
+        textAt(slot, bytes, text, row->text[4], kAlarmColumnSize);
+        copyText(repeatShortName(numberAt(slot, bytes, type)), row->text[5], kAlarmColumnSize);
+        const char* status = numberAt(slot, bytes, enabled) == 0 ? "Off"
+                             : view == 1 && time < now           ? "Past"
+                                                                 : "On";
+        copyText(status, row->text[6], kAlarmColumnSize);
+        if (a <= ActionRandomFile || a == ActionPlayMedia || a == ActionMediaWindow)
+            textAt(slot, bytes, target, row->text[7], kAlarmColumnSize);
+    }
+};
+
+void explanatoryRow(AlarmRowSink sink, void* context, const char* text) {
+    AlarmRow row;
+    copyText(text, row.text[4], kAlarmColumnSize);
+    sink(context, 0, row);
+}
+
+// Views 0 and 4: what repeated findNextAlarm calls from now would list.
+int fillNextAlarms(AlarmRowSink sink, void* context) {
+    AlarmSnapshot snapshot;
+    snapshot.read();
+    RowMaker maker;
+    std::vector<const AlarmEntry*> next;
+    for (const AlarmEntry& e : snapshot.alarms)
+        if (e.enabled == 1 && e.time > maker.now && e.time < kNoAlarmTime) next.push_back(&e);
+    const auto earlier = [](const AlarmEntry* x, const AlarmEntry* y) {
+        return x->time != y->time ? x->time < y->time : x->slot < y->slot;
+    };
+    const size_t rows = std::min<size_t>(next.size(), kMaxNextAlarmRows);
+    std::partial_sort(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(rows), next.end(),
+                      earlier);
+    AlarmRow row;
+    for (size_t i = 0; i < rows; ++i) {
+        const AlarmEntry& e = *next[i];
+        visitSlots(static_cast<uint32_t>(e.slot), static_cast<uint32_t>(e.slot) + 1,
+                   [&](int32_t slot, uint16_t, const uint8_t* bytes) {
+                       maker.make(slot, bytes, snapshot.ordinalOf(slot), e.time, &row);
+                       return true;
+                   });
+        sink(context, static_cast<int>(i), row);
+    }
+    return static_cast<int>(rows);
+}
+
+// Views 1 and 2: one pass in slot order.
+int fillAllAlarms(AlarmRowSink sink, void* context, uint16_t wanted) {
+    RowMaker maker;
+    const FieldPlace high = fieldPlace(FieldTimeHigh), low = fieldPlace(FieldTimeLow);
+    int rows = 0;
+    int32_t ordinal = 0;
+    AlarmRow row;
+    visitSlots(0, recordFile.capacity, [&](int32_t slot, uint16_t status, const uint8_t* bytes) {
+        if (status == StatusInUse) ++ordinal;
+        if (status != wanted) return false;
+        const TimeValue time = makeTime(numberAt(slot, bytes, low), numberAt(slot, bytes, high));
+        maker.make(slot, bytes, wanted == StatusDeleted ? slot : ordinal, time, &row);
+        sink(context, rows++, row);
+        return false;
+    });
+    return rows;
+}
+
+bool countdown(int32_t slot, char* out, size_t size, bool withText) {
+    if (DatabaseBusy.exchange(true)) {
+        copyText("Alarms Being Modified", out, size);
+        return false;
+    }
+    bool follows = false;
+    if (settings.alarmsEnabled == 0) {
+        copyText("Alarms Disabled", out, size);
+    } else if (alarmCount == 0 || !AlarmArmed) {
+        copyText("No alarms set!", out, size);
+    } else {
+        const TimeValue target = slot == -1 ? PauseEnd : readAlarmTime(slot);
+        const TimeValue now = localNowValue();
+        if (target > now) {
+            const uint64_t seconds = (target - now) / kTimeSecond;
+            if (seconds > 1) {
+                formatDuration(seconds, settings.smallTimeMode != 0, out, size);
+                appendText(out, size, " until ");
+                if (Paused) {
+                    appendText(out, size, "Alarms Resume");
+                } else {
+                    follows = true;
+                    if (withText) {
+                        char text[kAlarmTextWidth];
+                        appendText(out, size, readText(slot, FieldAlarmText, text, sizeof text));
+                    }
+                }
+            } else {
+                copyText("Time has happened", out, size);
+            }
+        }
+    }
+    releaseDatabase();
+    return follows;
+}
+
+}  // namespace
+
+void fillAlarmList(AlarmRowSink sink, void* context) {
+    const int view = static_cast<int>(settings.currentView);
+    if (view == 3 || view == 5) return;
+    if (recordFile.file == kNoFile) {
+        explanatoryRow(sink, context, "Unable to open or create Database");
+        return;
+    }
+    int rows = 0;
+    if (view == 0 || view == 4)
+        rows = fillNextAlarms(sink, context);
+    else if (view == 1 || view == 2)
+        rows = fillAllAlarms(sink, context, view == 1 ? StatusInUse : StatusDeleted);
+    else
+        return;
+    if (rows == 0) explanatoryRow(sink, context, "No alarms set!");
+}
+
+std::vector<AlarmRow> alarmListRows() {
+    std::vector<AlarmRow> rows;
+    fillAlarmList(
+        [](void* context, int, const AlarmRow& row) {
+            static_cast<std::vector<AlarmRow>*>(context)->push_back(row);
+        },
+        &rows);
+    return rows;
+}
+
+uint32_t columnSortField(int column) {
+    return column > 0 && column < kAlarmColumns ? kSortFields[column] : 0;
+}
+
+bool sortAlarmList(int column) {
+    const uint32_t field = columnSortField(column);
+    if (settings.currentView != 1 || compactionHold.load() > 0 || field == 0) return false;
+    if (!tryAcquireDatabase()) return false;
+    uiKillTimer(AlarmTimer);
+    sortByField(field);
+    releaseDatabase();
+    uiSetTimer(RescanTimer, kSortRescanMs);
+    return true;
+}
+
+bool countdownText(int32_t slot, char* out, size_t size) {
+    return countdown(slot, out, size, false);
+}
+
+void countdownLine(int32_t slot, char* out, size_t size) { countdown(slot, out, size, true); }
+
+void formatDuration(uint64_t seconds, bool twoOnly, char* out, size_t size) {
+    if (size) out[0] = 0;
+    const uint64_t parts[4] = {seconds / 86400, seconds % 86400 / 3600, seconds % 3600 / 60,
+                               seconds % 60};
+    const char* const units[4] = {" Dys", " Hrs", " Mns", " Scs"};
+    int written = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i] == 0) continue;
+        if (written) appendText(out, size, ", ");
+        char number[24];
+        std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>(parts[i]));
+        appendText(out, size, number);
+        appendText(out, size, units[i]);
+        if (++written == 2 && twoOnly) return;
+    }
+}

@@ -1,0 +1,218 @@
+// The scan reads the alarms once, in bulk, and does all its walking on that
+// copy: advancing, finding the next alarm, the catch-up and the tray tip.
+#include "schedule/alarm_scan.h"
+
+#include "platform/locale.h"
+#include "schedule/alarm_snapshot.h"
+#include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/text.h"
+#include "util/user_interface.h"
+
+namespace {
+
+constexpr uint32_t kFarAlarmHigh = 1000;                      // gap upper word: about 4.97 days
+constexpr uint32_t kFarRescanMs = 50'000'000;                 // 13 h 53 min 20 s
+constexpr TimeValue kOverdueGap = 20'000;                     // 2 ms
+constexpr TimeValue kRefugeeLookBack = TimeValue{500} << 32;  // about 59 h 39 min
+constexpr uint32_t kBusyRetryMs = 1000;
+constexpr size_t kLineSize = 600;
+
+enum TrayTipMode { TipAlarmTime = 0, TipMagic10 = 1, TipCountdown = 2 };
+
+// Missed alarms that are not replayed, and the alarm already let through at
+// the end of an exclusion zone, which the catch-up after it must not run again.
+bool skipInCatchUp(const AlarmEntry& e) {
+    if (e.flags & AlarmFlags::Casual) return true;
+    if (settings.saferShutdown && e.action > ActionSyncTime && e.action != ActionRandomMedia)
+        return true;
+    return e.slot == ResumedRecord && e.time == ResumedTime;
+}
+
+bool isSubtle(const AlarmEntry& e) { return (e.flags & AlarmFlags::Subtle) != 0; }
+
+void formatTimeAndDate(TimeValue time, char* out, size_t size) {
+    CivilTime c{};
+    timeToCivil(time, &c);
+    char part[128];
+    platformFormatUserTime(c, part, sizeof part);
+    copyText(part, out, size);
+    appendText(out, size, " on ");
+    platformFormatShortDate(c, part, sizeof part);
+    appendText(out, size, part);
+}
+
+void formatLineAt(int32_t slot, TimeValue time, bool withText, char* out, size_t size) {
+    formatTimeAndDate(time, out, size);
+    if (!withText) return;
+    char text[kAlarmTextWidth];
+    readText(slot, FieldAlarmText, text, sizeof text);
+    appendText(out, size, " -\"");
+    appendText(out, size, text);
+    appendText(out, size, "\"");
+}
+
+// The tray tip after arming n (step 8.4).
+void rebuildTrayTip(const AlarmSnapshot& snapshot, const AlarmEntry& n) {
+    char due[kLineSize] = "";
+    if (settings.trayTipMode == TipMagic10) {
+        // The ordinal of slot 10 taken as a slot number: a fixed alarm chosen
+        // by position, as the mode has always worked.
+        TipRecord = snapshot.ordinalOf(10);
+        if (TipRecord == -1) return;
+        TipTime = readAlarmTime(TipRecord);
+    } else {
+        formatLineAt(n.slot, n.time, true, due, sizeof due);
+        TipRecord = n.slot;
+        TipTime = n.time;
+        if (isSubtle(n)) {
+            TimeValue found;
+            int32_t plain = nextAlarmIn(snapshot, n.slot, n.time, &found, isSubtle);
+            FoundTime = found;
+            if (plain != -1) {
+                TipRecord = plain;
+                TipTime = found;
+            }
+        }
+    }
+    if (TipRecord == n.slot) due[0] = 0;
+    char tip[2 * kLineSize + 4];
+    formatLineAt(TipRecord, TipTime, true, tip, sizeof tip);
+    if (due[0]) {
+        appendText(tip, sizeof tip, "\r\n");
+        appendText(tip, sizeof tip, due);
+    }
+    uiSetTrayTip(tip);
+}
+
+void arm(const AlarmSnapshot& snapshot, int32_t n) {
+    const TimeValue now = localNowValue();
+    const TimeValue gap = FoundTime > now ? FoundTime - now : kOverdueGap;
+    if (timeHighPart(gap) >= kFarAlarmHigh)
+        uiSetTimer(RescanTimer, kFarRescanMs);
+    else
+        uiSetTimer(AlarmTimer, static_cast<uint32_t>(gap / 10'000));
+    DueRecord = LastFoundRecord = TipRecord = n;
+    if (SchedulerState == Normal || SchedulerState == Deferring) {
+        if (const AlarmEntry* e = snapshot.find(n)) rebuildTrayTip(snapshot, *e);
+    }
+    AlarmArmed = true;
+}
+
+// Step 9: the views that show the next alarm.
+void refreshViews() {
+    if (!WindowVisible || (SchedulerState != Normal && SchedulerState != Deferring)) return;
+    if (settings.currentView == 4) {
+        uiRefreshPreview();
+        ListRefreshRequested = true;
+    } else if (settings.currentView == 3) {
+        if (settings.trayTipMode == TipAlarmTime) uiRepaintMainWindow();
+    } else {
+        ListRefreshRequested = true;
+    }
+}
+
+// Normal operation: from the last scan time on.
+int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
+    advanceIn(snapshot, settings.lastScanTime);
+    int32_t n = nextAlarmIn(snapshot, LastExecutedRecord, settings.lastScanTime, &FoundTime);
+    if (FoundTime != settings.lastScanTime) {
+        // Not another alarm of the same moment: repeating alarms that fell due
+        // while the last one was handled move past the present; one-time
+        // alarms in that gap are still found and run at once.
+        advanceIn(snapshot, now);
+        n = nextAlarmIn(snapshot, LastExecutedRecord, settings.lastScanTime, &FoundTime);
+    }
+    return n;
+}
+
+// Start-up and the end of an exclusion zone: replay what was missed, one
+// alarm per scan, then return to normal operation.
+int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
+    if (SchedulerState == Resuming) {
+        settings.lastScanTime = ResumeFromTime;
+        SchedulerState = CatchingUp;
+        LastExecutedRecord = ResumeFromRecord;
+    }
+    if (settings.lastScanTime > now) {
+        // The clock was set back.
+        settings.lastScanTime = now;
+        saveSettings(false);
+    }
+    int32_t n =
+        nextAlarmIn(snapshot, LastExecutedRecord, settings.lastScanTime, &FoundTime, skipInCatchUp);
+    if (n != -1 && FoundTime <= now) return n;  // missed: armed now, due at once
+
+    const TimeValue now2 = localNowValue();
+    if (SchedulerState == StartingUp) {
+        advanceIn(snapshot, now2);  // boot alarms are placed here
+        if (settings.checkRefugeeAlarms && now2 > kRefugeeLookBack) {
+            SchedulerState = RefugeeCheck;
+            advanceIn(snapshot, now2 - kRefugeeLookBack);
+        }
+    }
+    SchedulerState = Normal;
+    ResumedRecord = -1;
+    advanceIn(snapshot, now2);
+    settings.lastScanTime = now;
+    return nextAlarmIn(snapshot, -1, settings.lastScanTime, &FoundTime);
+}
+
+}  // namespace
+
+int32_t findNextAlarm(int32_t start, TimeValue reference) {
+    AlarmSnapshot snapshot;
+    snapshot.read();
+    return nextAlarmIn(snapshot, start, reference, &FoundTime);
+}
+
+void formatAlarmLine(int32_t slot, bool withText, char* out, size_t size) {
+    formatLineAt(slot, readAlarmTime(slot), withText, out, size);
+}
+
+void formatPausedTip(char* out, size_t size) {
+    copyText("Alarms Paused until ", out, size);
+    char when[kLineSize];
+    formatTimeAndDate(PauseEnd, when, sizeof when);
+    appendText(out, size, when);
+}
+
+int scanAlarms() {
+    if (settings.alarmsEnabled == 0) return 1;
+    if (!tryAcquireDatabase()) return kScanBusy;
+    uiKillTimer(AlarmTimer);
+    AlarmArmed = false;
+    AlarmSnapshot snapshot;
+    snapshot.read();
+    alarmCount = static_cast<int32_t>(snapshot.alarms.size());
+
+    if (Paused) {
+        // Nothing is armed while paused, whatever the tip mode.
+        char tip[kLineSize];
+        formatPausedTip(tip, sizeof tip);
+        uiSetTrayTip(tip);
+        releaseDatabase();
+        return 1;
+    }
+
+    const TimeValue now = localNowValue();
+    const int32_t n = SchedulerState == Normal || SchedulerState == Deferring
+                          ? findFromLastScan(snapshot, now)
+                          : catchUp(snapshot, now);
+    if (n != -1)
+        arm(snapshot, n);
+    else
+        LastFoundRecord = -1;
+
+    refreshViews();
+    releaseDatabase();
+    return 1;
+}
+
+void scanNowOrSoon() {
+    if (scanAlarms() == kScanBusy) uiSetTimer(RescanTimer, kBusyRetryMs);
+}

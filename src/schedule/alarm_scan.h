@@ -1,0 +1,33 @@
+#pragma once
+// The alarm scan: after every event that can change what is due next it
+// moves repeating alarms forward, finds the one next alarm, arms timer 1 for
+// its exact moment (or timer 2 for a fresh scan when it is days away),
+// replays missed and held-back alarms, and rebuilds the tray tip.
+#include <cstddef>
+#include <cstdint>
+
+#include "util/time_value.h"
+
+constexpr int kScanBusy = 99;  // scanAlarms: the database was busy, retry later
+
+// The slot of the next enabled alarm after (reference, start), ties in slot
+// order (start -1: strictly later than the reference); sets FoundTime. -1
+// (FoundTime = kNoAlarmTime) when there is none. The caller holds DatabaseBusy.
+int32_t findNextAlarm(int32_t start, TimeValue reference);
+
+// Returns kScanBusy when the database was busy; anything else means the scan
+// ran or had nothing to do (alarms switched off).
+int scanAlarms();
+
+// The line of one alarm in tray tips and the clock view: time " on " date,
+// with the text: ` -"text"`. out holds at least 600 bytes for the longest
+// line; a smaller buffer gets it cut. The caller holds DatabaseBusy.
+void formatAlarmLine(int32_t slot, bool withText, char* out, size_t size);
+
+// The tip while paused: "Alarms Paused until " time " on " date of PauseEnd.
+void formatPausedTip(char* out, size_t size);
+
+// scanAlarms, and when the database was busy timer 2 in a second, which
+// scans again. For the events whose rescan must never be lost: a clock
+// change, the resume from sleep, the end of a pause.
+void scanNowOrSoon();

@@ -1,0 +1,46 @@
+#pragma once
+// The scheduler's working copy of the alarms for one operation: every in-use
+// record's scheduling fields, read from the file in one bulk pass. It is
+// made afresh by each scan or list fill and never kept between calls, so
+// what the file holds is always what counts.
+#include <cstdint>
+#include <vector>
+
+#include "schedule/next_occurrence.h"
+#include "util/time_value.h"
+
+struct AlarmEntry {
+    int32_t slot = -1;
+    uint32_t enabled = 0;
+    TimeValue time = 0;
+    RepeatRule rule;
+    uint32_t action = 0;
+    uint32_t flags = 0;
+    uint32_t warnOrCutoff = 0;
+};
+
+struct AlarmSnapshot {
+    std::vector<AlarmEntry> alarms;  // in-use records in slot order
+
+    // Reads the open database; empty when none is open.
+    void read();
+    // 1-based position among the in-use records; -1 when the slot is not in use.
+    int32_t ordinalOf(int32_t slot) const;
+    const AlarmEntry* find(int32_t slot) const;
+};
+
+// Entries a walk passes over (the catch-up's skipped alarms, Subtle ones in
+// the tray tip); null skips nothing.
+using AlarmSkip = bool (*)(const AlarmEntry& entry);
+
+// findNextAlarm on the snapshot: the enabled (1) alarm that follows
+// (reference, start) in time order, ties in slot order. With start -1 only
+// alarms strictly later than the reference count; later ones must be
+// earlier than kNoAlarmTime. Entries the skip rejects are walked past, as
+// repeating findNextAlarm from each skipped one would. Sets *found to the
+// alarm's time, or kNoAlarmTime with -1.
+int32_t nextAlarmIn(const AlarmSnapshot& snapshot, int32_t start, TimeValue reference,
+                    TimeValue* found, AlarmSkip skip = nullptr);
+
+// advanceAlarms on the snapshot: moves the alarms in the file and in the copy.
+void advanceIn(AlarmSnapshot& snapshot, TimeValue reference);

@@ -1,0 +1,172 @@
+#include "schedule/due_handling.h"
+
+#include "platform/clock.h"
+#include "schedule/alarm_runner.h"
+#include "schedule/alarm_scan.h"
+#include "schedule/next_occurrence.h"
+#include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/error_trace.h"
+#include "util/text.h"
+#include "util/user_interface.h"
+
+namespace {
+
+constexpr uint32_t kBusyAlarmRetryMs = 100;
+constexpr uint32_t kRescanAfterAlarmMs = 100;
+constexpr uint32_t kBusyRescanRetryMs = 1000;
+constexpr uint32_t kPreviewRefreshMs = 1000;
+constexpr uint32_t kNotificationOpenWaitMs = 1000;
+
+struct PauseEntry {
+    const char* label;
+    uint32_t milliseconds;
+};
+constexpr PauseEntry kPauses[kPauseLengths] = {
+    {"5 Mn", 300'000},     {"10 Mn", 600'000},    {"15 Mn", 900'000},   {"30 Mn", 1'800'000},
+    {"1 Hr", 3'600'000},   {"1.5 Hr", 5'400'000}, {"2 Hr", 7'200'000},  {"4 Hr", 14'400'000},
+    {"6 Hr", 21'600'000},  {"12 Hr", 43'200'000}, {"1 Dy", 86'400'000}, {"2 Dy", 172'800'000},
+    {"4 Dy", 345'600'000}, {"1 Wk", 0},
+};
+
+// The dialog route: sounds, media in a window, plain windows, and any action
+// with a warning or cut-off to count down, except those that ignore it.
+bool needsDialog(uint32_t action, uint32_t warnOrCutoff) {
+    switch (action) {
+        case ActionPlayWaveFile:
+        case ActionRandomWave:
+        case ActionDefaultSound:
+        case ActionWindowOnly:
+        case ActionMediaWindow:
+            return true;
+        case ActionWaveOnly:
+        case ActionWallpaper:
+        case ActionPlayMedia:
+        case ActionRandomMedia:
+            return false;
+        default:
+            return warnOrCutoff > 0;
+    }
+}
+
+}  // namespace
+
+PauseLength pauseLength(int index) {
+    if (index < 0 || index >= kPauseLengths) index = kDefaultPauseIndex;
+    const PauseEntry& p = kPauses[index];
+    const TimeValue span =
+        index == kPauseLengths - 1 ? 7 * kTimeDay : TimeValue{p.milliseconds} * 10'000;
+    return {p.label, p.milliseconds, span, localNowValue() + span};
+}
+
+void onAlarmTimer() {
+    // The flag is taken here and handed on, or given back below.
+    if (DatabaseBusy.exchange(true)) {
+        uiSetTimer(AlarmTimer, kBusyAlarmRetryMs);
+        return;
+    }
+    uiKillTimer(AlarmTimer);
+    const int32_t previous = LastExecutedRecord;
+    LastExecutedRecord = DueRecord;
+    if (settings.exclusionEnabled && SchedulerState == Normal) {
+        ResumeFromTime = settings.lastScanTime;
+        ResumeFromRecord = previous;
+    }
+    settings.lastScanTime = readAlarmTime(DueRecord);
+    // The settings file always holds the time of the last alarm dealt with.
+    if (SchedulerState == Normal) saveSettings(false);
+
+    const bool zoneApplies =
+        settings.exclusionEnabled && (SchedulerState == Normal || SchedulerState == Deferring);
+    if (zoneApplies && !isOutsideExclusionZone(settings.lastScanTime)) {
+        // Held back: the scan goes on to the next alarm, and the catch-up
+        // after the zone replays this one from ResumeFromTime.
+        if (SchedulerState == Normal) SchedulerState = Deferring;
+        releaseDatabase();
+        uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
+        return;
+    }
+
+    if (SchedulerState == Deferring) {
+        SchedulerState = Resuming;
+        ResumedRecord = DueRecord;
+        ResumedTime = settings.lastScanTime;
+    }
+    const int32_t slot = DueRecord;
+    if (needsDialog(readNumber(slot, FieldAction), readNumber(slot, FieldWarnOrCutoff))) {
+        // DatabaseBusy goes with it: the dialog releases it once it has read the alarm.
+        runnerStartNotification();
+    } else {
+        releaseDatabase();
+        runnerExecuteAction(slot);
+        if (tryAcquireDatabase()) {
+            if (readNumber(slot, FieldRepeatType) == RepeatDeleteAfter) deleteRecord(slot);
+            releaseDatabase();
+        } else {
+            recordError(2);
+        }
+    }
+    uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
+}
+
+void onRescanTimer() {
+    uiKillTimer(RescanTimer);
+    if (scanAlarms() == kScanBusy) {
+        uiSetTimer(RescanTimer, kBusyRescanRetryMs);
+        return;
+    }
+    ListRefreshRequested = true;
+    if (settings.currentView == 4 && WindowVisible)
+        uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
+    if (StealthState == 1 && !WindowVisible) {
+        StealthState = 2;
+        uiRemoveTrayIcon();
+    }
+}
+
+void onPauseTimer() {
+    Paused = false;
+    uiKillTimer(PauseTimer);
+    scanNowOrSoon();
+}
+
+void togglePause() {
+    if (Paused) {
+        Paused = false;
+        uiKillTimer(PauseTimer);
+        scanNowOrSoon();
+        return;
+    }
+    const PauseLength pause =
+        pauseLength(settings.defaultPauseIndex <= 12 ? static_cast<int>(settings.defaultPauseIndex)
+                                                     : kDefaultPauseIndex);
+    char question[80];
+    copyText("This will disable alarms for ", question);
+    appendText(question, pause.label);
+    PauseEnd = pause.end;
+    if (uiAsk(BoxConfirm, question, nullptr, "Are you sure that you want to do this?", nullptr) ==
+        BoxFirstButton) {
+        uiKillTimer(AlarmTimer);
+        AlarmArmed = false;
+        uiSetTimer(PauseTimer, pause.milliseconds);
+        Paused = true;
+    }
+    // Shows the paused tip, or arms again after a "no".
+    scanNowOrSoon();
+}
+
+bool clockTickRefresh(AlarmRowSink sink, void* context) {
+    if (!ListRefreshRequested || DatabaseBusy.load()) return false;
+    // A notification dialog may be about to change its record.
+    if (compactionHold.load() > 0) platformSleep(kNotificationOpenWaitMs);
+    if (!tryAcquireDatabase()) return false;  // the request stays for the next tick
+    fillAlarmList(sink, context);
+    releaseDatabase();
+    scanAlarms();
+    ListRefreshRequested = false;
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What happens when an alarm is due (timer 1), the rescan timer (2), the end
+// of a pause (4), the pause command and the clock tick's list refresh (7).
+// The main window dispatches its timers here.
+#include <cstdint>
+
+#include "schedule/alarm_list.h"
+#include "util/time_value.h"
+
+constexpr int kPauseLengths = 14;      // 0-12 pause; 13 ("1 Wk") only for instant alarms
+constexpr int kDefaultPauseIndex = 3;  // "30 Mn"
+
+struct PauseLength {
+    const char* label;      // "5 Mn" ... "1 Wk"
+    uint32_t milliseconds;  // the timer period (0 for "1 Wk", which no timer waits for)
+    TimeValue span;         // in time units
+    TimeValue end;          // local now + span
+};
+// Index outside 0-13: "30 Mn".
+PauseLength pauseLength(int index);
+
+// Timer 1: the armed alarm (DueRecord) is due.
+void onAlarmTimer();
+// Timer 2: rescan; after it the list is refreshed and "/s" may take the tray icon away.
+void onRescanTimer();
+// Timer 4: the pause is over.
+void onPauseTimer();
+// Command 2007: resume at once, or ask and pause for the default length.
+void togglePause();
+// Timer 7, the part that rebuilds the list: when a refresh was requested and
+// the database is free, the rows go to the sink (the list view, emptied
+// first by the caller's sink on row 0 or beforehand) and the alarms are
+// rescanned. True when the list was rebuilt.
+bool clockTickRefresh(AlarmRowSink sink, void* context);

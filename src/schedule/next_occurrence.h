@@ -1,0 +1,36 @@
+#pragma once
+// When each alarm next occurs: moving repeating alarms forward past a
+// reference time, the exclusion zone of the day, and today/tomorrow.
+#include <cstdint>
+
+#include "util/time_value.h"
+
+// What advancing reads of one alarm.
+struct RepeatRule {
+    uint32_t repeatType = 0;
+    uint32_t repeatInterval = 0;  // 0 is taken as 1, so a damaged record never stalls a scan
+    uint32_t repeatUnit = 0;
+    uint8_t weekDays = 0;  // bit d set: weekday d (0 = Sunday) is selected
+};
+
+// The time an enabled alarm at `time` moves to when the reference time is
+// `reference`, in the given SchedulerState. False when the rule leaves it
+// where it is: not yet due (reference not later than time), "Just Once",
+// "Delete After" outside the refugee pass, "Set on Boot" after start-up,
+// "Selected Days" without a day, or no later occurrence that a time value
+// can hold.
+bool nextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue reference, int state,
+                    TimeValue* next);
+
+// Moves every enabled in-use alarm whose time is before the reference to
+// its next occurrence at or after it, writing the time back. The caller holds
+// DatabaseBusy; with the flag clear nothing happens.
+void advanceAlarms(TimeValue reference);
+
+// 1 when an alarm at time t may run, 0 when its hour and minute lie inside
+// the zone exclusionStart..exclusionEnd (both ends included; a zone whose
+// start is later than its end holds nothing).
+int isOutsideExclusionZone(TimeValue t);
+
+// 0 when the date is today, 1 tomorrow, 2 any other day.
+int dayOffset(int day, int month, int year);

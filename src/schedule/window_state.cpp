@@ -1,0 +1,5 @@
+#include "schedule/window_state.h"
+
+bool WindowVisible;
+bool ListRefreshRequested;
+int StealthState;

@@ -1,0 +1,157 @@
+#include "scheduler_sim.h"
+
+#include <cstring>
+
+#include "schedule/alarm_runner.h"
+#include "schedule/alarm_scan.h"
+#include "schedule/due_handling.h"
+#include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
+#include "storage/alarm_record.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/error_trace.h"
+#include "util/text.h"
+#include "util/user_interface.h"
+
+SchedulerSim sim;
+
+namespace {
+
+void recordHandOver(int32_t slot, bool dialog) {
+    sim.handOvers.push_back({slot, fakeNow(), readAlarmTime(slot), dialog});
+}
+
+void startNotification() {
+    // Called with DatabaseBusy held: the dialog reads its alarm, then gives the flag up.
+    const int32_t slot = DueRecord;
+    recordHandOver(slot, true);
+    const bool deleteAfter = readNumber(slot, FieldRepeatType) == RepeatDeleteAfter;
+    releaseDatabase();
+    if (sim.dialogsCloseAtOnce && deleteAfter && tryAcquireDatabase()) {
+        deleteRecord(slot);
+        releaseDatabase();
+    }
+}
+
+void executeAction(int32_t slot) {
+    // Reads the alarm as an action does: under the flag.
+    acquireDatabase();
+    recordHandOver(slot, false);
+    releaseDatabase();
+}
+
+}  // namespace
+
+void resetSchedulerSim() {
+    resetFakePlatform();
+    sim = SchedulerSim{};
+    resetSchedulerState();
+    WindowVisible = false;
+    ListRefreshRequested = false;
+    StealthState = 0;
+    DatabaseBusy = false;
+    compactionHold = 0;
+    std::memset(&settings, 0, sizeof settings);
+    settings.alarmsEnabled = 1;
+    clearErrorTrace();
+    installAlarmRunner({startNotification, executeAction});
+}
+
+TimeValue fakeNow() { return localNowValue(); }
+
+TimeValue civil(int year, int month, int day, int hour, int minute, int second) {
+    CivilTime c{};
+    c.year = static_cast<uint16_t>(year);
+    c.month = static_cast<uint16_t>(month);
+    c.day = static_cast<uint16_t>(day);
+    c.hour = static_cast<uint16_t>(hour);
+    c.minute = static_cast<uint16_t>(minute);
+    c.second = static_cast<uint16_t>(second);
+    TimeValue t = 0;
+    civilToTime(c, &t);
+    return t;
+}
+
+void dispatchTimer(unsigned id) {
+    sim.fired.push_back(id);
+    switch (id) {
+        case AlarmTimer:
+            onAlarmTimer();
+            break;
+        case RescanTimer:
+            onRescanTimer();
+            break;
+        case PauseTimer:
+            onPauseTimer();
+            break;
+        case ClockTickTimer:
+            clockTickRefresh([](void*, int, const AlarmRow&) {}, nullptr);
+            break;
+        default:
+            break;
+    }
+}
+
+unsigned runNextTimer(TimeValue limit) {
+    unsigned id = 0;
+    TimeValue due = 0;
+    for (const auto& [timer, when] : fake.timerDue) {
+        if (when <= limit && (id == 0 || when < due)) {
+            id = timer;
+            due = when;
+        }
+    }
+    if (id == 0) {
+        if (fakeNow() < limit) setFakeTime(limit);
+        return 0;
+    }
+    if (due > fakeNow()) setFakeTime(due);
+    // Like SetTimer, the timer comes again after its period unless the
+    // handler kills or re-arms it.
+    const uint32_t period = fake.timers[id];
+    fake.timerDue[id] = fakeNow() + TimeValue{period ? period : 1} * 10'000;
+    dispatchTimer(id);
+    return id;
+}
+
+void runUntil(TimeValue limit) {
+    while (runNextTimer(limit) != 0) {
+    }
+}
+
+void sleepMachine(TimeValue span) {
+    setFakeTime(fakeNow() + span);
+    for (auto& [timer, when] : fake.timerDue) when += span;
+}
+
+bool openTestDatabase(const TempDirectory& dir) {
+    if (!dir.ok()) return false;
+    copyText(dir.program().c_str(), dataDirectory, sizeof dataDirectory);
+    if (!joinText(currentDatabasePath, sizeof currentDatabasePath, dir.program().c_str(),
+                  "sTokAlm.dat"))
+        return false;
+    return createAlarmSchema();
+}
+
+void writeTestAlarm(int32_t slot, const TestAlarm& a) {
+    writeNumber(slot, FieldRepeatType, a.repeatType);
+    writeNumber(slot, FieldEnabled, a.enabled);
+    writeAlarmTime(slot, a.time);
+    writeNumber(slot, FieldRepeatInterval, a.interval);
+    for (uint32_t d = 0; d < 7; ++d) writeNumber(slot, weekDayField(d), (a.weekDays >> d) & 1);
+    writeText(slot, FieldAlarmText, a.text.c_str());
+    writeText(slot, FieldTarget, a.target.c_str());
+    writeNumber(slot, FieldAction, a.action);
+    writeNumber(slot, FieldFlags, a.flags);
+    writeNumber(slot, FieldRepeatUnit, a.unit);
+    writeNumber(slot, FieldWarnOrCutoff, a.warnOrCutoff);
+}
+
+int32_t addTestAlarm(const TestAlarm& alarm) {
+    const int32_t slot = allocateRecord();
+    if (slot >= 0) writeTestAlarm(slot, alarm);
+    return slot;
+}

@@ -1,0 +1,197 @@
+#include "schedule/alarm_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "schedule/scheduler_state.h"
+#include "scheduler_sim.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/user_interface.h"
+
+namespace {
+
+std::vector<std::string> columns(const AlarmRow& row) {
+    return std::vector<std::string>(std::begin(row.text), std::end(row.text));
+}
+
+class AlarmList : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetSchedulerSim();
+        ASSERT_TRUE(openTestDatabase(dir));
+        setFakeTime(civil(2026, 12, 21, 23, 59));
+    }
+    void TearDown() override { closeFile(recordFile.file); }
+    TempDirectory dir{"tockwise-list"};
+};
+
+TEST_F(AlarmList, NextAlarmsInTimeOrderWithTheirColumns) {
+    const int32_t later = addTestAlarm({.time = civil(2026, 12, 24, 7, 30),
+                                        .repeatType = RepeatEvery,
+                                        .action = ActionRunFile,
+                                        .text = "later",
+                                        .target = "C:\\a.exe"});
+    const int32_t soon = addTestAlarm({.time = civil(2026, 12, 22, 0, 5),
+                                       .action = ActionShutdown,
+                                       .text = "soon",
+                                       .target = "ignored"});
+    const int32_t today = addTestAlarm({.time = civil(2026, 12, 21, 23, 59, 30), .text = "today"});
+    addTestAlarm({.time = civil(2026, 12, 20, 9), .text = "past"});
+    addTestAlarm({.time = civil(2026, 12, 23), .enabled = 0, .text = "off"});
+    settings.currentView = 0;
+
+    const std::vector<AlarmRow> rows = alarmListRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].slot, today);
+    EXPECT_EQ(columns(rows[0]), (std::vector<std::string>{"4", "Wind", "23:59:30", "Today", "today",
+                                                          "Once", "On", ""}));
+    EXPECT_EQ(rows[1].slot, soon);
+    EXPECT_EQ(columns(rows[1]), (std::vector<std::string>{"3", "Shut", "00:05:00", "Tomorrow",
+                                                          "soon", "Once", "On", ""}));
+    EXPECT_EQ(rows[2].slot, later);
+    EXPECT_EQ(columns(rows[2]), (std::vector<std::string>{"2", "File", "07:30:00", "24/12/2026",
+                                                          "later", "Repeat", "On", "C:\\a.exe"}));
+}
+
+TEST_F(AlarmList, TiesInSlotOrderAndAtMostFiveHundredRows) {
+    const TimeValue t = civil(2026, 12, 22, 8);
+    for (int i = 0; i < 510; ++i)
+        addTestAlarm({.time = t + TimeValue(509 - i) / 5 * kTimeSecond});  // five per second
+    settings.currentView = 4;
+    const std::vector<AlarmRow> rows = alarmListRows();
+    ASSERT_EQ(rows.size(), 500u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const TimeValue a = readAlarmTime(rows[i - 1].slot), b = readAlarmTime(rows[i].slot);
+        ASSERT_TRUE(a < b || (a == b && rows[i - 1].slot < rows[i].slot)) << i;
+    }
+}
+
+TEST_F(AlarmList, AllAndDeletedViews) {
+    const int32_t past = addTestAlarm({.time = civil(2026, 12, 20, 9), .text = "yesterday"});
+    const int32_t off = addTestAlarm({.time = civil(2026, 12, 23), .enabled = 0});
+    const int32_t gone = addTestAlarm({.time = civil(2026, 12, 23)});
+    deleteRecord(gone);
+    settings.currentView = 1;
+    std::vector<AlarmRow> rows = alarmListRows();
+    ASSERT_EQ(rows.size(), 3u);  // slot 0 of a new database included
+    EXPECT_EQ(rows[1].slot, past);
+    EXPECT_EQ(std::string(rows[1].text[0]), "2");
+    EXPECT_EQ(std::string(rows[1].text[6]), "Past");
+    EXPECT_EQ(rows[2].slot, off);
+    EXPECT_EQ(std::string(rows[2].text[6]), "Off");
+
+    settings.currentView = 2;
+    rows = alarmListRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::string(rows[0].text[0]), std::to_string(gone));
+    EXPECT_EQ(std::string(rows[0].text[6]), "On");
+}
+
+TEST_F(AlarmList, ExplanatoryRows) {
+    addTestAlarm({.time = civil(2026, 12, 20, 9)});
+    for (int view : {0, 2, 4}) {
+        settings.currentView = static_cast<uint32_t>(view);
+        const std::vector<AlarmRow> rows = alarmListRows();
+        ASSERT_EQ(rows.size(), 1u) << view;
+        EXPECT_EQ(rows[0].slot, -1);
+        EXPECT_EQ(std::string(rows[0].text[0]), "");
+        EXPECT_EQ(std::string(rows[0].text[4]), "No alarms set!");
+    }
+    for (int view : {3, 5}) {
+        settings.currentView = static_cast<uint32_t>(view);
+        EXPECT_TRUE(alarmListRows().empty()) << view;
+    }
+    closeFile(recordFile.file);
+    settings.currentView = 1;
+    const std::vector<AlarmRow> rows = alarmListRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::string(rows[0].text[4]), "Unable to open or create Database");
+}
+
+TEST(FormatDuration, AllUnitsAndTheTwoUnitsRule) {
+    const struct {
+        uint64_t seconds;
+        bool twoOnly;
+        const char* text;
+    } cases[] = {
+        {90061, false, "1 Dys, 1 Hrs, 1 Mns, 1 Scs"},
+        {90061, true, "1 Dys, 1 Hrs"},
+        {3605, false, "1 Hrs, 5 Scs"},
+        {86460, true, "1 Dys, 1 Mns"},
+        {7500, true, "2 Hrs, 5 Mns"},
+        {59, true, "59 Scs"},
+        {0, false, ""},
+        {864000000, false, "10000 Dys"},
+    };
+    for (const auto& c : cases) {
+        char out[80];
+        formatDuration(c.seconds, c.twoOnly, out, sizeof out);
+        EXPECT_STREQ(out, c.text) << c.seconds << " " << c.twoOnly;
+    }
+}
+
+TEST_F(AlarmList, CountdownOutcomes) {
+    setFakeTime(civil(2026, 12, 21, 10));
+    const int32_t a = addTestAlarm({.time = civil(2026, 12, 21, 12, 5), .text = "lunch"});
+    const int32_t now = addTestAlarm({.time = civil(2026, 12, 21, 10, 0, 1)});
+    const int32_t gone = addTestAlarm({.time = civil(2026, 12, 21, 9)});
+    settings.smallTimeMode = 1;
+    alarmCount = 4;
+    AlarmArmed = true;
+    char out[120] = "before";
+
+    EXPECT_TRUE(countdownText(a, out, sizeof out));
+    EXPECT_STREQ(out, "2 Hrs, 5 Mns until ");
+    countdownLine(a, out, sizeof out);
+    EXPECT_STREQ(out, "2 Hrs, 5 Mns until lunch");
+    EXPECT_FALSE(countdownText(now, out, sizeof out));
+    EXPECT_STREQ(out, "Time has happened");
+    std::snprintf(out, sizeof out, "kept");
+    EXPECT_FALSE(countdownText(gone, out, sizeof out));
+    EXPECT_STREQ(out, "kept");
+
+    Paused = true;
+    PauseEnd = civil(2026, 12, 21, 10, 30);
+    EXPECT_FALSE(countdownText(-1, out, sizeof out));
+    EXPECT_STREQ(out, "30 Mns until Alarms Resume");
+    Paused = false;
+
+    AlarmArmed = false;
+    EXPECT_FALSE(countdownText(a, out, sizeof out));
+    EXPECT_STREQ(out, "No alarms set!");
+    settings.alarmsEnabled = 0;
+    EXPECT_FALSE(countdownText(a, out, sizeof out));
+    EXPECT_STREQ(out, "Alarms Disabled");
+    DatabaseBusy = true;
+    EXPECT_FALSE(countdownText(a, out, sizeof out));
+    EXPECT_STREQ(out, "Alarms Being Modified");
+    EXPECT_TRUE(DatabaseBusy.load()) << "someone else's flag is left alone";
+    DatabaseBusy = false;
+}
+
+TEST_F(AlarmList, ColumnClickSortsOnlyTheAllView) {
+    addTestAlarm({.time = civil(2026, 12, 23), .text = "b"});
+    addTestAlarm({.time = civil(2026, 12, 22), .text = "a"});
+    EXPECT_EQ(columnSortField(0), 0u);
+    EXPECT_EQ(columnSortField(3), FieldTimeHigh);
+    EXPECT_EQ(columnSortField(4), FieldAlarmText);
+    settings.currentView = 0;
+    EXPECT_FALSE(sortAlarmList(4));
+    settings.currentView = 1;
+    compactionHold = 1;
+    EXPECT_FALSE(sortAlarmList(4));
+    compactionHold = 0;
+    EXPECT_FALSE(sortAlarmList(0));
+    char text[8];
+    EXPECT_STREQ(readText(2, FieldAlarmText, text, sizeof text), "a");
+    ASSERT_TRUE(sortAlarmList(4));
+    EXPECT_STREQ(readText(1, FieldAlarmText, text, sizeof text), "a");
+    EXPECT_EQ(fake.timers[RescanTimer], 100u);
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+// The scan, arming and due handling driven through the real timer handlers
+// on simulated time.
+#include "schedule/alarm_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "schedule/alarm_runner.h"
+#include "schedule/due_handling.h"
+#include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
+#include "scheduler_sim.h"
+#include "storage/alarm_record.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "util/error_trace.h"
+#include "util/user_interface.h"
+
+namespace {
+
+constexpr TimeValue kMs = 10'000;
+
+class Scheduler : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetSchedulerSim();
+        ASSERT_TRUE(openTestDatabase(dir));
+    }
+    void TearDown() override { closeFile(recordFile.file); }
+
+    // The program starts at `now`; the previous run ended at lastScan.
+    void start(TimeValue now, TimeValue lastScan) {
+        setFakeTime(now);
+        settings.lastScanTime = lastScan;
+        SchedulerState = StartingUp;
+        uiSetTimer(RescanTimer, 2000);
+    }
+    // Started a while ago and caught up: normal operation from `now`.
+    void running(TimeValue now) {
+        start(now, now);
+        runUntil(now + 2100 * kMs);
+        ASSERT_EQ(SchedulerState, Normal);
+    }
+    // Slots handed over, in order.
+    std::vector<int32_t> handed() const {
+        std::vector<int32_t> slots;
+        for (const HandOver& h : sim.handOvers) slots.push_back(h.slot);
+        return slots;
+    }
+    // Filler records, so that alarms land in the slots a case names.
+    void fillTo(int32_t slot) {
+        while (recordFile.capacity <= static_cast<uint32_t>(slot) || getStatus(slot) != StatusInUse)
+            addTestAlarm({.enabled = 0});
+    }
+    int32_t alarmIn(int32_t slot, const TestAlarm& a) {
+        fillTo(slot);
+        writeTestAlarm(slot, a);
+        return slot;
+    }
+
+    TempDirectory dir{"tockwise-scan"};
+};
+
+TEST_F(Scheduler, AlarmsDueTogetherRunInSlotOrderOneEach) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    alarmIn(7, {.time = t});
+    alarmIn(3, {.time = t});
+    running(civil(2026, 12, 21, 9));
+    ASSERT_EQ(fake.timers.count(AlarmTimer), 1u);
+    EXPECT_EQ(fake.timers[AlarmTimer], 3600u * 1000 - 2000);
+    EXPECT_EQ(DueRecord, 3);
+
+    runUntil(t + 60 * kTimeSecond);
+    EXPECT_EQ(handed(), (std::vector<int32_t>{3, 7}));
+    EXPECT_EQ(sim.handOvers[0].at, t);
+    EXPECT_LE(sim.handOvers[1].at - t, 102 * kMs) << "the tie runs right after the rescan";
+    EXPECT_EQ(settings.lastScanTime, t);
+}
+
+TEST_F(Scheduler, FarAlarmsWaitOnTheLongRescanNearOnesOnTimerOne) {
+    const TimeValue now = civil(2026, 12, 21, 9);
+    const int32_t far = addTestAlarm({.time = now + 5 * kTimeDay});
+    running(now);
+    EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
+    EXPECT_EQ(fake.timers[RescanTimer], 50'000'000u);
+    EXPECT_TRUE(AlarmArmed);
+
+    // Each long wait rescans; once within 4.97 days timer 1 gets the exact count.
+    runUntil(now + kTimeDay);
+    ASSERT_EQ(fake.timers.count(AlarmTimer), 1u);
+    EXPECT_EQ(fake.timerDue[AlarmTimer], now + 5 * kTimeDay);
+    runUntil(now + 6 * kTimeDay);
+    EXPECT_EQ(handed(), std::vector<int32_t>{far});
+    EXPECT_EQ(sim.handOvers[0].at, now + 5 * kTimeDay);
+
+    // Four days: timer 1 at once, to the millisecond.
+    const TimeValue later = fakeNow();
+    addTestAlarm({.time = later + 4 * kTimeDay + 123 * kMs});
+    scanAlarms();
+    EXPECT_EQ(fake.timers[AlarmTimer], 4u * 86'400'000 + 123);
+}
+
+TEST_F(Scheduler, StartUpReplaysMissedAlarmsExceptCasualAndShutdownKinds) {
+    settings.saferShutdown = 1;
+    const int32_t plain = addTestAlarm({.time = civil(2026, 12, 21, 9)});
+    addTestAlarm({.time = civil(2026, 12, 21, 10), .flags = AlarmFlags::Casual});
+    addTestAlarm({.time = civil(2026, 12, 21, 11), .action = ActionShutdown});
+    const int32_t sync =
+        addTestAlarm({.time = civil(2026, 12, 21, 11, 30), .action = ActionSyncTime});
+    const int32_t next = addTestAlarm({.time = civil(2026, 12, 21, 15)});
+
+    start(civil(2026, 12, 21, 12), civil(2026, 12, 21, 8));
+    runUntil(civil(2026, 12, 21, 12, 0, 5));
+    EXPECT_EQ(handed(), (std::vector<int32_t>{plain, sync}));
+    EXPECT_EQ(SchedulerState, Normal);
+    EXPECT_EQ(DueRecord, next);
+    EXPECT_EQ(fake.timerDue[AlarmTimer], civil(2026, 12, 21, 15));
+    // Replays fall due 2 ms after each scan that finds them.
+    EXPECT_EQ(sim.handOvers[0].at, civil(2026, 12, 21, 12) + 2002 * kMs);
+}
+
+TEST_F(Scheduler, TheClockSetBackDuringCatchUpPullsTheScanTimeBack) {
+    addTestAlarm({.time = civil(2026, 12, 21, 9)});
+    start(civil(2026, 12, 21, 12), civil(2026, 12, 21, 8));
+    runNextTimer(civil(2026, 12, 21, 13));  // the first scan finds 09:00 and arms it
+    ASSERT_EQ(SchedulerState, StartingUp);
+    runNextTimer(civil(2026, 12, 21, 13));  // 09:00 runs: lastScanTime = 09:00
+    ASSERT_EQ(settings.lastScanTime, civil(2026, 12, 21, 9));
+    setFakeTime(civil(2026, 12, 21, 8, 30));
+    scanAlarms();
+    EXPECT_EQ(settings.lastScanTime, civil(2026, 12, 21, 8, 30)) << "pulled back to now";
+    // ... and saved at once.
+    closeFile(recordFile.file);
+    Settings saved = settings;
+    std::memset(&settings, 0, sizeof settings);
+    ASSERT_GE(loadSettings(dataDirectory), SettingsLoaded);
+    EXPECT_EQ(settings.lastScanTime, saved.lastScanTime);
+}
+
+TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnce) {
+    settings.exclusionEnabled = 1;
+    settings.exclusionStart = civil(2001, 1, 1, 12);
+    settings.exclusionEnd = civil(2001, 1, 1, 13);
+    const int32_t before = addTestAlarm({.time = civil(2026, 12, 21, 11)});
+    const int32_t inside = addTestAlarm({.time = civil(2026, 12, 21, 12, 30)});
+    const int32_t after = addTestAlarm({.time = civil(2026, 12, 21, 13, 30)});
+    running(civil(2026, 12, 21, 10));
+
+    runUntil(civil(2026, 12, 21, 12, 31));
+    EXPECT_EQ(handed(), std::vector<int32_t>{before});
+    EXPECT_EQ(SchedulerState, Deferring);
+
+    runUntil(civil(2026, 12, 21, 14));
+    // The alarm after the zone runs, then the held one is replayed; nothing
+    // runs twice, neither the one let through nor the one before the zone.
+    EXPECT_EQ(handed(), (std::vector<int32_t>{before, after, inside}));
+    EXPECT_EQ(SchedulerState, Normal);
+    EXPECT_EQ(sim.handOvers[1].at, civil(2026, 12, 21, 13, 30));
+}
+
+TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
+    settings.defaultPauseIndex = 3;  // "30 Mn"
+    const int32_t once = addTestAlarm({.time = civil(2026, 12, 21, 10, 10)});
+    const int32_t daily =
+        addTestAlarm({.time = civil(2026, 12, 21, 10, 10), .repeatType = RepeatEvery});
+    running(civil(2026, 12, 21, 10));
+
+    setFakeTime(civil(2026, 12, 21, 10, 2));
+    fake.boxAnswers = {BoxFirstButton};
+    togglePause();
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line1, "This will disable alarms for 30 Mn");
+    EXPECT_EQ(fake.boxes[0].line3, "Are you sure that you want to do this?");
+    EXPECT_TRUE(Paused);
+    EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
+    EXPECT_EQ(fake.trayTips.back(), "Alarms Paused until 10:32:00 on 21/12/2026");
+
+    runUntil(civil(2026, 12, 21, 11));
+    // The one-time alarm runs when the pause ends; the daily one moves on.
+    EXPECT_EQ(handed(), std::vector<int32_t>{once});
+    EXPECT_EQ(sim.handOvers[0].at, civil(2026, 12, 21, 10, 32) + 2 * kMs);
+    EXPECT_FALSE(Paused);
+    EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 10, 10));
+
+    // Declined: nothing changes, the next alarm stays armed.
+    fake.boxAnswers = {BoxSecondButton};
+    togglePause();
+    EXPECT_FALSE(Paused);
+    EXPECT_EQ(fake.timerDue[AlarmTimer], civil(2026, 12, 22, 10, 10));
+    // Resume without a question.
+    fake.boxAnswers = {BoxFirstButton};
+    togglePause();
+    ASSERT_TRUE(Paused);
+    const size_t boxes = fake.boxes.size();
+    togglePause();
+    EXPECT_FALSE(Paused);
+    EXPECT_EQ(fake.boxes.size(), boxes);
+    EXPECT_EQ(fake.timers.count(PauseTimer), 0u);
+    EXPECT_EQ(fake.timerDue[AlarmTimer], civil(2026, 12, 22, 10, 10));
+}
+
+TEST_F(Scheduler, BusyDatabaseRetriesTimerOneAndTheRescan) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    const int32_t a = addTestAlarm({.time = t});
+    running(civil(2026, 12, 21, 9));
+    setFakeTime(t);
+    DatabaseBusy = true;
+    dispatchTimer(AlarmTimer);
+    EXPECT_TRUE(sim.handOvers.empty());
+    EXPECT_EQ(fake.timers[AlarmTimer], 100u);
+    DatabaseBusy = false;
+    runNextTimer(t + kTimeSecond);
+    EXPECT_EQ(handed(), std::vector<int32_t>{a});
+
+    // Timer 2 against a busy database: one second later (after the 3 s wait).
+    fake.sleepAdvancesClock = false;
+    ListRefreshRequested = false;
+    DatabaseBusy = true;
+    dispatchTimer(RescanTimer);
+    EXPECT_EQ(fake.timers[RescanTimer], 1000u);
+    EXPECT_FALSE(ListRefreshRequested);
+    DatabaseBusy = false;
+}
+
+TEST_F(Scheduler, TheRouteFollowsTheActionAndDeleteAfterGoesOnTheDirectOne) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    struct {
+        uint32_t action, warn;
+        bool dialog;
+    } routes[] = {
+        {ActionRunFile, 0, false},    {ActionRunFile, 10, true},     {ActionWallpaper, 10, false},
+        {ActionWaveOnly, 5, false},   {ActionPlayWaveFile, 0, true}, {ActionShutdown, 0, false},
+        {ActionMediaWindow, 0, true}, {ActionRandomMedia, 3, false},
+    };
+    for (const auto& r : routes)
+        addTestAlarm({.time = t, .action = r.action, .warnOrCutoff = r.warn});
+    const int32_t gone =
+        addTestAlarm({.time = t, .repeatType = RepeatDeleteAfter, .action = ActionWaveOnly});
+    running(civil(2026, 12, 21, 9));
+    runUntil(t + kTimeMinute);
+    ASSERT_EQ(sim.handOvers.size(), std::size(routes) + 1);
+    for (size_t i = 0; i < std::size(routes); ++i)
+        EXPECT_EQ(sim.handOvers[i].dialog, routes[i].dialog) << routes[i].action;
+    EXPECT_EQ(getStatus(gone), StatusDeleted) << "played and deleted at once";
+    EXPECT_STREQ(errorTrace, "");
+}
+
+TEST_F(Scheduler, DeleteAfterKeptWhenTheDatabaseStaysBusyRecordsCodeTwo) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    const int32_t a =
+        addTestAlarm({.time = t, .repeatType = RepeatDeleteAfter, .action = ActionWaveOnly});
+    running(civil(2026, 12, 21, 9));
+    // The action keeps the database for longer than the 3 s wait.
+    installAlarmRunner({nullptr, [](int32_t) { DatabaseBusy = true; }});
+    fake.onSleep = nullptr;
+    setFakeTime(t);
+    dispatchTimer(AlarmTimer);
+    DatabaseBusy = false;
+    EXPECT_EQ(getStatus(a), StatusInUse);
+    EXPECT_STREQ(errorTrace, "2");
+    // Its time is not after lastScanTime, so it is not found again.
+    runUntil(t + kTimeMinute);
+    EXPECT_NE(DueRecord == a && AlarmArmed, true);
+}
+
+TEST_F(Scheduler, RescanRequestsTheListAndStealthTakesTheIconOnceHidden) {
+    running(civil(2026, 12, 21, 9));
+    StealthState = 1;
+    WindowVisible = true;
+    settings.currentView = 4;
+    dispatchTimer(RescanTimer);
+    EXPECT_TRUE(ListRefreshRequested);
+    EXPECT_EQ(fake.timers[PreviewRefreshTimer], 1000u);
+    EXPECT_EQ(fake.trayIconRemovals, 0);
+    EXPECT_EQ(StealthState, 1);
+    WindowVisible = false;
+    dispatchTimer(RescanTimer);
+    EXPECT_EQ(StealthState, 2);
+    EXPECT_EQ(fake.trayIconRemovals, 1);
+    dispatchTimer(RescanTimer);
+    EXPECT_EQ(fake.trayIconRemovals, 1);
+}
+
+TEST_F(Scheduler, BootAndRefugeeAlarmsArePlacedByTheFirstScan) {
+    settings.checkRefugeeAlarms = 1;
+    const TimeValue now = civil(2026, 12, 21, 12);
+    const int32_t boot = addTestAlarm({.time = civil(2026, 12, 14),
+                                       .repeatType = RepeatSetOnBoot,
+                                       .interval = 5,
+                                       .unit = UnitMinutes});
+    const int32_t refugee = addTestAlarm({.time = civil(2026, 12, 11, 8),
+                                          .repeatType = RepeatDeleteAfter,
+                                          .flags = AlarmFlags::Casual});
+    start(now, now);
+    runNextTimer(now + kTimeSecond * 3);
+    EXPECT_EQ(readAlarmTime(boot), now + 2 * kTimeSecond + 5 * kTimeMinute);
+    // Three-day steps to the first time at or after about 59 h 39 min ago.
+    EXPECT_EQ(readAlarmTime(refugee), civil(2026, 12, 20, 8));
+    EXPECT_EQ(DueRecord, boot);
+    // Later scans leave the boot alarm alone.
+    const TimeValue placed = readAlarmTime(boot);
+    runUntil(placed + kTimeMinute);
+    EXPECT_EQ(handed(), std::vector<int32_t>{boot});
+    EXPECT_EQ(readAlarmTime(boot), placed);
+}
+
+TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {
+    addTestAlarm({.time = civil(2026, 12, 21, 10)});
+    settings.alarmsEnabled = 0;
+    start(civil(2026, 12, 21, 9), civil(2026, 12, 21, 9));
+    runUntil(civil(2026, 12, 21, 11));
+    EXPECT_TRUE(sim.handOvers.empty());
+    EXPECT_EQ(scanAlarms(), 1);
+    EXPECT_FALSE(AlarmArmed);
+    EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
+}
+
+class TrayTip : public Scheduler {};
+
+TEST_F(TrayTip, AlarmTimeShowsThePlainAlarmThenTheSubtleOne) {
+    const int32_t subtle = addTestAlarm(
+        {.time = civil(2026, 12, 21, 9), .flags = AlarmFlags::Subtle, .text = "stretch"});
+    addTestAlarm({.time = civil(2026, 12, 21, 10), .text = "meeting"});
+    running(civil(2026, 12, 21, 8));
+    EXPECT_EQ(DueRecord, subtle);
+    EXPECT_EQ(fake.trayTips.back(),
+              "10:00:00 on 21/12/2026 -\"meeting\"\r\n09:00:00 on 21/12/2026 -\"stretch\"");
+}
+
+TEST_F(TrayTip, OnlySubtleAlarmsShowTheNextOnOneLine) {
+    addTestAlarm({.time = civil(2026, 12, 21, 9), .flags = AlarmFlags::Subtle, .text = "a"});
+    addTestAlarm({.time = civil(2026, 12, 21, 10), .flags = AlarmFlags::Subtle, .text = "b"});
+    settings.trayTipMode = 2;
+    running(civil(2026, 12, 21, 8));
+    EXPECT_EQ(fake.trayTips.back(), "09:00:00 on 21/12/2026 -\"a\"");
+}
+
+TEST_F(TrayTip, MagicTenShowsTheAlarmAtTheOrdinalOfSlotTen) {
+    settings.trayTipMode = 1;
+    fillTo(10);
+    deleteRecord(4);  // slot 10 is then the 10th alarm in use
+    alarmIn(10, {.time = civil(2026, 12, 21, 11), .text = "ten"});
+    alarmIn(9, {.time = civil(2026, 12, 21, 10), .text = "nine"});
+    running(civil(2026, 12, 21, 8));
+    EXPECT_EQ(TipRecord, 10);
+    EXPECT_EQ(fake.trayTips.back(), "11:00:00 on 21/12/2026 -\"ten\"");
+    // Slot 10 not in use: the tip is left as it was.
+    deleteRecord(10);
+    fake.trayTips.clear();
+    scanAlarms();
+    EXPECT_TRUE(fake.trayTips.empty());
+    EXPECT_EQ(TipRecord, -1);
+}
+
+}  // namespace
