@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "schedule/alarm_runner.h"
+#include "schedule/due_handling.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -209,6 +210,9 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
         return;
     }
     switch (id) {
+        case MenuPause:
+            if (messageBoxOpen.load() == 0) togglePause();
+            break;
         case CommandAddAlarm:
         case MenuAddAlarm:
             addAlarmCommand(window);
@@ -261,7 +265,7 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
             showAllColumns(window);
             break;
         // Wired by the engineers of their parts as those land on main:
-        // 3 and 2005 (alarms on/off), 2007 (pause), 2009 (test the tray tip's
+        // 3 and 2005 (alarms on/off), 2009 (test the tray tip's
         // alarm), 2010 (status) and 2020-2033 (instant alarms) with the
         // scheduler; 13 with the time synchronisation; 2013 and 2040-2043
         // with the actions; 2000 (About) and 2008 (options) with those dialogs.

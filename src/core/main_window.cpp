@@ -1,6 +1,9 @@
-// The main window procedure: closing hides to the tray, the end of the
-// session ends the program, and the timers that belong to the core.
+// The main window procedure: the dispatch of every message, closing to the
+// tray, the end of the session, clock changes and the resume from sleep, and
+// the timers.
 #include "core/main_window.h"
+
+#include <commctrl.h>
 
 #include <cstring>
 
@@ -8,6 +11,9 @@
 #include "core/app_state.h"
 #include "core/commands.h"
 #include "core/user_interface_win32.h"
+#include "schedule/alarm_list.h"
+#include "schedule/alarm_scan.h"
+#include "schedule/due_handling.h"
 #include "schedule/resume_point.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -32,9 +38,9 @@ void armDayChangeTimer() {
     uiSetTimer(DayChangeTimer, dayChangeDelayMs(now.wHour, now.wMinute));
     if (now.wDay != lastSeenDay) {
         lastSeenDay = now.wDay;
-        // "Today" and "Tomorrow" in the list mean other days now. The preview
-        // panel of view 4 refreshes here too once the views exist.
+        // "Today" and "Tomorrow" in the list mean other days now.
         ListRefreshRequested = true;
+        if (settings.currentView == 4 && WindowVisible) uiSetTimer(PreviewRefreshTimer, 1000);
     }
 }
 
@@ -47,15 +53,70 @@ void savePlacement() {
     storeColumnWidths();
 }
 
+namespace {
+
+constexpr UINT kRescanRequest = WM_USER + 9;  // 1033
+
+// Timer 3, "/r": the program ends once nobody needs it any more.
+void onAutoExitTimer(HWND window) {
+    if (OptionsOpen || WindowVisible || DatabaseBusy.load()) return;
+    saveSettings(true);
+    DestroyWindow(window);
+}
+
+// The rows of a list refresh into the list view, which was emptied first.
+void addRowToList(void*, int row, const AlarmRow& alarmRow) {
+    if (row == 0) SendMessageA(alarmList, LVM_DELETEALLITEMS, 0, 0);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = const_cast<char*>(alarmRow.text[0]);
+    const int index = static_cast<int>(
+        SendMessageA(alarmList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (index < 0) return;
+    item.iItem = index;
+    for (int column = 1; column < kAlarmColumns; ++column) {
+        item.iSubItem = column;
+        item.pszText = const_cast<char*>(alarmRow.text[column]);
+        SendMessageA(alarmList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+// Timer 7, the clock tick: a requested list refresh, or the painted clocks.
+void onClockTick(HWND window) {
+    if (!clockTickRefresh(addRowToList, nullptr)) {
+        if (settings.currentView == 3 || settings.currentView == 5)
+            InvalidateRect(window, nullptr, FALSE);
+        else if (settings.currentView == 4)
+            InvalidateRect(window, &previewClockRect, FALSE);
+    }
+    if (settings.showStatusBar) updateMainStatusBar();
+}
+
 // Five minutes after start: the " Bak" copies. backupDataFiles stops the
 // timer; while the database is busy the timer stays armed and tries again.
-static void onBackupTimer() {
+void onBackupTimer() {
     if (!DatabaseBusy.load()) backupDataFiles();
 }
 
-static void onTimer(WPARAM id) {
+void onTimer(HWND window, WPARAM id) {
     if (onAlarmExecutionTimer(id)) return;
     switch (id) {
+        case AlarmTimer:
+            onAlarmTimer();
+            break;
+        case RescanTimer:
+            onRescanTimer();
+            break;
+        case AutoExitTimer:
+            onAutoExitTimer(window);
+            break;
+        case PauseTimer:
+            onPauseTimer();
+            break;
+        case ClockTickTimer:
+            onClockTick(window);
+            break;
         case BackupTimer:
             onBackupTimer();
             break;
@@ -66,11 +127,30 @@ static void onTimer(WPARAM id) {
             onPreviewRefreshTimer();
             break;
         default:
-            // The clock tick (7) and the first rescan (2) keep running but do
-            // nothing until the scheduler and the views handle them.
             break;
     }
 }
+
+void onNotify(HWND window, const NMHDR* header) {
+    if (header->code == LVN_COLUMNCLICK) {
+        sortAlarmList(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+        return;
+    }
+    onMainNotify(window, header);
+}
+
+// A timer armed before a sleep runs on a clock that need not count the
+// sleep, so after resuming the next alarm is found again, as after a change
+// of the clock.
+LRESULT onPowerBroadcast(HWND window, WPARAM event, LPARAM lParam) {
+    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) {
+        scanNowOrSoon();
+        return TRUE;
+    }
+    return DefWindowProcA(window, WM_POWERBROADCAST, event, lParam);
+}
+
+}  // namespace
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -87,7 +167,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             }
             return 0;
         case WM_NOTIFY:
-            onMainNotify(window, reinterpret_cast<const NMHDR*>(lParam));
+            onNotify(window, reinterpret_cast<const NMHDR*>(lParam));
             return DefWindowProcA(window, message, wParam, lParam);
         case WM_CLOSE:
             // Closing only hides the program to the tray; it keeps running.
@@ -111,7 +191,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             onCommand(window, wParam, lParam);
             return 0;
         case WM_TIMER:
-            onTimer(wParam);
+            onTimer(window, wParam);
             return 0;
         case TrayCallbackMessage:
             onTrayEvent(window, wParam, lParam);
@@ -128,6 +208,12 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             keepResumePointForNextStart();
             saveSettings(true);
             return DestroyWindow(window) ? TRUE : FALSE;
+        case WM_TIMECHANGE:
+        case kRescanRequest:
+            scanNowOrSoon();
+            return 0;
+        case WM_POWERBROADCAST:
+            return onPowerBroadcast(window, wParam, lParam);
         default:
             // Explorer restarted: the new taskbar knows no icons yet.
             if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {

@@ -8,6 +8,8 @@
 
 #include "core/app_state.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/presentation/main_children.h"
+#include "ui/presentation/tray.h"
 
 namespace {
 
@@ -58,11 +60,9 @@ void killMainWindowTimer(unsigned id) {
         PostMessageA(MainWindow, kKillTimerRequest, id, 0);
 }
 
-// The tray icon, the preview panel and the large view come with the views;
-// until they exist there is no tip to set, icon to remove or panel to refresh.
-void setTrayTip(const char*) {}
-void removeTrayIcon() {}
-void refreshPreview() {}
+void setTrayTip(const char* text) { trayIcon(NIM_MODIFY, text); }  // cut to 127 there
+void removeTrayIcon() { trayIcon(NIM_DELETE, nullptr); }
+void refreshPreview() { refreshPreviewPanel(); }
 
 void repaintMainWindow() {
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);

@@ -1,6 +1,6 @@
 #include "schedule/scheduler_state.h"
 
-int SchedulerState = StartingUp;
+int SchedulerState = Normal;
 TimeValue ResumeFromTime = 0;
 int32_t ResumeFromRecord = 0;
 int32_t ResumedRecord = -1;
@@ -17,7 +17,7 @@ bool Paused = false;
 TimeValue PauseEnd = 0;
 
 void resetSchedulerState() {
-    SchedulerState = StartingUp;
+    SchedulerState = Normal;
     ResumeFromTime = 0;
     ResumeFromRecord = 0;
     ResumedRecord = -1;

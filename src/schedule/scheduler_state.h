@@ -40,5 +40,5 @@ extern TimeValue PauseEnd;
 // "No alarm": later than any real alarm (a day in the year 2962).
 constexpr TimeValue kNoAlarmTime = (TimeValue{99'999'999} << 32) | 99;
 
-// Everything above back to its state at program start.
+// Everything above as a fresh process has it (start-up sets StartingUp).
 void resetSchedulerState();

@@ -5,6 +5,7 @@
 #include "actions/wallpaper.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -32,12 +33,9 @@ void resetProgramState() {
     programDirectory[0] = dataDirectory[0] = currentDatabasePath[0] = 0;
     usePerUserFolder = true;
 
-    SchedulerState = Normal;
-    ResumeFromTime = 0;
-    AlarmArmed = false;
-    DueRecord = -1;
-    LastFoundRecord = 0;
-    LastExecutedRecord = 0;
+    resetSchedulerState();
+    WindowVisible = ListRefreshRequested = false;
+    StealthState = 0;
     installAlarmRunner({});
 
     mediaWindow = kNoMedia;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "schedule/scheduler_state.h"
-#include "scheduler_sim.h"
+#include "fake_scheduler.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -23,7 +23,7 @@ class AlarmList : public ::testing::Test {
   protected:
     void SetUp() override {
         resetSchedulerSim();
-        ASSERT_TRUE(openTestDatabase(dir));
+        ASSERT_TRUE(openSimDatabase(dir));
         setFakeTime(civil(2026, 12, 21, 23, 59));
     }
     void TearDown() override { closeFile(recordFile.file); }
@@ -31,24 +31,26 @@ class AlarmList : public ::testing::Test {
 };
 
 TEST_F(AlarmList, NextAlarmsInTimeOrderWithTheirColumns) {
-    const int32_t later = addTestAlarm({.time = civil(2026, 12, 24, 7, 30),
-                                        .repeatType = RepeatEvery,
-                                        .action = ActionRunFile,
-                                        .text = "later",
-                                        .target = "C:\\a.exe"});
-    const int32_t soon = addTestAlarm({.time = civil(2026, 12, 22, 0, 5),
-                                       .action = ActionShutdown,
-                                       .text = "soon",
-                                       .target = "ignored"});
-    const int32_t today = addTestAlarm({.time = civil(2026, 12, 21, 23, 59, 30), .text = "today"});
-    addTestAlarm({.time = civil(2026, 12, 20, 9), .text = "past"});
-    addTestAlarm({.time = civil(2026, 12, 23), .enabled = 0, .text = "off"});
+    const int32_t later = addSimAlarm({.repeatType = RepeatEvery,
+                                       .time = civil(2026, 12, 24, 7, 30),
+                                       .repeatInterval = 1,
+                                       .text = "later",
+                                       .target = "C:\\a.exe",
+                                       .action = ActionRunFile,
+                                       .repeatUnit = UnitDays});
+    const int32_t soon = addSimAlarm({.time = civil(2026, 12, 22, 0, 5),
+                                      .text = "soon",
+                                      .target = "ignored",
+                                      .action = ActionShutdown});
+    const int32_t today = addSimAlarm({.time = civil(2026, 12, 21, 23, 59, 30), .text = "today"});
+    addSimAlarm({.time = civil(2026, 12, 20, 9), .text = "past"});
+    addSimAlarm({.enabled = 0, .time = civil(2026, 12, 23), .text = "off"});
     settings.currentView = 0;
 
     const std::vector<AlarmRow> rows = alarmListRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].slot, today);
-    EXPECT_EQ(columns(rows[0]), (std::vector<std::string>{"4", "Wind", "23:59:30", "Today", "today",
+    EXPECT_EQ(columns(rows[0]), (std::vector<std::string>{"4", "Wave", "23:59:30", "Today", "today",
                                                           "Once", "On", ""}));
     EXPECT_EQ(rows[1].slot, soon);
     EXPECT_EQ(columns(rows[1]), (std::vector<std::string>{"3", "Shut", "00:05:00", "Tomorrow",
@@ -61,7 +63,7 @@ TEST_F(AlarmList, NextAlarmsInTimeOrderWithTheirColumns) {
 TEST_F(AlarmList, TiesInSlotOrderAndAtMostFiveHundredRows) {
     const TimeValue t = civil(2026, 12, 22, 8);
     for (int i = 0; i < 510; ++i)
-        addTestAlarm({.time = t + TimeValue(509 - i) / 5 * kTimeSecond});  // five per second
+        addSimAlarm({.time = t + TimeValue(509 - i) / 5 * kTimeSecond});  // five per second
     settings.currentView = 4;
     const std::vector<AlarmRow> rows = alarmListRows();
     ASSERT_EQ(rows.size(), 500u);
@@ -72,9 +74,9 @@ TEST_F(AlarmList, TiesInSlotOrderAndAtMostFiveHundredRows) {
 }
 
 TEST_F(AlarmList, AllAndDeletedViews) {
-    const int32_t past = addTestAlarm({.time = civil(2026, 12, 20, 9), .text = "yesterday"});
-    const int32_t off = addTestAlarm({.time = civil(2026, 12, 23), .enabled = 0});
-    const int32_t gone = addTestAlarm({.time = civil(2026, 12, 23)});
+    const int32_t past = addSimAlarm({.time = civil(2026, 12, 20, 9), .text = "yesterday"});
+    const int32_t off = addSimAlarm({.enabled = 0, .time = civil(2026, 12, 23)});
+    const int32_t gone = addSimAlarm({.time = civil(2026, 12, 23)});
     deleteRecord(gone);
     settings.currentView = 1;
     std::vector<AlarmRow> rows = alarmListRows();
@@ -93,7 +95,7 @@ TEST_F(AlarmList, AllAndDeletedViews) {
 }
 
 TEST_F(AlarmList, ExplanatoryRows) {
-    addTestAlarm({.time = civil(2026, 12, 20, 9)});
+    addSimAlarm({.time = civil(2026, 12, 20, 9)});
     for (int view : {0, 2, 4}) {
         settings.currentView = static_cast<uint32_t>(view);
         const std::vector<AlarmRow> rows = alarmListRows();
@@ -137,9 +139,9 @@ TEST(FormatDuration, AllUnitsAndTheTwoUnitsRule) {
 
 TEST_F(AlarmList, CountdownOutcomes) {
     setFakeTime(civil(2026, 12, 21, 10));
-    const int32_t a = addTestAlarm({.time = civil(2026, 12, 21, 12, 5), .text = "lunch"});
-    const int32_t now = addTestAlarm({.time = civil(2026, 12, 21, 10, 0, 1)});
-    const int32_t gone = addTestAlarm({.time = civil(2026, 12, 21, 9)});
+    const int32_t a = addSimAlarm({.time = civil(2026, 12, 21, 12, 5), .text = "lunch"});
+    const int32_t now = addSimAlarm({.time = civil(2026, 12, 21, 10, 0, 1)});
+    const int32_t gone = addSimAlarm({.time = civil(2026, 12, 21, 9)});
     settings.smallTimeMode = 1;
     alarmCount = 4;
     AlarmArmed = true;
@@ -175,8 +177,8 @@ TEST_F(AlarmList, CountdownOutcomes) {
 }
 
 TEST_F(AlarmList, ColumnClickSortsOnlyTheAllView) {
-    addTestAlarm({.time = civil(2026, 12, 23), .text = "b"});
-    addTestAlarm({.time = civil(2026, 12, 22), .text = "a"});
+    addSimAlarm({.time = civil(2026, 12, 23), .text = "b"});
+    addSimAlarm({.time = civil(2026, 12, 22), .text = "a"});
     EXPECT_EQ(columnSortField(0), 0u);
     EXPECT_EQ(columnSortField(3), FieldTimeHigh);
     EXPECT_EQ(columnSortField(4), FieldAlarmText);

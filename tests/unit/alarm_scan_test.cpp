@@ -13,7 +13,7 @@
 #include "schedule/due_handling.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/window_state.h"
-#include "scheduler_sim.h"
+#include "fake_scheduler.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -30,7 +30,7 @@ class Scheduler : public ::testing::Test {
   protected:
     void SetUp() override {
         resetSchedulerSim();
-        ASSERT_TRUE(openTestDatabase(dir));
+        ASSERT_TRUE(openSimDatabase(dir));
     }
     void TearDown() override { closeFile(recordFile.file); }
 
@@ -56,11 +56,11 @@ class Scheduler : public ::testing::Test {
     // Filler records, so that alarms land in the slots a case names.
     void fillTo(int32_t slot) {
         while (recordFile.capacity <= static_cast<uint32_t>(slot) || getStatus(slot) != StatusInUse)
-            addTestAlarm({.enabled = 0});
+            addSimAlarm({.enabled = 0});
     }
-    int32_t alarmIn(int32_t slot, const TestAlarm& a) {
+    int32_t alarmIn(int32_t slot, const AlarmSpec& a) {
         fillTo(slot);
-        writeTestAlarm(slot, a);
+        writeSimAlarm(slot, a);
         return slot;
     }
 
@@ -85,7 +85,7 @@ TEST_F(Scheduler, AlarmsDueTogetherRunInSlotOrderOneEach) {
 
 TEST_F(Scheduler, FarAlarmsWaitOnTheLongRescanNearOnesOnTimerOne) {
     const TimeValue now = civil(2026, 12, 21, 9);
-    const int32_t far = addTestAlarm({.time = now + 5 * kTimeDay});
+    const int32_t far = addSimAlarm({.time = now + 5 * kTimeDay});
     running(now);
     EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
     EXPECT_EQ(fake.timers[RescanTimer], 50'000'000u);
@@ -101,19 +101,19 @@ TEST_F(Scheduler, FarAlarmsWaitOnTheLongRescanNearOnesOnTimerOne) {
 
     // Four days: timer 1 at once, to the millisecond.
     const TimeValue later = fakeNow();
-    addTestAlarm({.time = later + 4 * kTimeDay + 123 * kMs});
+    addSimAlarm({.time = later + 4 * kTimeDay + 123 * kMs});
     scanAlarms();
     EXPECT_EQ(fake.timers[AlarmTimer], 4u * 86'400'000 + 123);
 }
 
 TEST_F(Scheduler, StartUpReplaysMissedAlarmsExceptCasualAndShutdownKinds) {
     settings.saferShutdown = 1;
-    const int32_t plain = addTestAlarm({.time = civil(2026, 12, 21, 9)});
-    addTestAlarm({.time = civil(2026, 12, 21, 10), .flags = AlarmFlags::Casual});
-    addTestAlarm({.time = civil(2026, 12, 21, 11), .action = ActionShutdown});
+    const int32_t plain = addSimAlarm({.time = civil(2026, 12, 21, 9)});
+    addSimAlarm({.time = civil(2026, 12, 21, 10), .flags = AlarmFlags::Casual});
+    addSimAlarm({.time = civil(2026, 12, 21, 11), .action = ActionShutdown});
     const int32_t sync =
-        addTestAlarm({.time = civil(2026, 12, 21, 11, 30), .action = ActionSyncTime});
-    const int32_t next = addTestAlarm({.time = civil(2026, 12, 21, 15)});
+        addSimAlarm({.time = civil(2026, 12, 21, 11, 30), .action = ActionSyncTime});
+    const int32_t next = addSimAlarm({.time = civil(2026, 12, 21, 15)});
 
     start(civil(2026, 12, 21, 12), civil(2026, 12, 21, 8));
     runUntil(civil(2026, 12, 21, 12, 0, 5));
@@ -126,7 +126,7 @@ TEST_F(Scheduler, StartUpReplaysMissedAlarmsExceptCasualAndShutdownKinds) {
 }
 
 TEST_F(Scheduler, TheClockSetBackDuringCatchUpPullsTheScanTimeBack) {
-    addTestAlarm({.time = civil(2026, 12, 21, 9)});
+    addSimAlarm({.time = civil(2026, 12, 21, 9)});
     start(civil(2026, 12, 21, 12), civil(2026, 12, 21, 8));
     runNextTimer(civil(2026, 12, 21, 13));  // the first scan finds 09:00 and arms it
     ASSERT_EQ(SchedulerState, StartingUp);
@@ -147,9 +147,9 @@ TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnce) {
     settings.exclusionEnabled = 1;
     settings.exclusionStart = civil(2001, 1, 1, 12);
     settings.exclusionEnd = civil(2001, 1, 1, 13);
-    const int32_t before = addTestAlarm({.time = civil(2026, 12, 21, 11)});
-    const int32_t inside = addTestAlarm({.time = civil(2026, 12, 21, 12, 30)});
-    const int32_t after = addTestAlarm({.time = civil(2026, 12, 21, 13, 30)});
+    const int32_t before = addSimAlarm({.time = civil(2026, 12, 21, 11)});
+    const int32_t inside = addSimAlarm({.time = civil(2026, 12, 21, 12, 30)});
+    const int32_t after = addSimAlarm({.time = civil(2026, 12, 21, 13, 30)});
     running(civil(2026, 12, 21, 10));
 
     runUntil(civil(2026, 12, 21, 12, 31));
@@ -166,9 +166,11 @@ TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnce) {
 
 TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
     settings.defaultPauseIndex = 3;  // "30 Mn"
-    const int32_t once = addTestAlarm({.time = civil(2026, 12, 21, 10, 10)});
-    const int32_t daily =
-        addTestAlarm({.time = civil(2026, 12, 21, 10, 10), .repeatType = RepeatEvery});
+    const int32_t once = addSimAlarm({.time = civil(2026, 12, 21, 10, 10)});
+    const int32_t daily = addSimAlarm({.repeatType = RepeatEvery,
+                                       .time = civil(2026, 12, 21, 10, 10),
+                                       .repeatInterval = 1,
+                                       .repeatUnit = UnitDays});
     running(civil(2026, 12, 21, 10));
 
     setFakeTime(civil(2026, 12, 21, 10, 2));
@@ -207,7 +209,7 @@ TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
 
 TEST_F(Scheduler, BusyDatabaseRetriesTimerOneAndTheRescan) {
     const TimeValue t = civil(2026, 12, 21, 10);
-    const int32_t a = addTestAlarm({.time = t});
+    const int32_t a = addSimAlarm({.time = t});
     running(civil(2026, 12, 21, 9));
     setFakeTime(t);
     DatabaseBusy = true;
@@ -239,9 +241,9 @@ TEST_F(Scheduler, TheRouteFollowsTheActionAndDeleteAfterGoesOnTheDirectOne) {
         {ActionMediaWindow, 0, true}, {ActionRandomMedia, 3, false},
     };
     for (const auto& r : routes)
-        addTestAlarm({.time = t, .action = r.action, .warnOrCutoff = r.warn});
+        addSimAlarm({.time = t, .action = r.action, .warnOrCutoff = r.warn});
     const int32_t gone =
-        addTestAlarm({.time = t, .repeatType = RepeatDeleteAfter, .action = ActionWaveOnly});
+        addSimAlarm({.repeatType = RepeatDeleteAfter, .time = t, .action = ActionWaveOnly});
     running(civil(2026, 12, 21, 9));
     runUntil(t + kTimeMinute);
     ASSERT_EQ(sim.handOvers.size(), std::size(routes) + 1);
@@ -254,7 +256,7 @@ TEST_F(Scheduler, TheRouteFollowsTheActionAndDeleteAfterGoesOnTheDirectOne) {
 TEST_F(Scheduler, DeleteAfterKeptWhenTheDatabaseStaysBusyRecordsCodeTwo) {
     const TimeValue t = civil(2026, 12, 21, 10);
     const int32_t a =
-        addTestAlarm({.time = t, .repeatType = RepeatDeleteAfter, .action = ActionWaveOnly});
+        addSimAlarm({.repeatType = RepeatDeleteAfter, .time = t, .action = ActionWaveOnly});
     running(civil(2026, 12, 21, 9));
     // The action keeps the database for longer than the 3 s wait.
     installAlarmRunner({nullptr, [](int32_t) { DatabaseBusy = true; }});
@@ -290,13 +292,13 @@ TEST_F(Scheduler, RescanRequestsTheListAndStealthTakesTheIconOnceHidden) {
 TEST_F(Scheduler, BootAndRefugeeAlarmsArePlacedByTheFirstScan) {
     settings.checkRefugeeAlarms = 1;
     const TimeValue now = civil(2026, 12, 21, 12);
-    const int32_t boot = addTestAlarm({.time = civil(2026, 12, 14),
-                                       .repeatType = RepeatSetOnBoot,
-                                       .interval = 5,
-                                       .unit = UnitMinutes});
-    const int32_t refugee = addTestAlarm({.time = civil(2026, 12, 11, 8),
-                                          .repeatType = RepeatDeleteAfter,
-                                          .flags = AlarmFlags::Casual});
+    const int32_t boot = addSimAlarm({.repeatType = RepeatSetOnBoot,
+                                      .time = civil(2026, 12, 14),
+                                      .repeatInterval = 5,
+                                      .repeatUnit = UnitMinutes});
+    const int32_t refugee = addSimAlarm({.repeatType = RepeatDeleteAfter,
+                                         .time = civil(2026, 12, 11, 8),
+                                         .flags = AlarmFlags::Casual});
     start(now, now);
     runNextTimer(now + kTimeSecond * 3);
     EXPECT_EQ(readAlarmTime(boot), now + 2 * kTimeSecond + 5 * kTimeMinute);
@@ -311,7 +313,7 @@ TEST_F(Scheduler, BootAndRefugeeAlarmsArePlacedByTheFirstScan) {
 }
 
 TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {
-    addTestAlarm({.time = civil(2026, 12, 21, 10)});
+    addSimAlarm({.time = civil(2026, 12, 21, 10)});
     settings.alarmsEnabled = 0;
     start(civil(2026, 12, 21, 9), civil(2026, 12, 21, 9));
     runUntil(civil(2026, 12, 21, 11));
@@ -324,9 +326,9 @@ TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {
 class TrayTip : public Scheduler {};
 
 TEST_F(TrayTip, AlarmTimeShowsThePlainAlarmThenTheSubtleOne) {
-    const int32_t subtle = addTestAlarm(
-        {.time = civil(2026, 12, 21, 9), .flags = AlarmFlags::Subtle, .text = "stretch"});
-    addTestAlarm({.time = civil(2026, 12, 21, 10), .text = "meeting"});
+    const int32_t subtle = addSimAlarm(
+        {.time = civil(2026, 12, 21, 9), .text = "stretch", .flags = AlarmFlags::Subtle});
+    addSimAlarm({.time = civil(2026, 12, 21, 10), .text = "meeting"});
     running(civil(2026, 12, 21, 8));
     EXPECT_EQ(DueRecord, subtle);
     EXPECT_EQ(fake.trayTips.back(),
@@ -334,8 +336,8 @@ TEST_F(TrayTip, AlarmTimeShowsThePlainAlarmThenTheSubtleOne) {
 }
 
 TEST_F(TrayTip, OnlySubtleAlarmsShowTheNextOnOneLine) {
-    addTestAlarm({.time = civil(2026, 12, 21, 9), .flags = AlarmFlags::Subtle, .text = "a"});
-    addTestAlarm({.time = civil(2026, 12, 21, 10), .flags = AlarmFlags::Subtle, .text = "b"});
+    addSimAlarm({.time = civil(2026, 12, 21, 9), .text = "a", .flags = AlarmFlags::Subtle});
+    addSimAlarm({.time = civil(2026, 12, 21, 10), .text = "b", .flags = AlarmFlags::Subtle});
     settings.trayTipMode = 2;
     running(civil(2026, 12, 21, 8));
     EXPECT_EQ(fake.trayTips.back(), "09:00:00 on 21/12/2026 -\"a\"");

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "schedule/scheduler_state.h"
-#include "scheduler_sim.h"
+#include "fake_scheduler.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -234,7 +234,7 @@ class AdvanceAlarms : public ::testing::Test {
   protected:
     void SetUp() override {
         resetSchedulerSim();
-        ASSERT_TRUE(openTestDatabase(dir));
+        ASSERT_TRUE(openSimDatabase(dir));
     }
     void TearDown() override { closeFile(recordFile.file); }
     TempDirectory dir{"tockwise-advance"};
@@ -242,10 +242,16 @@ class AdvanceAlarms : public ::testing::Test {
 
 TEST_F(AdvanceAlarms, MovesEnabledRecordsOnlyWhileTheFlagIsHeld) {
     setFakeTime(civil(2026, 12, 21, 9));
-    const int32_t daily = addTestAlarm({.time = civil(2026, 12, 18, 8), .repeatType = RepeatEvery});
-    const int32_t off =
-        addTestAlarm({.time = civil(2026, 12, 18, 8), .repeatType = RepeatEvery, .enabled = 0});
-    const int32_t once = addTestAlarm({.time = civil(2026, 12, 18, 8)});
+    const int32_t daily = addSimAlarm({.repeatType = RepeatEvery,
+                                       .time = civil(2026, 12, 18, 8),
+                                       .repeatInterval = 1,
+                                       .repeatUnit = UnitDays});
+    const int32_t off = addSimAlarm({.repeatType = RepeatEvery,
+                                     .enabled = 0,
+                                     .time = civil(2026, 12, 18, 8),
+                                     .repeatInterval = 1,
+                                     .repeatUnit = UnitDays});
+    const int32_t once = addSimAlarm({.time = civil(2026, 12, 18, 8)});
     SchedulerState = Normal;
 
     advanceAlarms(fakeNow());  // the flag is clear: nothing moves

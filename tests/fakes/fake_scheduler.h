@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "fake_platform.h"
 #include "test_files.h"
 #include "util/time_value.h"
@@ -30,9 +31,8 @@ struct SchedulerSim {
 };
 extern SchedulerSim sim;
 
-// Fake platform, scheduler state, window state and settings back to a fresh
-// start (settings zeroed, alarms enabled, SchedulerState StartingUp); installs
-// the recording alarm runner.
+// resetProgramState, with alarms switched on, and the recording alarm runner
+// installed.
 void resetSchedulerSim();
 
 TimeValue fakeNow();
@@ -51,24 +51,10 @@ void runUntil(TimeValue limit);
 // stops, so every armed timer falls due span later.
 void sleepMachine(TimeValue span);
 
-// An alarm for the test database.
-struct TestAlarm {
-    TimeValue time = 0;
-    uint32_t repeatType = 0;
-    uint32_t interval = 1;
-    uint32_t unit = 3;    // days
-    uint32_t action = 6;  // "Window Only": the dialog route
-    uint32_t enabled = 1;
-    uint32_t flags = 0;
-    uint32_t warnOrCutoff = 0;
-    uint8_t weekDays = 0;  // bit d: weekday d, 0 = Sunday
-    std::string text{};
-    std::string target{};
-};
-
-// A fresh alarm database (currentDatabasePath) and data directory in dir;
-// slot 0 holds the all-zero, disabled alarm a new database has.
-bool openTestDatabase(const TempDirectory& dir);
-// Writes the alarm into a newly allocated slot and returns the slot.
-int32_t addTestAlarm(const TestAlarm& alarm);
-void writeTestAlarm(int32_t slot, const TestAlarm& alarm);
+// A fresh alarm database (currentDatabasePath) and data directory in dir,
+// opened as the program does; slot 0 holds the all-zero alarm of a new one.
+bool openSimDatabase(const TempDirectory& dir);
+// Alarms added while the database is open, through the record engine: into
+// a newly allocated slot (returned), or over a given slot (status untouched).
+int32_t addSimAlarm(const AlarmSpec& alarm);
+void writeSimAlarm(int32_t slot, const AlarmSpec& alarm);

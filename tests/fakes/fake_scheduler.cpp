@@ -1,7 +1,6 @@
-#include "scheduler_sim.h"
+#include "fake_scheduler.h"
 
-#include <cstring>
-
+#include "program_state.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/alarm_scan.h"
 #include "schedule/due_handling.h"
@@ -46,17 +45,9 @@ void executeAction(int32_t slot) {
 }  // namespace
 
 void resetSchedulerSim() {
-    resetFakePlatform();
+    resetProgramState();
     sim = SchedulerSim{};
-    resetSchedulerState();
-    WindowVisible = false;
-    ListRefreshRequested = false;
-    StealthState = 0;
-    DatabaseBusy = false;
-    compactionHold = 0;
-    std::memset(&settings, 0, sizeof settings);
     settings.alarmsEnabled = 1;
-    clearErrorTrace();
     installAlarmRunner({startNotification, executeAction});
 }
 
@@ -127,31 +118,30 @@ void sleepMachine(TimeValue span) {
     for (auto& [timer, when] : fake.timerDue) when += span;
 }
 
-bool openTestDatabase(const TempDirectory& dir) {
+bool openSimDatabase(const TempDirectory& dir) {
     if (!dir.ok()) return false;
     copyText(dir.program().c_str(), dataDirectory, sizeof dataDirectory);
-    if (!joinText(currentDatabasePath, sizeof currentDatabasePath, dir.program().c_str(),
-                  "sTokAlm.dat"))
-        return false;
-    return createAlarmSchema();
+    return openAlarmDatabase(dir.host() + "sTokAlm.dat", {zeroAlarm()});
 }
 
-void writeTestAlarm(int32_t slot, const TestAlarm& a) {
+void writeSimAlarm(int32_t slot, const AlarmSpec& a) {
     writeNumber(slot, FieldRepeatType, a.repeatType);
     writeNumber(slot, FieldEnabled, a.enabled);
     writeAlarmTime(slot, a.time);
-    writeNumber(slot, FieldRepeatInterval, a.interval);
-    for (uint32_t d = 0; d < 7; ++d) writeNumber(slot, weekDayField(d), (a.weekDays >> d) & 1);
+    writeNumber(slot, FieldRepeatInterval, a.repeatInterval);
+    for (uint32_t d = 0; d < 7; ++d) writeNumber(slot, weekDayField(d), a.weekDays[d]);
     writeText(slot, FieldAlarmText, a.text.c_str());
     writeText(slot, FieldTarget, a.target.c_str());
+    writeText(slot, FieldRunParameters, a.parameters.c_str());
     writeNumber(slot, FieldAction, a.action);
     writeNumber(slot, FieldFlags, a.flags);
-    writeNumber(slot, FieldRepeatUnit, a.unit);
+    writeNumber(slot, FieldRepeatSound, a.repeatSound);
+    writeNumber(slot, FieldRepeatUnit, a.repeatUnit);
     writeNumber(slot, FieldWarnOrCutoff, a.warnOrCutoff);
 }
 
-int32_t addTestAlarm(const TestAlarm& alarm) {
+int32_t addSimAlarm(const AlarmSpec& alarm) {
     const int32_t slot = allocateRecord();
-    if (slot >= 0) writeTestAlarm(slot, alarm);
+    if (slot >= 0) writeSimAlarm(slot, alarm);
     return slot;
 }

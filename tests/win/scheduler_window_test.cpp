@@ -1,0 +1,138 @@
+// The scheduler's messages through the real main window procedure and the
+// real Windows timers: clock changes, the rescan request and the resume from
+// sleep scan at once; the column click sorts view 1 only; "/r" ends the
+// program once it is hidden.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <string>
+
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "data_files.h"
+#include "program_state.h"
+#include "schedule/scheduler_state.h"
+#include "storage/alarm_record.h"
+#include "storage/data_locations.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "test_files.h"
+#include "util/time_value.h"
+
+namespace {
+
+class SchedulerWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetProgramState();
+        settings.alarmsEnabled = 1;
+        SchedulerState = Normal;
+        ASSERT_TRUE(dir.ok());
+        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.program().c_str());
+        settings.lastScanTime = localNowValue();
+        const TimeValue inAnHour = localNowValue() + kTimeHour;
+        ASSERT_TRUE(openAlarmDatabase(dir.host() + "sTokAlm.dat",
+                                      {zeroAlarm(),
+                                       {.time = inAnHour + kTimeMinute, .text = "b"},
+                                       {.time = inAnHour, .text = "a"}}));
+        createWindow();
+    }
+
+    void createWindow() {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = mainWindowProc;
+        windowClass.hInstance = appInstance;
+        windowClass.lpszClassName = "AlarmBoxUnderTest";
+        RegisterClassExA(&windowClass);
+        window = CreateWindowExA(0, "AlarmBoxUnderTest", "Tockwise 1.27", WS_OVERLAPPEDWINDOW, 100,
+                                 100, 520, 400, nullptr, nullptr, appInstance, nullptr);
+        ASSERT_NE(window, nullptr);
+        MainWindow = window;
+    }
+
+    void TearDown() override {
+        if (IsWindow(window)) DestroyWindow(window);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        MainWindow = nullptr;
+        AutoExitRequested = false;
+        resetProgramState();
+    }
+
+    bool timerWasArmed(unsigned id) { return KillTimer(window, id) != FALSE; }
+
+    TempDirectory dir{"tockwise-window"};
+    HWND window = nullptr;
+};
+
+TEST_F(SchedulerWindow, ClockChangesRescanRequestsAndResumingFromSleepArmTheNextAlarm) {
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool scans;
+    } cases[] = {
+        {"WM_TIMECHANGE", WM_TIMECHANGE, 0, true},
+        {"rescan request 1033", WM_USER + 9, 0, true},
+        {"resume, automatic", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, true},
+        {"resume by the user", WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, true},
+        {"going to sleep", WM_POWERBROADCAST, PBT_APMSUSPEND, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlarmArmed = false;
+        DueRecord = -1;
+        KillTimer(window, AlarmTimer);
+        SendMessageA(window, c.message, c.wParam, 0);
+        EXPECT_EQ(AlarmArmed, c.scans);
+        EXPECT_EQ(DueRecord, c.scans ? 2 : -1);
+        EXPECT_EQ(timerWasArmed(AlarmTimer), c.scans);
+    }
+}
+
+TEST_F(SchedulerWindow, ColumnClickSortsTheAllViewOnly) {
+    NMLISTVIEW click{};
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iSubItem = 4;  // the alarm text
+    char text[8];
+
+    settings.currentView = 0;
+    SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_STREQ(readText(1, FieldAlarmText, text, sizeof text), "b");
+    EXPECT_FALSE(timerWasArmed(RescanTimer));
+
+    settings.currentView = 1;
+    compactionHold = 1;  // a notification dialog holds a slot number
+    SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_STREQ(readText(1, FieldAlarmText, text, sizeof text), "b");
+
+    compactionHold = 0;
+    SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_STREQ(readText(1, FieldAlarmText, text, sizeof text), "a");
+    EXPECT_TRUE(timerWasArmed(RescanTimer)) << "slots moved: the next alarm is found again";
+}
+
+TEST_F(SchedulerWindow, AutoExitWaitsUntilTheWindowIsHidden) {
+    DestroyWindow(window);
+    AutoExitRequested = true;
+    createWindow();
+    ASSERT_TRUE(timerWasArmed(AutoExitTimer)) << "armed at window creation";
+
+    ShowWindow(window, SW_SHOW);
+    SendMessageA(window, WM_TIMER, AutoExitTimer, 0);
+    EXPECT_TRUE(IsWindow(window));
+    ShowWindow(window, SW_HIDE);
+    DatabaseBusy = true;
+    SendMessageA(window, WM_TIMER, AutoExitTimer, 0);
+    EXPECT_TRUE(IsWindow(window));
+    DatabaseBusy = false;
+    SendMessageA(window, WM_TIMER, AutoExitTimer, 0);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
