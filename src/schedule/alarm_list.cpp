@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/locale.h"
 #include "schedule/alarm_snapshot.h"
 #include "schedule/scheduler_state.h"

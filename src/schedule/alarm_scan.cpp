@@ -2,6 +2,7 @@
 // copy: advancing, finding the next alarm, the catch-up and the tray tip.
 #include "schedule/alarm_scan.h"
 
+#include "platform/clock.h"
 #include "platform/locale.h"
 #include "schedule/alarm_snapshot.h"
 #include "schedule/scheduler_state.h"

@@ -1,5 +1,6 @@
 #include "fake_scheduler.h"
 
+#include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/alarm_scan.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "schedule/scheduler_state.h"
 #include "fake_scheduler.h"
+#include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"

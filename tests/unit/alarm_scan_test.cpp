@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "fake_scheduler.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/due_handling.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/window_state.h"
-#include "fake_scheduler.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"

@@ -12,6 +12,7 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
+#include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
