@@ -37,6 +37,8 @@ TEST(AutoText, LineEnds) {
     EXPECT_EQ(parse("Wake up\nTea time\n").texts, Entries{}) << "line feeds alone end nothing";
     EXPECT_EQ(parse("Wake up\rTea time").texts, Entries{"Wake up"}) << "no final CR: dropped";
     EXPECT_EQ(parse("Wa\nke\r").texts, Entries{"Wake"}) << "a line feed inside a line is dropped";
+    EXPECT_EQ(parse(std::string("ab\0c\r\0\0\0\r", 9)).texts, Entries{"abc"})
+        << "zero bytes are no text: no entry cut short, none made of them";
 }
 
 TEST(AutoText, HeadersSelectByTheirFirstThreeLetters) {

@@ -33,7 +33,8 @@ void feedAutoText(AutoTextReader& reader, const uint8_t* bytes, size_t count, Au
                   void* context) {
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = bytes[i];
-        if (b == '\n') continue;
+        // A zero byte is no text: kept, it would cut the entry short where it is shown.
+        if (b == '\n' || b == 0) continue;
         if (b == '\r') {
             endLine(reader, sink, context);
         } else if (b == '#') {
