@@ -12,6 +12,7 @@ packages=(
     libbenchmark-dev                    # bench/
     clang libclang-rt-14-dev            # fuzz/ (libFuzzer and the sanitizers)
     imagemagick                         # screenshots ("import")
+    chrony xinetd                       # loopback time servers for the time-sync tests
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fake_os_actions.h"
+#include "fake_system_clock.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
@@ -26,6 +27,7 @@ void fakeRepaintMainWindow() { ++fake.windowRepaints; }
 void resetFakePlatform() {
     fake = FakePlatform{};
     resetFakeOsActions();
+    resetFakeSystemClock();
     installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer, fakeSetTrayTip,
                           fakeRemoveTrayIcon, fakeRefreshPreview, fakeRepaintMainWindow});
 }
