@@ -52,7 +52,9 @@ if cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Debug >"$scratch/native-conf
     cmake --build "$native" -j"$jobs"; then
     echo "=== native tests"
     set +e
-    (cd "$native" && ctest -j"$jobs" --output-on-failure --timeout 300) | tee "$scratch/native.log"
+    # With real time servers on loopback for the time-sync tests (a server that cannot start fails).
+    (cd "$native" && "$root/scripts/time_peers.sh" "$native/time-peers" \
+        ctest -j"$jobs" --output-on-failure --timeout 300) | tee "$scratch/native.log"
     status=${PIPESTATUS[0]}
     set -e
     native_summary="native $(ctest_counts "$scratch/native.log")"
