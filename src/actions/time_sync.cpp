@@ -1,11 +1,11 @@
 #include "actions/time_sync.h"
 
 #include <cstring>
-#include <random>
 #include <system_error>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/random.h"
 #include "platform/socket.h"
 #include "platform/system_clock.h"
 #include "storage/event_log.h"
@@ -33,13 +33,11 @@ void writeBig64(uint8_t* p, uint64_t v) {
 }
 
 uint64_t nonce() {
-    static std::atomic<uint64_t> counter{0};
-    uint64_t bits = platformTickCount() + (++counter << 7);
-    try {
-        std::random_device source;
-        bits ^= source();
-    } catch (...) {
-        // No system source: the tick count and the counter still differ per request.
+    uint32_t bits = 0;
+    if (!platformRandomBytes(&bits, sizeof bits)) {
+        // No system source: the tick count and a counter still differ per request.
+        static std::atomic<uint32_t> counter{0};
+        bits = platformTickCount() + (++counter << 7);
     }
     return bits & kNonceMask;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "fake_os_actions.h"
 #include "fake_platform.h"
 #include "fake_system_clock.h"
 #include "storage/data_locations.h"
@@ -260,6 +261,8 @@ class TimeSyncTest : public ::testing::Test {
         syncTimeoutMs = 300;
         fakeSystemClock.fixedUtc = kNow;
         fakeSystemClock.localMinusUtc = kLocalBias;
+        // Each request draws its nonce; the whole-second clock alone would be guessable.
+        for (uint32_t i = 1; i <= 64; ++i) fakeOs.randomValues.push_back(i * 0x9E3779B1u);
     }
     void TearDown() override {
         useRfc868Only = 0;
