@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "actions/time_sync.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "schedule/alarm_runner.h"
@@ -264,11 +265,14 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
         case MenuColumnsShowAll:
             showAllColumns(window);
             break;
+        case CommandSyncClock:
+            startTimeSync();
+            break;
         // Wired by the engineers of their parts as those land on main:
         // 3 and 2005 (alarms on/off), 2009 (test the tray tip's
         // alarm), 2010 (status) and 2020-2033 (instant alarms) with the
-        // scheduler; 13 with the time synchronisation; 2013 and 2040-2043
-        // with the actions; 2000 (About) and 2008 (options) with those dialogs.
+        // scheduler; 2013 and 2040-2043 with the actions; 2000 (About) and 2008 (options) with
+        // those dialogs.
         default:
             break;
     }

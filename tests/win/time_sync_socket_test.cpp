@@ -1,7 +1,7 @@
 // The Winsock half of the time-sync client under Wine: queryServer against
-// small responders in this process on loopback. Only queries run here; the
-// clock setter of this build is the real SetLocalTime, so nothing calls
-// syncTime or applyServerTime.
+// small responders in this process on loopback. The clock setter of this
+// build is the real SetLocalTime, so only queries run here, and the one
+// whole synchronisation (the toolbar command) meets servers that never answer.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winsock2.h>
@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "actions/time_sync.h"
+#include "core/commands.h"
 #include "program_state.h"
+#include "storage/data_locations.h"
 #include "storage/settings.h"
+#include "test_files.h"
+#include "ui/presentation/window_rules.h"
 #include "util/text.h"
 
 namespace {
@@ -223,6 +227,27 @@ TEST_F(TimeSyncSocketTest, ClosedPortsFail) {
         setServer("127.0.0.1:" + std::to_string(port));
         EXPECT_TRUE(queryServer(1).attemptFailed) << protocol;
     }
+}
+
+TEST_F(TimeSyncSocketTest, SynchroniseCommandRunsTheClientOnItsOwnThread) {
+    // Five entries naming a silent socket of ours: no answer can reach the real clock.
+    Responder silent([](const std::string&) { return std::string(); });
+    ASSERT_TRUE(silent.ok());
+    TempDirectory tmp("tockwise-sync-command");
+    ASSERT_TRUE(tmp.ok());
+    copyText(tmp.program().c_str(), dataDirectory);
+    for (auto& entry : settings.timeServers) copyText(silent.entry().c_str(), entry);
+    settings.syncLogLevel = 0;
+
+    onCommand(nullptr, MAKEWPARAM(CommandSyncClock, 0), 0);
+    // The command returns at once; the thread logs its outcome when all five have failed.
+    std::string log;
+    for (int i = 0; i < 200 && log.find("Error Syncing") == std::string::npos; ++i) {
+        Sleep(50);
+        log = readFileBytes(tmp.host() + "dLog.txt").value_or("");
+    }
+    EXPECT_NE(log.find("Error Syncing"), std::string::npos);
+    EXPECT_EQ(silent.requests(), 5);
 }
 
 }  // namespace
