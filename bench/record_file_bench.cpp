@@ -21,8 +21,8 @@
 
 namespace {
 
-const uint16_t kAlarmTypes[25] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 13, 13, 12,
-                                  2, 2, 2, 2, 2, 2, 2, 2};
+const uint16_t kAlarmTypes[25] = {2, 2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2, 2,
+                                  2, 13, 13, 12, 2, 2, 2, 2, 2, 2, 2, 2};
 constexpr uint32_t kBigCapacity = 65535;
 constexpr uint32_t kSortCapacity = 12500;
 
@@ -52,15 +52,17 @@ void buildAlarmFile(const std::string& name, uint32_t capacity, InUse inUse, uin
     }
     fileWrite(file, area, slots.data(), slots.size());
     const uint8_t word[2] = {static_cast<uint8_t>(capacity), static_cast<uint8_t>(capacity >> 8)};
-    fileWrite(file, 1280, word, 2);
+    fileWrite(file, kCapacityOffset, word, 2);
     closeFile(file);
 }
 
 void setUp(const TempDirectory& scratch) {
     if (!scratch.ok()) std::abort();
     scratchDir = scratch.program();
-    buildAlarmFile("big.dat", kBigCapacity, [](uint32_t s) { return s % 2 == 0; }, 1);
-    buildAlarmFile("sort.dat", kSortCapacity, [](uint32_t s) { return s % 5 != 4; }, 2);
+    buildAlarmFile(
+        "big.dat", kBigCapacity, [](uint32_t s) { return s % 2 == 0; }, 1);
+    buildAlarmFile(
+        "sort.dat", kSortCapacity, [](uint32_t s) { return s % 5 != 4; }, 2);
 }
 
 void copyBench(benchmark::State& state, const char* name) {
@@ -106,11 +108,12 @@ BENCHMARK(BM_FileCopy10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortByField10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -31,7 +31,8 @@ if(WIN_TESTS)
   add_executable(win_tests ${WIN_TESTS} tests/win/win_test_main.cpp tests/win/power_recorder.cpp
                            tests/win/notification_screenshot.cpp
                            resources/tockwise.rc)
-  target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_window gtest_win)
+  # version: the test that reads the version block of Tockwise.exe.
+  target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_window gtest_win version)
   target_link_options(win_tests PRIVATE ${WIN_LINK_FLAGS})
   target_compile_options(win_tests PRIVATE ${TOCKWISE_WARNINGS})
   target_compile_definitions(win_tests PRIVATE TOCKWISE_EXE_PATH="$<TARGET_FILE:Tockwise>")

@@ -128,7 +128,7 @@ bool snoozeAlarm(uint32_t durationIndex, int32_t slot) {
     if (readNumber(slot, FieldRepeatType) != RepeatDeleteAfter) {
         chosen = allocateRecord();
         if (chosen < 0) {
-            recordError(0);
+            recordError(ErrorNoFreeSlot);
             return false;
         }
         copyRecord(slot, chosen);

@@ -28,10 +28,6 @@
 
 namespace {
 
-// Error codes of errorTrace.
-constexpr int kErrorNoFreeSlot = 0;
-constexpr int kErrorNoAlarm = 1;
-
 void requestRescan() { PostMessageA(MainWindow, WM_USER + 9, 0, 0); }
 
 void addAlarmCommand(HWND window) {
@@ -63,7 +59,7 @@ void addAlarmCommand(HWND window) {
 void copyAlarmCommand(HWND window) {
     const int32_t source = selectedAlarm();
     if (source < 0) {
-        recordError(kErrorNoAlarm);
+        recordError(ErrorNoAlarm);
         return;
     }
     acquireDatabase();
@@ -71,7 +67,7 @@ void copyAlarmCommand(HWND window) {
     if (copy != -1) copyRecord(source, copy);
     releaseDatabase();
     if (copy == -1) {
-        recordError(kErrorNoFreeSlot);
+        recordError(ErrorNoFreeSlot);
         return;
     }
     currentSlot = copy;
@@ -82,7 +78,7 @@ void copyAlarmCommand(HWND window) {
 void deleteAlarmCommand() {
     const int32_t slot = selectedAlarm();
     if (slot < 0) {
-        recordError(kErrorNoAlarm);
+        recordError(ErrorNoAlarm);
         return;
     }
     currentSlot = slot;
@@ -94,7 +90,7 @@ void deleteAlarmCommand() {
 void testAlarmCommand() {
     const int32_t slot = selectedAlarm();
     if (slot < 0) {
-        recordError(kErrorNoAlarm);
+        recordError(ErrorNoAlarm);
         return;
     }
     currentSlot = slot;
@@ -105,7 +101,7 @@ void gotoAlarmCommand(HWND window) {
     if (countRecords() == 0) {
         const int32_t slot = addAlarm();
         if (slot == -1) {
-            recordError(kErrorNoFreeSlot);
+            recordError(ErrorNoFreeSlot);
             return;
         }
         currentSlot = slot;
@@ -117,7 +113,7 @@ void gotoAlarmCommand(HWND window) {
     int32_t slot = recordAt(static_cast<int32_t>(parseDecimal(input)));
     if (slot < 0) slot = firstRecord();
     if (slot < 0) {
-        recordError(kErrorNoAlarm);
+        recordError(ErrorNoAlarm);
         return;
     }
     currentSlot = slot;
@@ -147,7 +143,7 @@ void undeleteCommand() {
 void disableCommand() {
     const int32_t slot = selectedAlarm();
     if (slot < 0) {
-        recordError(kErrorNoAlarm);
+        recordError(ErrorNoAlarm);
         return;
     }
     acquireDatabase();

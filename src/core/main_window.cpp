@@ -20,6 +20,7 @@
 #include "storage/settings.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
+#include "util/version.h"
 
 bool OptionsOpen;
 int lastSeenDay;
@@ -217,7 +218,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         default:
             // Explorer restarted: the new taskbar knows no icons yet.
             if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {
-                trayIcon(NIM_ADD, "Tockwise 1.27");
+                trayIcon(NIM_ADD, TOCKWISE_TITLE);
                 return 0;
             }
             return DefWindowProcA(window, message, wParam, lParam);

@@ -20,11 +20,12 @@
 #include "util/command_line.h"
 #include "util/text.h"
 #include "util/time_value.h"
+#include "util/version.h"
 
 namespace {
 
 constexpr const char* kWindowClass = "AlarmBox";
-constexpr const char* kWindowTitle = "Tockwise 1.27";
+constexpr const char* kWindowTitle = TOCKWISE_TITLE;
 
 void applySwitches(const StartupSwitches& switches) {
     AutoExitRequested = switches.autoExit;

@@ -107,7 +107,7 @@ void onAlarmTimer() {
             if (readNumber(slot, FieldRepeatType) == RepeatDeleteAfter) deleteRecord(slot);
             releaseDatabase();
         } else {
-            recordError(2);
+            recordError(ErrorDeleteAfterSkipped);
         }
     }
     uiSetTimer(RescanTimer, kRescanAfterAlarmMs);

@@ -60,7 +60,7 @@ int32_t addAlarm() {
     acquireDatabase();
     int32_t slot = allocateRecord();
     if (slot < 0) {
-        recordError(0);
+        recordError(ErrorNoFreeSlot);
         // The flag is released on failure too, or every later user would wait forever.
         releaseDatabase();
         return -1;

@@ -129,13 +129,13 @@ int startupDatabase(bool explicitPath) {
 
     joinText(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
     switch (settings.databaseLocationMode) {
-        case 1:
+        case LocationCustom:
             copyText(settings.alarmDatabasePath, currentDatabasePath);
             break;
-        case 2:
+        case LocationCopyFromAtStartup:
             fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
             break;
-        default:  // 0 and 3 keep the data directory file
+        default:  // LocationDefault and LocationCopyToAtShutdown keep the data directory file
             break;
     }
     if (explicitPath) copyText(explicitDatabase, currentDatabasePath);
@@ -204,7 +204,7 @@ bool replaceDatabaseWithNew(const char* path) {
 void copyDatabaseToDataDirectory() {
     char source[kPathSize];
     copyText(currentDatabasePath, source);
-    if (settings.dataDirectoryMode == 1)
+    if (settings.dataDirectoryMode == DataInProgramDirectory)
         setDataDirectory(programDirectory);
     else
         locateDirectories(true);

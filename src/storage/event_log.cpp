@@ -11,10 +11,11 @@
 #include "platform/locale.h"
 #include "storage/data_locations.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
-constexpr const char kBanner[] = "Tockwise v1.27 Log\r\n \r\n";
+constexpr const char kBanner[] = "Tockwise v" TOCKWISE_VERSION " Log\r\n \r\n";
 constexpr int64_t kRotateAbove = 100000;
 constexpr size_t kTimeWidth = 9;
 constexpr size_t kDateWidth = 35;

@@ -61,14 +61,14 @@ void upgradeFromOlderFormat() {
     lowerCase(configuredDirectory);
     lowerCase(program);
     if (std::strcmp(configuredDirectory, program) == 0) {
-        settings.databaseLocationMode = 0;
+        settings.databaseLocationMode = LocationDefault;
         // Without room for the new name the old path stays, and that file
         // (perhaps one named on the command line) must not be overwritten.
         if (joinText(currentDatabasePath, sizeof currentDatabasePath, dataDirectory,
                      kDatabaseFileName))
             fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
     } else {
-        settings.databaseLocationMode = 1;
+        settings.databaseLocationMode = LocationCustom;
     }
 }
 
@@ -135,7 +135,7 @@ int loadSettings(const char* directory) {
 
 void saveSettings(bool atExit) {
     if (atExit) {
-        if (settings.databaseLocationMode == 3)
+        if (settings.databaseLocationMode == LocationCopyToAtShutdown)
             fileCopy(currentDatabasePath, settings.alarmDatabasePath, true);
     }
 

@@ -61,6 +61,19 @@ static_assert(offsetof(Settings, checkRefugeeAlarms) == 1064);
 
 extern Settings settings;
 
+// `databaseLocationMode`: where the alarm database lives.
+enum DatabaseLocationMode : uint32_t {
+    LocationDefault = 0,            // "sTokAlm.dat" in the data directory
+    LocationCustom = 1,             // alarmDatabasePath is the database
+    LocationCopyFromAtStartup = 2,  // alarmDatabasePath is copied over the default at start-up
+    LocationCopyToAtShutdown = 3,   // the default is copied over alarmDatabasePath at exit
+};
+// `dataDirectoryMode`: where "Copy" moves the data files.
+enum DataDirectoryMode : uint32_t {
+    DataInUserFolder = 0,        // "Documents and Settings"
+    DataInProgramDirectory = 1,  // "Tockwise Directory"
+};
+
 // The tag in front of the record: product and format version.
 inline constexpr char kSettingsTag[] = "TOCK1270";
 

@@ -1,9 +1,12 @@
 #pragma once
 // Failure codes appended as decimal digits, no separators, at most 599 codes.
-// 0 no free slot; 1 no alarm at the position / none selected; 2 a "Delete
-// After" follow-up skipped because the database stayed busy.
 #include <cstddef>
 
+enum ErrorCode : int {
+    ErrorNoFreeSlot = 0,          // for a new, copied, instant or snoozed alarm or a template
+    ErrorNoAlarm = 1,             // no alarm at the requested position, or none selected
+    ErrorDeleteAfterSkipped = 2,  // a "Delete After" follow-up: the database stayed busy
+};
 extern char errorTrace[600];
 void recordError(int code);
 void clearErrorTrace();

@@ -69,7 +69,7 @@ TEST(DataDirectoryHandOver, LogLinesFromAnotherThreadLandInOneOfTheTwoDirectorie
         }
     });
     for (int i = 0; i < 200; ++i) {
-        settings.dataDirectoryMode = i % 2 == 0 ? 1 : 0;
+        settings.dataDirectoryMode = i % 2 == 0 ? DataInProgramDirectory : DataInUserFolder;
         moveDatabaseToDataDirectory();  // every question answered with the first button
     }
     moving = false;

@@ -18,6 +18,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "util/text.h"
+#include "util/user_interface.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ class DataLocationsTest : public ::testing::Test {
     }
 
     // Settings in the data directory, so that start-up is not a first run.
-    void writeSettings(uint32_t mode = 0, const std::string& path = "") {
+    void writeSettings(uint32_t mode = LocationDefault, const std::string& path = "") {
         writeFileBytes(data() / "dTokAlm.dat", settingsFile(mode, path));
     }
 
@@ -148,7 +149,7 @@ TEST_F(DataLocationsTest, MissingDatabaseIsRestoredFromItsBackup) {
     EXPECT_EQ(openMarker(), "from backup");
     EXPECT_EQ(readFileBytes(database()), alarmDatabase("from backup"));
     ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_EQ(fake.boxes[0].mode, 0);
+    EXPECT_EQ(fake.boxes[0].mode, BoxMessage);
     EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
     EXPECT_EQ(fake.boxes[0].line2, "");
     EXPECT_EQ(fake.boxes[0].line3, "Backup found and restored.");
@@ -276,12 +277,12 @@ TEST_F(DataLocationsTest, LocationModes) {
         std::string expectDataFile;  // marker left in the data directory file
     };
     const Case cases[] = {
-        {0, true, database(), "data directory", "data directory"},
-        {1, true, configured, "configured", "data directory"},
-        {2, true, database(), "configured", "configured"},
+        {LocationDefault, true, database(), "data directory", "data directory"},
+        {LocationCustom, true, configured, "configured", "data directory"},
+        {LocationCopyFromAtStartup, true, database(), "configured", "configured"},
         // A copy that cannot be made leaves the old file.
-        {2, false, database(), "data directory", "data directory"},
-        {3, true, database(), "data directory", "data directory"},
+        {LocationCopyFromAtStartup, false, database(), "data directory", "data directory"},
+        {LocationCopyToAtShutdown, true, database(), "data directory", "data directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -307,7 +308,8 @@ TEST_F(DataLocationsTest, ExplicitDatabaseWinsOverEveryMode) {
     const fs::path chosen = root_ / "chosen" / "mine.dat";
     writeFileBytes(configured, alarmDatabase("configured"));
     writeFileBytes(chosen, alarmDatabase("explicit"));
-    for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+    for (uint32_t mode :
+         {LocationDefault, LocationCustom, LocationCopyFromAtStartup, LocationCopyToAtShutdown}) {
         SCOPED_TRACE(mode);
         if (recordFile.file != kNoFile) closeFile(recordFile.file);
         recordFile.file = kNoFile;
@@ -328,7 +330,7 @@ TEST_F(DataLocationsTest, DatabaseThatCannotBeCreated) {
     EXPECT_EQ(start(), 1);
     EXPECT_EQ(recordFile.file, kNoFile);
     ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_EQ(fake.boxes[0].mode, 0);
+    EXPECT_EQ(fake.boxes[0].mode, BoxMessage);
     EXPECT_EQ(fake.boxes[0].line1, "");
     EXPECT_EQ(fake.boxes[0].line2, "Unable to open or create Database");
 }
@@ -443,10 +445,10 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         bool expectQuestion;
     };
     const Case cases[] = {
-        {"existing, second button", true, 2, 0, "target", true},
-        {"existing, first button", true, 1, 0, "source", true},
-        {"no target", false, 0, 0, "source", false},
-        {"program directory", false, 0, 1, "source", false},
+        {"existing, second button", true, BoxSecondButton, DataInUserFolder, "target", true},
+        {"existing, first button", true, BoxFirstButton, DataInUserFolder, "source", true},
+        {"no target", false, 0, DataInUserFolder, "source", false},
+        {"program directory", false, 0, DataInProgramDirectory, "source", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,12 +459,13 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         fake.boxes.clear();
         fake.boxAnswers.clear();
         writeFileBytes(custom, alarmDatabase("source"));
-        writeSettings(1, programPath(custom));
+        writeSettings(LocationCustom, programPath(custom));
         ASSERT_EQ(start(), 0);
         ASSERT_EQ(openMarker(), "source");
 
         settings.dataDirectoryMode = c.dataDirectoryMode;
-        const fs::path target = (c.dataDirectoryMode == 1 ? program() : data()) / "sTokAlm.dat";
+        const fs::path target =
+            (c.dataDirectoryMode == DataInProgramDirectory ? program() : data()) / "sTokAlm.dat";
         if (c.targetExists) writeFileBytes(target, alarmDatabase("target"));
         if (c.answer) fake.boxAnswers.push_back(c.answer);
         fake.timers[1] = 5000;
@@ -479,7 +482,7 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         EXPECT_EQ(LastExecutedRecord, 0);
         if (c.expectQuestion) {
             ASSERT_EQ(fake.boxes.size(), 1u);
-            EXPECT_EQ(fake.boxes[0].mode, 1);
+            EXPECT_EQ(fake.boxes[0].mode, BoxConfirm);
             EXPECT_EQ(fake.boxes[0].line1, "Overwrite existing file?");
             EXPECT_EQ(fake.boxes[0].line3, "Confirm?");
         } else {

@@ -14,17 +14,18 @@
 #include "storage/data_locations.h"
 #include "test_files.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
-const std::string kBanner = "Tockwise v1.27 Log\r\n \r\n";
+const std::string kBanner = "Tockwise v" TOCKWISE_VERSION " Log\r\n \r\n";
 
 std::string padded(const std::string& s, size_t width) {
     return s.size() >= width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
 }
 
 class EventLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         ASSERT_TRUE(tmp_.ok());
@@ -47,7 +48,8 @@ TEST_F(EventLogTest, FirstCallWritesBannerThenLineAndLaterCallsAppend) {
     fake.now.minute = 6;
     writeLogLine("Synced Time");
     EXPECT_EQ(readFileBytes(log()), kBanner + kDefaultStamp + "Wallpaper Change\r\n" + "09 06 03 " +
-                                  padded("Sunday, 20 December 2026", 35) + " : Synced Time\r\n");
+                                        padded("Sunday, 20 December 2026", 35) +
+                                        " : Synced Time\r\n");
 }
 
 TEST_F(EventLogTest, StampColumnsAreFixed) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
 #include "data_files.h"
+#include "platform/file.h"
 #include "platform/locale.h"
 #include "program_state.h"
 #include "storage/alarm_record.h"
@@ -25,14 +25,15 @@ using Bytes = std::vector<uint8_t>;
 // The alarm database's field types, field 1 first.
 const std::vector<uint16_t> kAlarmTypes = [] {
     std::vector<uint16_t> types;
-    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field) types.push_back(alarmFieldType(field));
+    for (uint32_t field = 1; field <= kAlarmFieldCount; ++field)
+        types.push_back(alarmFieldType(field));
     return types;
 }();
 
 uint16_t wordAt(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 class RecordFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         ASSERT_TRUE(dir_.ok());
@@ -53,7 +54,8 @@ protected:
 
     // A new file with the given field types, made with the engine's operations.
     void makeLayout(const char* name, const std::vector<uint16_t>& types) {
-        ASSERT_NE(createFile(kNoFile, path(name).c_str(), static_cast<uint32_t>(types.size())), kNoFile);
+        ASSERT_NE(createFile(kNoFile, path(name).c_str(), static_cast<uint32_t>(types.size())),
+                  kNoFile);
         ASSERT_EQ(setHeaderWord(1), 1);
         for (size_t f = 0; f < types.size(); ++f)
             ASSERT_EQ(setFieldType(static_cast<uint32_t>(f + 1), types[f]), 1);
@@ -68,11 +70,13 @@ protected:
     }
     void setStatuses(const std::vector<uint16_t>& statuses) {
         growTo(static_cast<uint32_t>(statuses.size()));
-        for (size_t i = 0; i < statuses.size(); ++i) setStatus(static_cast<int32_t>(i), statuses[i]);
+        for (size_t i = 0; i < statuses.size(); ++i)
+            setStatus(static_cast<int32_t>(i), statuses[i]);
     }
     std::vector<uint16_t> statuses() {
         std::vector<uint16_t> s;
-        for (uint32_t i = 0; i < recordFile.capacity; ++i) s.push_back(getStatus(static_cast<int32_t>(i)));
+        for (uint32_t i = 0; i < recordFile.capacity; ++i)
+            s.push_back(getStatus(static_cast<int32_t>(i)));
         return s;
     }
     void putValue(int32_t slot, uint32_t field, uint32_t value) {
@@ -110,11 +114,13 @@ TEST_F(RecordFileTest, NewAlarmDatabaseIsByteExact) {
     EXPECT_EQ(b, Bytes(expected.begin(), expected.end()));
     ASSERT_EQ(b.size(), 8994u);
     EXPECT_EQ(std::memcmp(b.data(), "DATA0007", 8), 0);
-    const std::vector<std::pair<size_t, uint16_t>> words = {
-        {608, 1},  {674, 1},     {1276, 2},   {1278, 25},          {1280, 10}, {1282, 10},
-        {1354, 2}, {1356, 1456}, {1410, 13},  {1412, 1512},        {1450, 2},  {1452, 2204},
-        {1454, 10},  // slot 0 in use, all fields zero
-    };
+    const std::vector<std::pair<size_t, uint16_t>>
+        words =
+            {
+                {608, 1},   {674, 1},     {1276, 2},    {1278, 25}, {1280, 10},
+                {1282, 10}, {1354, 2},    {1356, 1456}, {1410, 13}, {1412, 1512},
+                {1450, 2},  {1452, 2204}, {1454, 10},  // slot 0 in use, all fields zero
+            };
     for (auto [at, value] : words) EXPECT_EQ(wordAt(b, at), value) << "word at " << at;
 
     // Field 15 of slot 0 starts at 1512; of slot 1, one slot later.
@@ -136,7 +142,7 @@ TEST_F(RecordFileTest, OpenChecksOnlyTheFourMagicBytes) {
         size_t keep;  // bytes of the file kept (0 = all)
         bool opens;
     } cases[] = {
-        {"DATA0007", 0, true}, {"DATA0100", 0, true}, {"DATAxyzw", 0, true},
+        {"DATA0007", 0, true},  {"DATA0100", 0, true},  {"DATAxyzw", 0, true},
         {"data0007", 0, false}, {"DATB0007", 0, false}, {"DATA0007", 3, false},
         {"DATA0007", 4, true},  // opens; the missing header reads as zeros
     };
@@ -221,21 +227,21 @@ TEST_F(RecordFileTest, FieldWidthsAndWideTypes) {
     struct Case {
         uint16_t type;
         uint32_t width;
-    } cases[] = {{0, 1},   {1, 2},    {2, 4},     {3, 8},     {4, 16},  {7, 64},   {10, 4},
-                 {11, 16}, {12, 64},  {13, 300},  {14, 1000}, {15, 5000}, {20, 64}};
+    } cases[] = {{0, 1},   {1, 2},   {2, 4},    {3, 8},     {4, 16},    {7, 64}, {10, 4},
+                 {11, 16}, {12, 64}, {13, 300}, {14, 1000}, {15, 5000}, {20, 64}};
     std::vector<uint16_t> types;
     for (const Case& c : cases) types.push_back(c.type);
     makeLayout("types.dat", types);
     closeFile(recordFile.file);
     Bytes b = contents("types.dat");
-    uint32_t offset = 1354 + 4 * static_cast<uint32_t>(types.size()) + 2;
+    uint32_t offset = recordAreaOffsetFor(static_cast<uint32_t>(types.size())) + kStatusWordBytes;
     for (size_t f = 0; f < types.size(); ++f) {
         EXPECT_EQ(fieldWidth(cases[f].type), cases[f].width);
         EXPECT_EQ(wordAt(b, 1356 + 4 * f), offset) << "type " << cases[f].type;
         offset += cases[f].width;
     }
     // Every field pre-filled with 0xEE to show what a write leaves behind.
-    const uint32_t area = 1354 + 4 * static_cast<uint32_t>(types.size());
+    const uint32_t area = recordAreaOffsetFor(static_cast<uint32_t>(types.size()));
     const uint32_t rs = offset - area;
     b.resize(area + 10 * rs, 0);
     std::memset(&b[area + 2], 0xEE, rs - 2);
@@ -286,7 +292,7 @@ TEST_F(RecordFileTest, ReadsStayInsideTheSlotsWhateverTheFieldHolds) {
     makeLayout("wide.dat", {3, 11, 15});
     closeFile(recordFile.file);
     Bytes b = contents("wide.dat");
-    const size_t area = 1354 + 12, rs = 2 + 8 + 16 + 5000;
+    const size_t area = recordAreaOffsetFor(3), rs = kStatusWordBytes + 8 + 16 + 5000;
     b.resize(area + 10 * rs, 0);
     const uint8_t wideValue[8] = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     std::memcpy(&b[area + 2], wideValue, 8);
@@ -320,7 +326,7 @@ TEST_F(RecordFileTest, FieldZeroAndNegativeSlotsTransferNothing) {
     closeFile(recordFile.file);
     Bytes b = contents("db.dat");
     EXPECT_EQ(b.size(), 8994u);
-    EXPECT_EQ(wordAt(b, 1354), 2);  // type table intact
+    EXPECT_EQ(wordAt(b, typeEntryOffset(1)), 2);  // type table intact
     EXPECT_EQ(wordAt(b, 1356), 1456);
 }
 
@@ -341,8 +347,9 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
     struct Case {
         const char* name;
         uint32_t capacity;
-        std::function<bool(uint32_t)> deleted;  // which of the first `used + deleted` slots are deleted
-        uint32_t occupiedSlots;                 // slots 0..n-1 are written
+        std::function<bool(uint32_t)>
+            deleted;             // which of the first `used + deleted` slots are deleted
+        uint32_t occupiedSlots;  // slots 0..n-1 are written
         int hold;
         uint32_t capacityAfter;
         int32_t slot;
@@ -353,7 +360,8 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
          41},
         {"exactly 70% keeps its size", 60, [](uint32_t i) { return i % 3 == 1 && i < 54; }, 60, 0,
          60, 1},
-        {"held records stay put", 60, [](uint32_t i) { return i % 3 == 1 && i < 57; }, 60, 1, 60, 1},
+        {"held records stay put", 60, [](uint32_t i) { return i % 3 == 1 && i < 57; }, 60, 1, 60,
+         1},
         {"50 slots never shrink", 50, [](uint32_t i) { return i % 5 != 0; }, 50, 0, 50, 1},
     };
     for (const Case& c : cases) {
@@ -369,7 +377,7 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
         EXPECT_EQ(allocateRecord(), c.slot);
         EXPECT_EQ(recordFile.capacity, c.capacityAfter);
         EXPECT_EQ(countRecords(), before + 1);
-        const uint32_t area = 1354 + 8, rs = 2 + 4 + 300;
+        const uint32_t area = recordAreaOffsetFor(2), rs = kStatusWordBytes + 4 + 300;
         int64_t size = fileSize(recordFile.file);
         if (c.capacityAfter < c.capacity) {
             EXPECT_EQ(size, area + c.capacityAfter * rs);
@@ -387,7 +395,7 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
         EXPECT_EQ(getStatus(c.slot), StatusInUse);
         closeFile(recordFile.file);
         Bytes b = contents("db.dat");
-        EXPECT_EQ(wordAt(b, 1280), c.capacityAfter);
+        EXPECT_EQ(wordAt(b, kCapacityOffset), c.capacityAfter);
     }
 }
 
@@ -415,7 +423,7 @@ TEST_F(RecordFileTest, GrowthAndShrinkingRespectTheCapacityWord) {
     } cases[] = {{65525, 1, 1}, {65526, 0, 1}, {9, 1, 0}, {0, 1, 0}};
     for (const Case& c : cases) {
         Bytes b = contents("db.dat");
-        b[1280] = static_cast<uint8_t>(c.capacity);
+        b[kCapacityOffset] = static_cast<uint8_t>(c.capacity);
         b[1281] = static_cast<uint8_t>(c.capacity >> 8);
         writeContents("cap.dat", b);
         ASSERT_NE(openFile(kNoFile, path("cap.dat").c_str(), true), kNoFile);
@@ -423,7 +431,7 @@ TEST_F(RecordFileTest, GrowthAndShrinkingRespectTheCapacityWord) {
         EXPECT_EQ(recordFile.capacity, c.capacity + 10u * c.grow);
         closeFile(recordFile.file);
         b = contents("cap.dat");
-        b[1280] = static_cast<uint8_t>(c.capacity);
+        b[kCapacityOffset] = static_cast<uint8_t>(c.capacity);
         b[1281] = static_cast<uint8_t>(c.capacity >> 8);
         writeContents("cap.dat", b);
         ASSERT_NE(openFile(kNoFile, path("cap.dat").c_str(), true), kNoFile);
@@ -516,12 +524,12 @@ TEST_F(RecordFileTest, CompactionMatchesTheSlotBySlotVersion) {
 
 TEST_F(RecordFileTest, CompactionRefusesSlotsNoLayoutCanHave) {
     // 65535 fields of 5000 bytes: a 327 MB slot.
-    Bytes b(1354 + 4 * 65535, 0);
+    Bytes b(recordAreaOffsetFor(65535), 0);
     std::memcpy(b.data(), "DATA0007", 8);
-    b[1278] = 0xFF;
-    b[1279] = 0xFF;
-    b[1280] = 4;
-    for (size_t f = 0; f < 65535; ++f) b[1354 + 4 * f] = 15;
+    b[kFieldCountOffset] = 0xFF;
+    b[kFieldCountOffset + 1] = 0xFF;
+    b[kCapacityOffset] = 4;
+    for (uint32_t f = 1; f <= 65535; ++f) b[typeEntryOffset(f)] = 15;
     b.push_back(10);  // slot 0 status low byte
     writeContents("huge.dat", b);
     ASSERT_NE(openFile(kNoFile, path("huge.dat").c_str(), true), kNoFile);
@@ -570,18 +578,30 @@ TEST_F(RecordFileTest, NavigationEdges) {
         std::function<int32_t(int32_t)> call;
         int32_t argument, result;
     } cases[] = {
-        {"next", nextRecord, -1, 1},     {"next", nextRecord, 1, 3},
-        {"next", nextRecord, 4, 5},      {"next", nextRecord, 5, 5},
-        {"next", nextRecord, 7, 7},      {"next", nextRecord, 12, 12},
-        {"previous", previousRecord, 0, 0}, {"previous", previousRecord, 1, 1},
-        {"previous", previousRecord, 3, 1}, {"previous", previousRecord, 5, 3},
-        {"previous", previousRecord, 9, 5}, {"previous", previousRecord, 50, 5},
-        {"ordinal", ordinalOf, 1, 1},    {"ordinal", ordinalOf, 3, 2},
-        {"ordinal", ordinalOf, 5, 3},    {"ordinal", ordinalOf, 4, -1},
-        {"ordinal", ordinalOf, 0, -1},   {"ordinal", ordinalOf, 10, -1},
-        {"ordinal", ordinalOf, -1, -1},  {"recordAt", recordAt, 0, -1},
-        {"recordAt", recordAt, 1, 1},    {"recordAt", recordAt, 3, 5},
-        {"recordAt", recordAt, 4, -1},   {"recordAt", recordAt, -2, -1},
+        {"next", nextRecord, -1, 1},
+        {"next", nextRecord, 1, 3},
+        {"next", nextRecord, 4, 5},
+        {"next", nextRecord, 5, 5},
+        {"next", nextRecord, 7, 7},
+        {"next", nextRecord, 12, 12},
+        {"previous", previousRecord, 0, 0},
+        {"previous", previousRecord, 1, 1},
+        {"previous", previousRecord, 3, 1},
+        {"previous", previousRecord, 5, 3},
+        {"previous", previousRecord, 9, 5},
+        {"previous", previousRecord, 50, 5},
+        {"ordinal", ordinalOf, 1, 1},
+        {"ordinal", ordinalOf, 3, 2},
+        {"ordinal", ordinalOf, 5, 3},
+        {"ordinal", ordinalOf, 4, -1},
+        {"ordinal", ordinalOf, 0, -1},
+        {"ordinal", ordinalOf, 10, -1},
+        {"ordinal", ordinalOf, -1, -1},
+        {"recordAt", recordAt, 0, -1},
+        {"recordAt", recordAt, 1, 1},
+        {"recordAt", recordAt, 3, 5},
+        {"recordAt", recordAt, 4, -1},
+        {"recordAt", recordAt, -2, -1},
         {"find 21", [](int32_t s) { return findStatus(21, s); }, 0, 4},
         {"find 5", [](int32_t s) { return findStatus(5, s); }, 0, 0},
         {"find 5", [](int32_t s) { return findStatus(5, s); }, 1, 6},
@@ -589,7 +609,8 @@ TEST_F(RecordFileTest, NavigationEdges) {
         {"find 0", [](int32_t s) { return findStatus(0, s); }, -5, 2},
         {"find 0", [](int32_t s) { return findStatus(0, s); }, 100, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.call(c.argument), c.result) << c.op << "(" << c.argument << ")";
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(c.argument), c.result) << c.op << "(" << c.argument << ")";
 }
 
 // ---- Search ----
@@ -601,9 +622,9 @@ TEST_F(RecordFileTest, RecordMatchesTextAnywhereIgnoringLetterCase) {
         const char* search;
         bool matches;
     } cases[] = {
-        {"xAAB", "ab", true},  {"xaab", "AB", true},   {"abc", "abd", false},
-        {"a-b", "A-B", true},  {"[", "{", false},      {"", "", true},
-        {"abc", "", true},     {"ab", "abc", false},   {"aaab", "aab", true},
+        {"xAAB", "ab", true}, {"xaab", "AB", true}, {"abc", "abd", false},
+        {"a-b", "A-B", true}, {"[", "{", false},    {"", "", true},
+        {"abc", "", true},    {"ab", "abc", false}, {"aaab", "aab", true},
     };
     for (const Case& c : cases) {
         putValue(0, 1, 0);
@@ -620,16 +641,22 @@ TEST_F(RecordFileTest, RecordMatchesNumbersExceptZero) {
         const char* search;
         bool matches;
     } cases[] = {
-        {7, 0, "7", true},      {0, 7, "7", true},         {0, 0, "0", false},
-        {70, 0, "7", false},    {0xFFFFFFFF, 0, "4294967295", false},
-        {300, 44, "44", true},  {300, 44, "300", true},    {0, 0, "", true},
+        {7, 0, "7", true},
+        {0, 7, "7", true},
+        {0, 0, "0", false},
+        {70, 0, "7", false},
+        {0xFFFFFFFF, 0, "4294967295", false},
+        {300, 44, "44", true},
+        {300, 44, "300", true},
+        {0, 0, "", true},
     };
     for (const Case& c : cases) {
         putValue(0, 1, c.first);
         putValue(0, 2, c.second);
         putText(0, 3, c.search[0] ? "text" : "");
         std::snprintf(recordFile.searchText, sizeof recordFile.searchText, "%s", c.search);
-        EXPECT_EQ(recordMatches(0), c.matches ? 0 : -1) << c.first << "," << c.second << " / " << c.search;
+        EXPECT_EQ(recordMatches(0), c.matches ? 0 : -1)
+            << c.first << "," << c.second << " / " << c.search;
     }
 }
 
@@ -647,8 +674,8 @@ TEST_F(RecordFileTest, SearchVisitsOnlyAlarms) {
         bool forward;
         int32_t from, result;
     } cases[] = {
-        {"ab", true, -1, 0},  {"ab", true, 0, 5},   {"ab", true, 5, -1},  {"ab", false, 5, 0},
-        {"ab", false, 0, -1}, {"ab", false, 99, 5}, {"7", true, 0, 3},    {"7", false, 3, -1},
+        {"ab", true, -1, 0},  {"ab", true, 0, 5},   {"ab", true, 5, -1}, {"ab", false, 5, 0},
+        {"ab", false, 0, -1}, {"ab", false, 99, 5}, {"7", true, 0, 3},   {"7", false, 3, -1},
         {"0", true, -1, -1},  {"LL", false, 5, 2},  {"", true, 2, 3},
     };
     for (const Case& c : cases) {
@@ -665,7 +692,7 @@ TEST_F(RecordFileTest, SearchVisitsOnlyAlarms) {
 void referenceSort(FileHandle f, uint64_t area, uint64_t rs, uint32_t capacity, uint32_t field) {
     referenceCompact(f, area, rs, capacity);
     uint8_t entry[4] = {};
-    fileRead(f, 1354 + 4 * (field - 1), entry, 4);
+    fileRead(f, typeEntryOffset(field), entry, kTypeEntryBytes);
     const uint16_t type = static_cast<uint16_t>(entry[0] | entry[1] << 8);
     const uint64_t offset = static_cast<uint64_t>(entry[2] | entry[3] << 8);
     auto status = [&](uint32_t s) {
@@ -681,7 +708,8 @@ void referenceSort(FileHandle f, uint64_t area, uint64_t rs, uint32_t capacity, 
         }
         uint8_t v[4] = {};
         fileRead(f, s * rs + offset, v, std::min<uint32_t>(fieldWidth(type), 4));
-        return std::to_string(static_cast<int32_t>(v[0] | v[1] << 8 | v[2] << 16 | uint32_t{v[3]} << 24));
+        return std::to_string(
+            static_cast<int32_t>(v[0] | v[1] << 8 | v[2] << 16 | uint32_t{v[3]} << 24));
     };
     Bytes a(rs), b(rs);
     bool exchanged = true;
@@ -706,8 +734,10 @@ TEST_F(RecordFileTest, NumbersSortByTheirText) {
     for (int32_t s = 0; s < 5; ++s) putValue(s, 1, values[s]);
     sortByField(1);
     std::vector<std::pair<uint16_t, int32_t>> got;
-    for (int32_t s = 0; s < 4; ++s) got.emplace_back(getStatus(s), static_cast<int32_t>(getValue(s, 1)));
-    const std::vector<std::pair<uint16_t, int32_t>> expected = {{10, -3}, {10, 10}, {21, 100}, {10, 9}};
+    for (int32_t s = 0; s < 4; ++s)
+        got.emplace_back(getStatus(s), static_cast<int32_t>(getValue(s, 1)));
+    const std::vector<std::pair<uint16_t, int32_t>> expected = {
+        {10, -3}, {10, 10}, {21, 100}, {10, 9}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(getStatus(4), StatusDeleted);
 }
@@ -722,7 +752,8 @@ TEST_F(RecordFileTest, SortMatchesTheExchangeSort) {
         const uint32_t capacity = recordFile.capacity;
         for (uint32_t s = 0; s < capacity; ++s) {
             setStatus(static_cast<int32_t>(s), statusChoices[random() % std::size(statusChoices)]);
-            putValue(static_cast<int32_t>(s), 1, static_cast<uint32_t>(static_cast<int>(random() % 40) - 10));
+            putValue(static_cast<int32_t>(s), 1,
+                     static_cast<uint32_t>(static_cast<int>(random() % 40) - 10));
             putText(static_cast<int32_t>(s), 2, texts[random() % std::size(texts)]);
             putValue(static_cast<int32_t>(s), 3, s);  // tells equal keys apart
             putText(static_cast<int32_t>(s), 4, texts[random() % std::size(texts)]);
@@ -755,7 +786,7 @@ TEST_F(RecordFileTest, SortDoesNothingForFieldZeroOrTinyFiles) {
     EXPECT_EQ(contents("db.dat"), before);
 
     Bytes tiny = before;
-    tiny[1280] = 2;
+    tiny[kCapacityOffset] = 2;
     writeContents("tiny.dat", tiny);
     ASSERT_NE(openFile(kNoFile, path("tiny.dat").c_str(), true), kNoFile);
     sortByField(1);

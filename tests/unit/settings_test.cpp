@@ -16,6 +16,7 @@
 #include "storage/data_locations.h"
 #include "test_files.h"
 #include "util/time_value.h"
+#include "util/user_interface.h"
 
 namespace {
 
@@ -107,53 +108,107 @@ TEST_F(SettingsTest, LoadStates) {
     const std::string restored = "Backup found and restored.";
     const std::string reset = "Reset configuration settings?";
     const LoadCase cases[] = {
-        {"main current", main1270, backup1270, {}, 5, 11, {}},
-        {"main only", main1270, std::nullopt, {}, 5, 11, {}},
-        {"backup only", std::nullopt, backup1270, {}, 6, 22, {{0, restored}}},
+        {"main current", main1270, backup1270, {}, SettingsLoaded, 11, {}},
+        {"main only", main1270, std::nullopt, {}, SettingsLoaded, 11, {}},
+        {"backup only",
+         std::nullopt,
+         backup1270,
+         {},
+         SettingsFromBackup,
+         22,
+         {{BoxMessage, restored}}},
         {"main other 1.2 digits",
          settingsFile("TOCK1269", 11),
          backup1270,
          {},
-         6,
+         SettingsFromBackup,
          22,
-         {{0, restored}}},
-        {"main garbage", std::string(2008, 'x'), backup1270, {}, 6, 22, {{0, restored}}},
-        {"main empty", std::string(), backup1270, {}, 6, 22, {{0, restored}}},
-        {"main cut inside digits", std::string("TOCK127"), backup1270, {}, 6, 22, {{0, restored}}},
-        {"main older format", settingsFile("TOCK1260", 11), backup1270, {}, 7, 11, {}},
-        {"backup older format", std::nullopt, settingsFile("TOCK1260", 22), {}, 7, 22, {}},
-        {"main before 1.2", settingsFile("TOCK1170", 11), backup1270, {}, 0, 99, {{0, refused}}},
-        {"main only the product tag", std::string("TOCK"), backup1270, {}, 0, 99, {{0, refused}}},
+         {{BoxMessage, restored}}},
+        {"main garbage",
+         std::string(2008, 'x'),
+         backup1270,
+         {},
+         SettingsFromBackup,
+         22,
+         {{BoxMessage, restored}}},
+        {"main empty",
+         std::string(),
+         backup1270,
+         {},
+         SettingsFromBackup,
+         22,
+         {{BoxMessage, restored}}},
+        {"main cut inside digits",
+         std::string("TOCK127"),
+         backup1270,
+         {},
+         SettingsFromBackup,
+         22,
+         {{BoxMessage, restored}}},
+        {"main older format",
+         settingsFile("TOCK1260", 11),
+         backup1270,
+         {},
+         SettingsUpgraded,
+         11,
+         {}},
+        {"backup older format",
+         std::nullopt,
+         settingsFile("TOCK1260", 22),
+         {},
+         SettingsUpgraded,
+         22,
+         {}},
+        {"main before 1.2",
+         settingsFile("TOCK1170", 11),
+         backup1270,
+         {},
+         SettingsLoadEnd,
+         99,
+         {{BoxMessage, refused}}},
+        {"main only the product tag",
+         std::string("TOCK"),
+         backup1270,
+         {},
+         SettingsLoadEnd,
+         99,
+         {{BoxMessage, refused}}},
         {"backup before 1.2",
          std::nullopt,
          settingsFile("TOCK0999", 22),
          {},
-         0,
+         SettingsLoadEnd,
          99,
-         {{0, refused}}},
+         {{BoxMessage, refused}}},
         {"both unusable, reset",
          std::string("junk"),
          settingsFile("TOCK1299", 22),
-         {1},
+         {BoxFirstButton},
+         SettingsDefaults,
          2,
-         2,
-         {{1, reset}}},
+         {{BoxConfirm, reset}}},
         {"both unusable, refused",
          std::string("junk"),
          std::string("more junk"),
-         {2},
-         0,
+         {BoxSecondButton},
+         SettingsLoadEnd,
          99,
-         {{1, reset}}},
+         {{BoxConfirm, reset}}},
         {"both unusable, closed by timer",
          std::string("junk"),
          std::string(),
-         {0},
-         0,
+         {BoxClosedByTimer},
+         SettingsLoadEnd,
          99,
-         {{1, reset}}},
-        {"no files", std::nullopt, std::nullopt, {}, 2, 2, {}},
-        {"main unusable, no backup", std::string("junk"), std::nullopt, {}, 2, 2, {}},
+         {{BoxConfirm, reset}}},
+        {"no files", std::nullopt, std::nullopt, {}, SettingsDefaults, 2, {}},
+        {"main unusable, no backup",
+         std::string("junk"),
+         std::nullopt,
+         {},
+         SettingsDefaults,
+         2,
+         {}},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,8 +266,8 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
         old.wallpaperSeed = 5;
         old.transparencyLevel = 9;
         old.transparencyOn = 1;
-        old.databaseLocationMode = 2;
-        old.dataDirectoryMode = 1;
+        old.databaseLocationMode = LocationCopyFromAtStartup;
+        old.dataDirectoryMode = DataInProgramDirectory;
         old.exclusionEnabled = 1;
         old.exclusionStart = 77;
         old.syncRangeEnabled = 0;
@@ -236,18 +291,18 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
         EXPECT_EQ(settings.wallpaperSeed, 31337u);
         EXPECT_EQ(settings.transparencyLevel, 125u);
         EXPECT_EQ(settings.transparencyOn, 0u);
-        EXPECT_EQ(settings.dataDirectoryMode, 0u);
+        EXPECT_EQ(settings.dataDirectoryMode, DataInUserFolder);
         EXPECT_EQ(settings.exclusionEnabled, 0u);
         EXPECT_EQ(settings.exclusionStart, 0u);
         EXPECT_EQ(settings.syncRangeEnabled, 1u);
         EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
         if (c.copied) {
-            EXPECT_EQ(settings.databaseLocationMode, 0u);
+            EXPECT_EQ(settings.databaseLocationMode, LocationDefault);
             EXPECT_EQ(std::string(currentDatabasePath), data + "sTokAlm.dat");
             EXPECT_EQ(readFileBytes(hostPath(data + "sTokAlm.dat")),
                       std::string("DATA-old-alarms"));
         } else {
-            EXPECT_EQ(settings.databaseLocationMode, 1u);
+            EXPECT_EQ(settings.databaseLocationMode, LocationCustom);
             EXPECT_STREQ(currentDatabasePath, "\\unchanged\\sTokAlm.dat");
             EXPECT_FALSE(readFileBytes(hostPath(data + "sTokAlm.dat")));
         }
@@ -267,7 +322,7 @@ TEST_F(SettingsTest, UpgradeWithoutRoomForTheTargetCopiesNothing) {
     setPath(dataDirectory, "\\" + std::string(590, 'd') + "\\");  // 592 + 11 > 599
 
     ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
-    EXPECT_EQ(settings.databaseLocationMode, 0u);
+    EXPECT_EQ(settings.databaseLocationMode, LocationDefault);
     EXPECT_EQ(readFileBytes(hostPath(mine)), std::string("DATA-mine"));
 }
 
@@ -411,7 +466,10 @@ TEST_F(SettingsTest, SaveCopiesTheDatabaseOnlyAtExitInCopyToMode) {
         bool copied;
     };
     const Case cases[] = {
-        {3, true, true}, {3, false, false}, {0, true, false}, {1, true, false}, {2, true, false}};
+        {LocationCopyToAtShutdown, true, true},   {LocationCopyToAtShutdown, false, false},
+        {LocationDefault, true, false},           {LocationCustom, true, false},
+        {LocationCopyFromAtStartup, true, false},
+    };
     const std::string configured = programPath(root + "configured.dat");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " atExit " << c.atExit);

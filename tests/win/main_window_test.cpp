@@ -15,6 +15,7 @@
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
+#include "util/version.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class MainWindowProc : public ::testing::Test {
         windowClass.hInstance = appInstance;
         windowClass.lpszClassName = "AlarmBoxUnderTest";
         RegisterClassExA(&windowClass);
-        window_ = CreateWindowExA(0, "AlarmBoxUnderTest", "Tockwise 1.27", WS_OVERLAPPEDWINDOW, 100,
+        window_ = CreateWindowExA(0, "AlarmBoxUnderTest", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 100,
                                   100, 520, 400, nullptr, nullptr, appInstance, nullptr);
         ASSERT_NE(window_, nullptr);
         resetProgramState();

@@ -17,6 +17,7 @@
 #include "core/app_state.h"
 #include "core/user_interface_win32.h"
 #include "resource.h"
+#include "util/version.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST_P(MessageBoxModes, ShowTheirButtonsAndLines) {
 
     char caption[64] = {};
     GetWindowTextA(box, caption, sizeof caption);
-    EXPECT_STREQ(caption, "Tockwise 1.27");
+    EXPECT_STREQ(caption, TOCKWISE_TITLE);
     const LONG style = GetWindowLongA(box, GWL_STYLE);
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_FALSE(style & WS_SYSMENU) << "no close box";

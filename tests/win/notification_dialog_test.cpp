@@ -29,6 +29,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::vector<HWND> dialogsWith(int controlId) {
             char className[16] = {};
             GetClassNameA(window, className, sizeof className);
             GetWindowTextA(window, caption, sizeof caption);
-            if (std::string(className) == "#32770" && std::string(caption) == "Tockwise 1.27" &&
+            if (std::string(className) == "#32770" && std::string(caption) == TOCKWISE_TITLE &&
                 IsWindowVisible(window) && GetDlgItem(window, s->id)) {
                 s->found.push_back(window);
             }

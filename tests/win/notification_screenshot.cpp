@@ -15,6 +15,7 @@
 #include "test_files.h"
 #include "ui/dialogs/notification_dialog.h"
 #include "util/text.h"
+#include "util/version.h"
 
 int showNotificationForScreenshot() {
     resetProgramState();
@@ -37,7 +38,7 @@ int showNotificationForScreenshot() {
     DueRecord = 1;
     std::thread activate([] {
         Sleep(1500);
-        if (HWND box = FindWindowA("#32770", "Tockwise 1.27")) SetForegroundWindow(box);
+        if (HWND box = FindWindowA("#32770", TOCKWISE_TITLE)) SetForegroundWindow(box);
     });
     runNotification();
     activate.join();

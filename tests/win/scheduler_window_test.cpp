@@ -22,6 +22,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "util/time_value.h"
+#include "util/version.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class SchedulerWindow : public ::testing::Test {
         windowClass.hInstance = appInstance;
         windowClass.lpszClassName = "AlarmBoxUnderTest";
         RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "AlarmBoxUnderTest", "Tockwise 1.27", WS_OVERLAPPEDWINDOW, 100,
+        window = CreateWindowExA(0, "AlarmBoxUnderTest", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 100,
                                  100, 520, 400, nullptr, nullptr, appInstance, nullptr);
         ASSERT_NE(window, nullptr);
         MainWindow = window;

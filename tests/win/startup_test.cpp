@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "util/version.h"
+
 namespace {
 
 constexpr DWORD kWaitMs = 10000;
-constexpr const char* kTitle = "Tockwise 1.27";
+constexpr const char* kTitle = TOCKWISE_TITLE;
 
 std::string exeWindowsPath() {
     // The build records a Unix path; Wine's drive Z: is the Unix root.
@@ -201,6 +203,50 @@ class ProgramRun : public ::testing::Test {
 
     std::vector<PROCESS_INFORMATION> runs_;
 };
+
+// The version block and the manifest come from the project version, as the
+// captions do.
+TEST(ProgramFile, VersionBlockAndManifestCarryTheProjectVersion) {
+    const std::string exe = exeWindowsPath();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), TOCKWISE_VERSION_MAJOR);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionMS), TOCKWISE_VERSION_MINOR);
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), TOCKWISE_VERSION_PATCH);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), TOCKWISE_VERSION_BUILD);
+    const std::pair<const char*, const char*> values[] = {
+        {"FileDescription", TOCKWISE_TITLE},
+        {"FileVersion", TOCKWISE_VERSION_FULL},
+        {"ProductName", TOCKWISE_TITLE},
+        {"ProductVersion", TOCKWISE_VERSION},
+    };
+    for (auto [name, expected] : values) {
+        char* text = nullptr;
+        const std::string key = std::string("\\StringFileInfo\\040904b0\\") + name;
+        ASSERT_TRUE(
+            VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void**>(&text), &length))
+            << name;
+        EXPECT_STREQ(text, expected) << name;
+    }
+
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                               SizeofResource(module, found));
+    FreeLibrary(module);
+    EXPECT_NE(manifest.find(std::string("version=\"") + TOCKWISE_VERSION_FULL + "\""),
+              std::string::npos);
+    EXPECT_NE(manifest.find(std::string("<description>") + TOCKWISE_TITLE + "</description>"),
+              std::string::npos);
+}
 
 TEST_F(ProgramRun, FirstStartCreatesDatabaseAndEndSavesSettings) {
     PROCESS_INFORMATION run = start();

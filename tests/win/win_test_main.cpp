@@ -8,6 +8,7 @@
 #include "core/app_state.h"
 #include "core/user_interface_win32.h"
 #include "ui/dialogs/message_box.h"
+#include "util/version.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ int showMessageBoxForScreenshot() {
     // script gives the virtual desktop the X focus meanwhile.
     std::thread activate([] {
         Sleep(1500);
-        if (HWND box = FindWindowA("#32770", "Tockwise 1.27")) SetForegroundWindow(box);
+        if (HWND box = FindWindowA("#32770", TOCKWISE_TITLE)) SetForegroundWindow(box);
     });
     boxMode = BoxConfirm;
     boxLine1 = "This will disable alarms for 2 hours";

@@ -30,6 +30,7 @@
 #include "util/text.h"
 #include "util/time_value.h"
 #include "util/user_interface.h"
+#include "util/version.h"
 
 bool editorOpen;
 bool templateEditing;
@@ -39,8 +40,6 @@ namespace {
 
 constexpr int kToolbarId = 1100;
 constexpr int kStatusBarId = 1101;
-constexpr int kErrorNoFreeSlot = 0;
-constexpr int kErrorNoAlarm = 1;
 constexpr int kDays = 7;
 
 // The twelve commands in toolbar order; 0 is a separator.
@@ -312,7 +311,7 @@ void initialise(HWND dlg) {
     for (const FixedTooltip& t : kFixedTooltips) addTooltip(dlg, t.id, t.text);
 
     editor.statusBar =
-        CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "Tockwise 1.27", dlg, kStatusBarId);
+        CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, dlg, kStatusBarId);
     const int parts[2] = {250, -1};
     SendMessageA(editor.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     DragAcceptFiles(dlg, TRUE);
@@ -430,7 +429,7 @@ void gotoCommand(HWND dlg) {
     if (showMessageBox(dlg) != BoxFirstButton) return;
     const int32_t s = recordAt(static_cast<int32_t>(parseDecimal(input)));
     if (s == -1) {
-        recordError(kErrorNoAlarm);
+        recordError(ErrorNoAlarm);
         return;
     }
     showSlot(dlg, s);
@@ -455,7 +454,7 @@ void onToolbarCommand(HWND dlg, int command) {
             saveRecord(dlg);
             const int32_t s = addAlarm();
             if (s == -1) {
-                recordError(kErrorNoFreeSlot);
+                recordError(ErrorNoFreeSlot);
                 break;
             }
             currentSlot = s;
@@ -471,7 +470,7 @@ void onToolbarCommand(HWND dlg, int command) {
             if (s != -1) copyRecord(currentSlot, s);
             releaseDatabase();
             if (s == -1) {
-                recordError(kErrorNoFreeSlot);
+                recordError(ErrorNoFreeSlot);
                 break;
             }
             currentSlot = s;

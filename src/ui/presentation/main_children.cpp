@@ -18,6 +18,7 @@
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/time_value.h"
+#include "util/version.h"
 
 HWND mainToolbar;
 HWND viewList;
@@ -36,7 +37,7 @@ char previewLines[kPreviewLineCount][kPreviewLineSize];
 
 namespace {
 
-constexpr const char* kProgramTitle = "Tockwise 1.27";
+constexpr const char* kProgramTitle = TOCKWISE_TITLE;
 
 // The main toolbar's buttons, by command id; 0 is a separator.
 constexpr int kMainButtons[] = {4, 5, 6, 7, 0, 10, 11, 0, 13, 0, 12};
