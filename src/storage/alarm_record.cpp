@@ -53,7 +53,11 @@ bool createAlarmSchema() {
     finishLayout();
     // Slot 0: an ordinary, disabled, all-zero alarm.
     allocateRecord();
-    return true;
+    // createFile holds a new file without sharing. The open database is held
+    // as openFile holds it, with read sharing, so that the backup copies and
+    // the copy at exit can read it.
+    closeFile(recordFile.file);
+    return openFile(kNoFile, currentDatabasePath, true) != kNoFile;
 }
 
 int32_t addAlarm() {

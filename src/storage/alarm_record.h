@@ -241,7 +241,8 @@ TimeValue readAlarmTime(int32_t slot);
 void writeNewAlarmDefaults(int32_t slot, TimeValue time);
 
 // Creates the alarm database at currentDatabasePath: 25 fields and one
-// all-zero alarm in slot 0. False when the file cannot be created.
+// all-zero alarm in slot 0, then holds it open as openDatabase does (writable,
+// others may read). False when the file cannot be created or reopened.
 bool createAlarmSchema();
 
 // A new alarm slot for the editor, copied from the Normal template when there

@@ -8,13 +8,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/app_state.h"
 #include "program_state.h"
+#include "schedule/database_switch.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
+#include "storage/record_file.h"
 #include "storage/settings.h"
+#include "test_files.h"
 #include "util/version.h"
 
 namespace {
@@ -142,6 +146,7 @@ class BackupTimerTest : public MainWindowProc {
     }
 
     void TearDown() override {
+        resetProgramState();  // closes a database a test opened here
         for (const char* name :
              {"sTokAlm.dat", "dTokAlm.dat", "sTokAlm.dat Bak", "dTokAlm.dat Bak"}) {
             DeleteFileA((folder_ + name).c_str());
@@ -173,6 +178,22 @@ TEST_F(BackupTimerTest, CopiesBothFilesOnceWhenTheDatabaseIsFree) {
     EXPECT_TRUE(exists("sTokAlm.dat Bak"));
     EXPECT_TRUE(exists("dTokAlm.dat Bak"));
     EXPECT_FALSE(timerWasArmed(BackupTimer)) << "one backup per start";
+}
+
+// A database created in this run ("New", or start-up without one) is held
+// open as an opened one is, with read sharing, so the copies can read it.
+TEST_F(BackupTimerTest, CopiesADatabaseCreatedInThisRun) {
+    ASSERT_TRUE(createDatabaseAt((folder_ + "sTokAlm.dat").c_str()));
+    ASSERT_NE(recordFile.file, kNoFile);
+    SetTimer(window_, BackupTimer, kBackupDelayMs, nullptr);
+    SendMessageA(window_, WM_TIMER, BackupTimer, 0);
+
+    const auto database = readFileBytes(folder_ + "sTokAlm.dat");
+    ASSERT_TRUE(database);
+    EXPECT_EQ(database->size(), 8994u);
+    EXPECT_EQ(readFileBytes(folder_ + "sTokAlm.dat Bak"), database);
+    EXPECT_EQ(readFileBytes(folder_ + "dTokAlm.dat Bak"), std::optional<std::string>("settings"));
+    EXPECT_NE(recordFile.file, kNoFile) << "the database stays open";
 }
 
 TEST_F(BackupTimerTest, WaitsForTheNextExpiryWhileTheDatabaseIsBusy) {

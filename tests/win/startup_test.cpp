@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
+#include "storage/settings.h"
+#include "test_files.h"
 #include "util/version.h"
 
 namespace {
@@ -264,6 +267,30 @@ TEST_F(ProgramRun, FirstStartCreatesDatabaseAndEndSavesSettings) {
     std::vector<char> saved = readFile(dataFolder() + "dTokAlm.dat");
     ASSERT_EQ(saved.size(), 2008u);
     EXPECT_EQ(std::string(saved.data(), 8), "TOCK1270");
+}
+
+// The database a start creates is held as an opened one is, with read
+// sharing: the "Copy to this file at shutdown" copy at the end can read it.
+TEST_F(ProgramRun, FirstRunInCopyToModeLeavesACopyOfTheNewDatabase) {
+    TempDirectory elsewhere("tockwise-copy-to");
+    ASSERT_TRUE(elsewhere.ok());
+    const std::string copy = elsewhere.program() + "Copy of alarms.dat";
+    Settings record{};
+    record.databaseLocationMode = LocationCopyToAtShutdown;
+    setField(record.alarmDatabasePath, copy);
+    ASSERT_TRUE(makeSettingsFile(hostPath(dataFolder() + "dTokAlm.dat"), record));
+
+    PROCESS_INFORMATION run = start();
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    const std::string database = dataFolder() + "sTokAlm.dat";
+    EXPECT_EQ(fileSizeOf(database), 8994) << "no database was created";
+    EXPECT_EQ(fileSizeOf(copy), -1) << "copied before the end";
+    endThroughSessionEnd(run, window);
+
+    const std::vector<char> created = readFile(database);
+    ASSERT_EQ(created.size(), 8994u);
+    EXPECT_EQ(readFile(copy), created) << "the copy at exit is missing or differs";
 }
 
 TEST_F(ProgramRun, SecondStartEndsAtOnceAndLeavesTheFirstAlone) {
