@@ -234,6 +234,8 @@ void layoutMainWindow(HWND window, int width, int height) {
                                         calendarSize.cx, calendarSize.cy);
     if (statusBar) {
         SendMessageA(mainStatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(l.statusParts));
+        // New parts may come up empty (Wine's do); write them again at once.
+        updateMainStatusBar();
     }
     if (l.placesPreview) {
         MoveWindow(monthCalendar, l.calendar.x, l.calendar.y, l.calendar.width, l.calendar.height,

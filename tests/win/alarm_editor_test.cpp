@@ -1,0 +1,326 @@
+// The real alarm editor in-process: the controls each action and repeat type
+// shows, the day buttons, loading and saving, navigation with wrap-around,
+// delete, Cancel on a new alarm, and the toolbar of an instant alarm.
+#include "ui/dialogs/alarm_editor.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "core/app_state.h"
+#include "data_files.h"
+#include "program_state.h"
+#include "resource.h"
+#include "storage/alarm_record.h"
+#include "storage/data_locations.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "test_files.h"
+#include "ui/dialogs/message_box.h"
+#include "util/text.h"
+
+namespace {
+
+// Answers the next message box of this process with one of its buttons.
+class BoxAnswer {
+  public:
+    explicit BoxAnswer(int button) {
+        worker_ = std::thread([this, button] {
+            for (int i = 0; i < 500 && !done_; ++i) {
+                if (HWND box = findBox()) {
+                    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                    return;
+                }
+                Sleep(10);
+            }
+        });
+    }
+    ~BoxAnswer() {
+        done_ = true;
+        worker_.join();
+    }
+
+  private:
+    static HWND findBox() {
+        HWND found = nullptr;
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                char className[16] = {};
+                GetClassNameA(window, className, sizeof className);
+                if (std::string(className) == "#32770" && IsWindowVisible(window) &&
+                    GetDlgItem(window, IDC_BOX_SEPARATOR)) {
+                    *reinterpret_cast<HWND*>(param) = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    std::atomic<bool> done_{false};
+    std::thread worker_;
+};
+
+class AlarmEditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetProgramState();
+        applyDefaults();
+        templateEditing = false;
+        ASSERT_TRUE(tmp_.ok());
+        copyText(tmp_.program().c_str(), dataDirectory);
+        copyText(tmp_.program().c_str(), programDirectory);
+    }
+
+    void TearDown() override {
+        if (IsWindow(dlg_)) DestroyWindow(dlg_);
+        closeFile(recordFile.file);
+    }
+
+    void openWith(const std::vector<AlarmSpec>& alarms) {
+        ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat", alarms));
+    }
+
+    void open(int32_t slot, EditorMode mode = EditExisting) {
+        currentSlot = slot;
+        editorMode = mode;
+        dlg_ = createAlarmEditor(nullptr);
+        ASSERT_NE(dlg_, nullptr);
+        toolbar_ = FindWindowExA(dlg_, nullptr, TOOLBARCLASSNAMEA, nullptr);
+        status_ = FindWindowExA(dlg_, nullptr, STATUSCLASSNAMEA, nullptr);
+        ASSERT_NE(toolbar_, nullptr);
+    }
+
+    void command(int id) { SendMessageA(dlg_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void choose(int listId, int index) {
+        SendDlgItemMessageA(dlg_, listId, CB_SETCURSEL, index, 0);
+        SendMessageA(dlg_, WM_COMMAND, MAKEWPARAM(listId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dlg_, listId)));
+    }
+    bool visible(int id) const { return IsWindowVisible(GetDlgItem(dlg_, id)) != FALSE; }
+    bool enabled(int id) const { return IsWindowEnabled(GetDlgItem(dlg_, id)) != FALSE; }
+    bool ticked(int id) const { return IsDlgButtonChecked(dlg_, id) == BST_CHECKED; }
+    std::string text(int id) const {
+        char buffer[600] = {};
+        GetDlgItemTextA(dlg_, id, buffer, sizeof buffer);
+        return buffer;
+    }
+    std::string status(int part) const {
+        char buffer[128] = {};
+        SendMessageA(status_, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(buffer));
+        return buffer;
+    }
+    std::string alarmText(int32_t slot) const {
+        char buffer[300];
+        return readText(slot, FieldAlarmText, buffer, sizeof buffer);
+    }
+
+    HWND dlg_ = nullptr, toolbar_ = nullptr, status_ = nullptr;
+    TempDirectory tmp_{"tockwise-editor"};
+};
+
+TEST_F(AlarmEditorTest, ControlsFollowTheChosenAction) {
+    openWith({{.text = "Wake"}});
+    open(0);
+    ShowWindow(dlg_, SW_SHOW);
+    ASSERT_TRUE(visible(IDC_EDIT_REPEAT_SOUND));
+
+    choose(IDC_EDIT_ACTION, ActionRemoteShutdown);
+    EXPECT_TRUE(visible(IDC_EDIT_TARGET));
+    EXPECT_EQ(text(IDC_EDIT_TARGET_LABEL), "Name");
+    EXPECT_FALSE(visible(IDC_EDIT_CHANGE));
+    EXPECT_EQ(text(IDC_EDIT_TIMING_GROUP), "Warn");
+    EXPECT_FALSE(visible(IDC_EDIT_REPEAT_SOUND));
+    EXPECT_FALSE(visible(IDC_EDIT_PARAMETERS));
+
+    choose(IDC_EDIT_ACTION, ActionWallpaper);
+    EXPECT_EQ(text(IDC_EDIT_TARGET_LABEL), "Folder");
+    EXPECT_TRUE(visible(IDC_EDIT_CHANGE));
+    EXPECT_FALSE(visible(IDC_EDIT_TIMING_GROUP));
+    EXPECT_FALSE(visible(IDC_EDIT_USE));
+    EXPECT_FALSE(visible(IDC_EDIT_VALUE));
+    EXPECT_FALSE(visible(IDC_EDIT_REPEAT_SOUND));
+
+    choose(IDC_EDIT_ACTION, ActionRunFile);
+    EXPECT_TRUE(visible(IDC_EDIT_PARAMETERS));
+    EXPECT_EQ(text(IDC_EDIT_TARGET_LABEL), "File");
+
+    // "Use" puts 10 into the value and enables it; clearing it puts 0.
+    CheckDlgButton(dlg_, IDC_EDIT_USE, BST_CHECKED);
+    command(IDC_EDIT_USE);
+    EXPECT_EQ(text(IDC_EDIT_VALUE), "10");
+    EXPECT_TRUE(enabled(IDC_EDIT_VALUE));
+    EXPECT_TRUE(visible(IDC_EDIT_NEURON)) << "a warned action with a warning";
+    CheckDlgButton(dlg_, IDC_EDIT_USE, BST_UNCHECKED);
+    command(IDC_EDIT_USE);
+    EXPECT_EQ(text(IDC_EDIT_VALUE), "0");
+    EXPECT_FALSE(enabled(IDC_EDIT_VALUE));
+    EXPECT_FALSE(visible(IDC_EDIT_NEURON));
+}
+
+TEST_F(AlarmEditorTest, RepeatTypesAndDayButtons) {
+    openWith({{.weekDays = {1, 0, 0, 0, 0, 0, 1}}});
+    open(0);
+    ShowWindow(dlg_, SW_SHOW);
+
+    choose(IDC_EDIT_REPEAT_TYPE, RepeatSetOnBoot);
+    EXPECT_FALSE(enabled(IDC_EDIT_TIME));
+    EXPECT_FALSE(enabled(IDC_EDIT_DATE));
+    EXPECT_TRUE(visible(IDC_EDIT_INTERVAL));
+    EXPECT_TRUE(visible(IDC_EDIT_UNIT));
+    EXPECT_FALSE(visible(IDC_EDIT_SUNDAY));
+
+    choose(IDC_EDIT_REPEAT_TYPE, RepeatSelectedDays);
+    EXPECT_TRUE(enabled(IDC_EDIT_TIME));
+    EXPECT_FALSE(visible(IDC_EDIT_INTERVAL));
+    EXPECT_FALSE(visible(IDC_EDIT_UNIT));
+    for (int id = IDC_EDIT_ALL_DAYS; id <= IDC_EDIT_SATURDAY; ++id) EXPECT_TRUE(visible(id)) << id;
+
+    command(IDC_EDIT_WORK_DAYS);
+    std::string days;
+    for (int d = 0; d < 7; ++d) days += ticked(IDC_EDIT_SUNDAY + d) ? '1' : '0';
+    EXPECT_EQ(days, "0111110");
+    command(IDC_EDIT_ALL_DAYS);
+    for (int d = 0; d < 7; ++d) EXPECT_TRUE(ticked(IDC_EDIT_SUNDAY + d));
+    command(IDC_EDIT_NO_DAYS);
+    for (int d = 0; d < 7; ++d) EXPECT_FALSE(ticked(IDC_EDIT_SUNDAY + d));
+}
+
+TEST_F(AlarmEditorTest, LoadsAndSavesEveryField) {
+    TimeValue at;
+    ASSERT_TRUE(civilToTime({2026, 12, 0, 24, 7, 30, 0, 0}, &at));
+    openWith({{.repeatType = RepeatEvery,
+               .time = at,
+               .repeatInterval = 3,
+               .text = "Tea",
+               .target = "C:\\bell.wav",
+               .action = ActionPlayWaveFile,
+               .flags = 10,
+               .repeatUnit = UnitHours,
+               .warnOrCutoff = 5}});
+    open(0);
+    EXPECT_TRUE(ticked(IDC_EDIT_LOG));
+    EXPECT_TRUE(ticked(IDC_EDIT_SUBTLE));
+    EXPECT_FALSE(ticked(IDC_EDIT_NEURON));
+    EXPECT_FALSE(ticked(IDC_EDIT_CASUAL));
+    EXPECT_TRUE(ticked(IDC_EDIT_USE));
+    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "3");
+    EXPECT_EQ(text(IDC_EDIT_TEXT), "Tea");
+    EXPECT_EQ(status(0), "Alarm 1 of 1");
+    EXPECT_EQ(status(1), "Alarm On");
+
+    SetDlgItemTextA(dlg_, IDC_EDIT_INTERVAL, "");
+    SetDlgItemTextA(dlg_, IDC_EDIT_TEXT, std::string(320, 'x').c_str());
+    CheckDlgButton(dlg_, IDC_EDIT_CASUAL, BST_CHECKED);
+    command(1);  // Save and Close
+    EXPECT_FALSE(IsWindow(dlg_));
+    EXPECT_FALSE(editorOpen);
+    EXPECT_EQ(readNumber(0, FieldRepeatInterval), 1u) << "an empty interval is stored as 1";
+    EXPECT_EQ(readNumber(0, FieldFlags), 11u);
+    EXPECT_EQ(readNumber(0, FieldRepeatUnit), UnitHours);
+    EXPECT_EQ(readNumber(0, FieldWarnOrCutoff), 5u);
+    EXPECT_EQ(readAlarmTime(0), at);
+    EXPECT_EQ(alarmText(0).size(), 298u) << "texts are cut at 298 characters";
+    EXPECT_EQ(editorMode, EditExisting);
+}
+
+TEST_F(AlarmEditorTest, NextAndPreviousWrapAndTheToggleFollowsTheAlarm) {
+    openWith({{.text = "one"}, {.enabled = 0, .text = "two"}, {.text = "three"}});
+    open(2);
+    command(9);  // Next on the last alarm
+    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(text(IDC_EDIT_TEXT), "one");
+    command(8);  // Previous on the first
+    EXPECT_EQ(currentSlot, 2);
+    command(8);
+    EXPECT_EQ(currentSlot, 1);
+    EXPECT_EQ(status(1), "Alarm Off");
+    EXPECT_FALSE(SendMessageA(toolbar_, TB_ISBUTTONCHECKED, 3, 0));
+    EXPECT_EQ(status(0), "Alarm 2 of 3");
+}
+
+TEST_F(AlarmEditorTest, DeleteShowsTheAlarmBeforeAndClosesAfterTheLast) {
+    openWith({{.text = "one"}, {.text = "two"}, {.text = "three"}});
+    open(2);
+    {
+        BoxAnswer yes(IDC_BOX_BUTTON1);
+        command(6);
+    }
+    EXPECT_EQ(getStatus(2), StatusDeleted);
+    EXPECT_EQ(currentSlot, 1) << "the alarm before the deleted one";
+    {
+        BoxAnswer yes(IDC_BOX_BUTTON1);
+        command(6);
+    }
+    EXPECT_EQ(currentSlot, 0);
+    {
+        BoxAnswer no(IDC_BOX_BUTTON2);
+        command(6);
+    }
+    EXPECT_EQ(getStatus(0), StatusInUse) << "declined";
+    {
+        BoxAnswer yes(IDC_BOX_BUTTON1);
+        command(6);
+    }
+    EXPECT_EQ(getStatus(0), StatusDeleted);
+    EXPECT_FALSE(IsWindow(dlg_)) << "deleting the only alarm closes the editor";
+}
+
+TEST_F(AlarmEditorTest, CancelOnANewAlarmDeletesItUnlessItWasSavedOnce) {
+    openWith({{.text = "old"}});
+    int32_t slot = addAlarm();
+    ASSERT_EQ(editorMode, NewBlank);
+    open(slot, editorMode);
+    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "10") << "the new-alarm defaults";
+    EXPECT_TRUE(ticked(IDC_EDIT_REPEAT_SOUND));
+    command(2);
+    EXPECT_EQ(editorMode, CancelledNew);
+
+    slot = addAlarm();
+    open(slot, editorMode);
+    command(9);  // saves the new alarm and moves on
+    command(2);
+    EXPECT_EQ(editorMode, EditExisting);
+    EXPECT_EQ(getStatus(slot), StatusInUse);
+}
+
+TEST_F(AlarmEditorTest, DeletingANewAlarmThenCancellingKeepsTheAlarmShown) {
+    openWith({{.text = "keep"}});
+    const int32_t slot = addAlarm();
+    open(slot, editorMode);
+    {
+        BoxAnswer yes(IDC_BOX_BUTTON1);
+        command(6);
+    }
+    ASSERT_EQ(currentSlot, 0);
+    command(2);
+    EXPECT_EQ(editorMode, EditExisting) << "Cancel must not delete the alarm shown now";
+}
+
+TEST_F(AlarmEditorTest, CopyIsFilledAtOnceAndCancelRemovesIt) {
+    openWith({{.text = "source"}, {.status = StatusDeleted, .text = "stale"}});
+    open(0);
+    command(5);
+    ASSERT_EQ(currentSlot, 1) << "the deleted slot is reused";
+    EXPECT_EQ(alarmText(1), "source");
+    EXPECT_EQ(status(0), "Alarm 2 of 2");
+    command(2);
+    EXPECT_EQ(editorMode, CancelledNew);
+}
+
+TEST_F(AlarmEditorTest, InstantAlarmEnablesOnlySaveCancelToggleTestAndHelp) {
+    openWith({{}});
+    open(0, InstantBlank);
+    std::string buttons;
+    for (int id = 1; id <= 12; ++id) {
+        buttons += SendMessageA(toolbar_, TB_ISBUTTONENABLED, id, 0) ? '1' : '0';
+    }
+    EXPECT_EQ(buttons, "111000100001");
+}
+
+}  // namespace
