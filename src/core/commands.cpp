@@ -11,8 +11,12 @@
 #include "actions/time_sync.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
+#include "platform/clock.h"
+#include "schedule/alarm_list.h"
 #include "schedule/alarm_runner.h"
+#include "schedule/alarm_scan.h"
 #include "schedule/due_handling.h"
+#include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -22,13 +26,12 @@
 #include "ui/dialogs/message_box.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"
+#include "ui/presentation/tray.h"
 #include "ui/presentation/window_rules.h"
 #include "util/error_trace.h"
 #include "util/text.h"
 
 namespace {
-
-void requestRescan() { PostMessageA(MainWindow, WM_USER + 9, 0, 0); }
 
 void addAlarmCommand(HWND window) {
     if (WindowVisible) {
@@ -53,7 +56,7 @@ void addAlarmCommand(HWND window) {
         }
         editorMode = EditExisting;
     }
-    requestRescan();
+    scanAlarms();
 }
 
 void copyAlarmCommand(HWND window) {
@@ -98,7 +101,7 @@ void testAlarmCommand() {
 }
 
 void gotoAlarmCommand(HWND window) {
-    if (countRecords() == 0) {
+    if (alarmCount == 0) {
         const int32_t slot = addAlarm();
         if (slot == -1) {
             recordError(ErrorNoFreeSlot);
@@ -140,6 +143,57 @@ void undeleteCommand() {
     ListRefreshRequested = true;
 }
 
+void toggleAlarmsCommand() {
+    const bool wasArmed = AlarmArmed;
+    settings.alarmsEnabled = settings.alarmsEnabled == 1 ? 0 : 1;
+    if (wasArmed && settings.alarmsEnabled == 0) {
+        uiKillTimer(AlarmTimer);
+        AlarmArmed = false;
+        trayIcon(NIM_MODIFY, "No alarms set!");
+    } else if (!wasArmed && settings.alarmsEnabled == 1) {
+        scanAlarms();
+    }
+}
+
+void testTipAlarmCommand() {
+    runnerExecuteAction(TipRecord);
+    Sleep(500);
+}
+
+void uptimeCommand() {
+    char duration[128] = {};
+    formatDuration(GetTickCount64() / 1000, false, duration, sizeof(duration));
+    uiAsk(BoxMessage, "Windows UpTime: ", nullptr, duration, nullptr);
+}
+
+void instantAlarmCommand(HWND window, int index) {
+    acquireDatabase();
+    const int32_t instantTemplate = findStatus(StatusInstantTemplate, 0);
+    const int32_t slot = allocateRecord();
+    if (slot != -1) {
+        currentSlot = slot;
+        if (instantTemplate != -1) {
+            copyRecord(instantTemplate, slot);
+            setStatus(slot, StatusInUse);
+            editorMode = InstantFromTemplate;
+        } else {
+            editorMode = InstantBlank;
+        }
+        // The alarm's own due time; a pause keeps its own end.
+        writeAlarmTime(slot, localNowValue() + pauseLength(index).span);
+    }
+    releaseDatabase();
+    if (slot == -1) {
+        recordError(ErrorNoFreeSlot);
+    } else {
+        runAlarmEditor(window);
+        if (editorMode == CancelledNew) deleteRecord(slot);
+        editorMode = EditExisting;
+        ListRefreshRequested = true;
+    }
+    scanAlarms();
+}
+
 void disableCommand() {
     const int32_t slot = selectedAlarm();
     if (slot < 0) {
@@ -168,8 +222,8 @@ void openEditor(HWND owner) {
     editorMode = EditExisting;
     ListRefreshRequested = true;
     // The editor stopped the alarm timer. A hidden window has no clock tick
-    // to rescan on, so ask for the scan directly.
-    if (!WindowVisible) requestRescan();
+    // to rescan on, so scan now.
+    if (!WindowVisible) scanAlarms();
 }
 
 int32_t selectedAlarm() {
@@ -264,12 +318,22 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
         case CommandSyncClock:
             startTimeSync();
             break;
-        // Wired by the engineers of their parts as those land on main:
-        // 3 and 2005 (alarms on/off), 2009 (test the tray tip's
-        // alarm), 2010 (status) and 2020-2033 (instant alarms) with the
-        // scheduler; 2013 and 2040-2043 with the actions; 2000 (About) and 2008 (options) with
-        // those dialogs.
+        case MenuToggleAlarmsContext:
+        case MenuToggleAlarms:
+            toggleAlarmsCommand();
+            break;
+        case MenuTestTipAlarm:
+            testTipAlarmCommand();
+            break;
+        case MenuStatus:
+            if (messageBoxOpen.load() == 0) uptimeCommand();
+            break;
+        // 2000 (About) and 2008 (options) are wired with those dialogs;
+        // 2013 and 2040-2043 are the actions' (alarm_execution).
         default:
+            if (id >= MenuInstantFirst && id < MenuInstantFirst + kInstantCount) {
+                instantAlarmCommand(window, id - MenuInstantFirst);
+            }
             break;
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/win32/system_time.h"
 #include "resource.h"
 #include "schedule/alarm_runner.h"
+#include "schedule/next_occurrence.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -283,6 +284,8 @@ void saveRecord(HWND dlg) {
     writeNumber(slot, FieldFlags,
                 flagsFromBoxes(checked(dlg, IDC_EDIT_CASUAL), checked(dlg, IDC_EDIT_SUBTLE),
                                checked(dlg, IDC_EDIT_NEURON), checked(dlg, IDC_EDIT_LOG)));
+    // A repeating alarm saved with a past time moves on to its next occurrence.
+    advanceAlarms(localNowValue());
     releaseDatabase();
 }
 

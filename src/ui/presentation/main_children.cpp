@@ -4,15 +4,19 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/commands.h"
 #include "core/main_window.h"
 #include "platform/win32/system_time.h"
+#include "schedule/alarm_snapshot.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
+#include "storage/record_file.h"
 #include "storage/settings.h"
 #include "ui/presentation/tray.h"
 #include "ui/presentation/window_rules.h"
@@ -306,7 +310,10 @@ void onPreviewRefreshTimer() {
 
 void updateMainStatusBar() {
     if (!mainStatusBar) return;
-    // Part 0 (the alarm count) joins with the scheduler's alarmCount.
+    char text[64];
+    alarmCountStatusText(alarmCount, text, sizeof(text));
+    SendMessageA(mainStatusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+
     char now[128] = {}, date[96] = {};
     GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, now, sizeof(now));
     GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, date, sizeof(date));
@@ -406,14 +413,54 @@ void refreshPreviewPanel() {
     SendMessageA(monthCalendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
     for (auto& line : previewLines) line[0] = '\0';
     MONTHDAYSTATE months[3] = {0, 0, 0};  // previous, shown and next month
-    if (settings.sidePanelMode == PanelBioRhythms) {
-        TimeValue birth;
-        selected.wHour = selected.wMinute = selected.wSecond = selected.wMilliseconds = 0;
-        if (civilToTime(toCivilTime(selected), &birth)) settings.birthDate = birth;
+    const uint32_t mode = settings.sidePanelMode;
+    if (mode == PanelBioRhythms) {
         // The lines are written by the biorhythm reading when the area is painted.
+        TimeValue birth;
+        if (civilToTime(toCivilTime(selected), &birth)) settings.birthDate = birth;
+    } else {
+        // The month's alarms in time order, from its first day at the
+        // selection's time of day: bold days, and up to five lines for the
+        // selected day.
+        SYSTEMTIME first = selected;
+        first.wDay = 1;
+        TimeValue reference;
+        if (civilToTime(toCivilTime(first), &reference)) {
+            // One bulk read; the alarms then go in the order that repeated
+            // findNextAlarm calls from slot 0 would visit them.
+            AlarmSnapshot snapshot;
+            snapshot.read();
+            std::vector<const AlarmEntry*> walk;
+            for (const AlarmEntry& e : snapshot.alarms) {
+                if (e.enabled != 1 || e.time >= kNoAlarmTime) continue;
+                if (e.time > reference || (e.time == reference && e.slot > 0)) walk.push_back(&e);
+            }
+            std::sort(walk.begin(), walk.end(), [](const AlarmEntry* a, const AlarmEntry* b) {
+                return a->time != b->time ? a->time < b->time : a->slot < b->slot;
+            });
+            size_t lines = 0;
+            for (const AlarmEntry* e : walk) {
+                CivilTime at{};
+                if (!timeToCivil(e->time, &at) || at.month != selected.wMonth ||
+                    at.year != selected.wYear) {
+                    break;
+                }
+                months[1] |= 1u << (at.day - 1);
+                if (at.day != selected.wDay || lines >= kPreviewLineCount) continue;
+                const bool shown = mode == PanelOnThisDay ||
+                                   (mode == PanelNextAlarms && e->time > settings.lastScanTime) ||
+                                   (mode == PanelImportantOnly && !(e->flags & AlarmFlags::Casual));
+                if (!shown) continue;
+                char* line = previewLines[lines++];
+                const SYSTEMTIME time = toSystemTime(at);
+                GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, line, kPreviewLineSize);
+                appendText(line, kPreviewLineSize, " ");
+                char text[kAlarmTextWidth];
+                readText(e->slot, FieldAlarmText, text, sizeof(text));
+                appendText(line, kPreviewLineSize, text);
+            }
+        }
     }
-    // The walk through the month's alarms (bold days and the five lines of
-    // modes 0 to 2) joins with the scheduler's findNextAlarm.
     releaseDatabase();
     SendMessageA(monthCalendar, MCM_SETDAYSTATE, 3, reinterpret_cast<LPARAM>(months));
     previewFullPaint = true;

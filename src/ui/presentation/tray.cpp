@@ -4,12 +4,21 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <atomic>
+
+#include "actions/media.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
+#include "schedule/alarm_list.h"
+#include "schedule/scheduler_state.h"
+#include "storage/alarm_record.h"
+#include "storage/database_busy.h"
+#include "storage/record_file.h"
 #include "storage/settings.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"
+#include "ui/presentation/tray_rules.h"
 #include "util/text.h"
 
 UINT TaskbarCreatedMessage;
@@ -66,7 +75,40 @@ MenuState currentMenuState() {
     s.alwaysOnTop = settings.alwaysOnTop == 1;
     s.rowSelected = listRowSelected();
     s.view = settings.currentView;
+    // Media that has played to its end is closed first and offers nothing.
+    s.mediaPlaying = mediaLength.load() != 0 && closeMediaWindowIfFinished();
     return s;
+}
+
+// The alarm's text for the tip; nothing while another thread holds the database.
+void tipAlarmText(int32_t slot, char* out, size_t size) {
+    out[0] = '\0';
+    bool expected = false;
+    if (!DatabaseBusy.compare_exchange_strong(expected, true)) return;
+    readText(slot, FieldAlarmText, out, size);
+    releaseDatabase();
+}
+
+bool tipRefreshing;
+LiveTipState liveTip;
+
+// Any mouse event over the icon: in "Countdown" mode the tip counts down live.
+void refreshLiveTip() {
+    if (DatabaseBusy.load() || tipRefreshing || Paused) return;
+    tipRefreshing = true;
+    if (settings.trayTipMode == 2) {
+        liveTip.editorOpen = editorOpen;
+        liveTip.alarmsEnabled = settings.alarmsEnabled;
+        liveTip.doubleLineTip = settings.doubleLineTip == 1;
+        liveTip.win2000OrLater = win2000OrLater;
+        liveTip.tipRecord = TipRecord;
+        liveTip.lastFoundRecord = LastFoundRecord;
+        char tip[kTrayTipMax + 1];
+        buildLiveTip(liveTip, {countdownText, tipAlarmText}, tip, sizeof(tip));
+        LastFoundRecord = liveTip.lastFoundRecord;
+        trayIcon(NIM_MODIFY, tip);
+    }
+    tipRefreshing = false;
 }
 
 }  // namespace
@@ -85,6 +127,7 @@ void showMenu(HWND window, bool fromTray) {
 
 void onTrayEvent(HWND window, WPARAM iconId, LPARAM mouseMessage) {
     if (iconId != 0) return;
+    refreshLiveTip();
     switch (static_cast<UINT>(mouseMessage)) {
         case WM_RBUTTONDOWN:
             showMenu(window, true);
