@@ -31,18 +31,25 @@ struct Stream {
     // Mostly plausible slot numbers, sometimes anything.
     int32_t slot() {
         switch (byte() % 4) {
-            case 0: return static_cast<int32_t>(byte() % (recordFile.capacity + 3)) - 1;
-            case 1: return static_cast<int32_t>(word() % (recordFile.capacity + 3)) - 1;
-            case 2: return static_cast<int16_t>(word());
-            default: return static_cast<int32_t>(dword());
+            case 0:
+                return static_cast<int32_t>(byte() % (recordFile.capacity + 3)) - 1;
+            case 1:
+                return static_cast<int32_t>(word() % (recordFile.capacity + 3)) - 1;
+            case 2:
+                return static_cast<int16_t>(word());
+            default:
+                return static_cast<int32_t>(dword());
         }
     }
     uint32_t field() {
         switch (byte() % 4) {
             case 0:
-            case 1: return byte() % (recordFile.fieldCount + 2);
-            case 2: return word();
-            default: return dword();
+            case 1:
+                return byte() % (recordFile.fieldCount + 2);
+            case 2:
+                return word();
+            default:
+                return dword();
         }
     }
 };
@@ -59,7 +66,8 @@ bool isInUse(int32_t slot) { return getStatus(slot) == StatusInUse; }
 void fillText(Stream& in) {
     uint8_t mode = in.byte();
     if (mode % 3 == 0) {
-        std::memset(recordFile.textSlot, 'A' + mode % 26, sizeof recordFile.textSlot);  // unterminated
+        std::memset(recordFile.textSlot, 'A' + mode % 26,
+                    sizeof recordFile.textSlot);  // unterminated
     } else {
         size_t n = std::min<size_t>(in.byte(), sizeof recordFile.textSlot - 1);
         for (size_t i = 0; i < n; ++i) recordFile.textSlot[i] = static_cast<char>(in.byte());
@@ -85,8 +93,12 @@ void run(Stream& in, bool writable) {
                       "allocateRecord range");
                 break;
             }
-            case 1: balanceLoad(); break;
-            case 2: growFile(); break;
+            case 1:
+                balanceLoad();
+                break;
+            case 2:
+                growFile();
+                break;
             case 3: {
                 int ok = compactFile();
                 if (ok && writable && capacity <= 4000) {
@@ -99,14 +111,20 @@ void run(Stream& in, bool writable) {
                 }
                 break;
             }
-            case 4: shrinkFile(); break;
+            case 4:
+                shrinkFile();
+                break;
             case 5: {
                 int32_t s = in.slot();
                 setStatus(s, in.word());
                 break;
             }
-            case 6: getStatus(in.slot()); break;
-            case 7: deleteRecord(in.slot()); break;
+            case 6:
+                getStatus(in.slot());
+                break;
+            case 7:
+                deleteRecord(in.slot());
+                break;
             case 8: {
                 int32_t a = in.slot();
                 copyRecord(a, in.slot());
@@ -191,21 +209,29 @@ void run(Stream& in, bool writable) {
                     check(s == -1 || s == r, "recordMatches");
                 }
                 break;
-            case 21: sortByField(in.field()); break;
+            case 21:
+                sortByField(in.field());
+                break;
             case 22: {
                 uint32_t f = in.field();
                 setFieldType(f, in.word() % 20);
                 break;
             }
-            case 23: finishLayout(); break;
-            case 24: setHeaderWord(in.word()); break;
+            case 23:
+                finishLayout();
+                break;
+            case 24:
+                setHeaderWord(in.word());
+                break;
             case 25: {
                 uint16_t types[32];
                 for (uint16_t& t : types) t = in.byte() % 16;
                 layoutIsPlausible(recordFile.fieldCount <= 32 ? recordFile.fieldCount : 32, types);
                 break;
             }
-            case 26: compactionHold = in.byte() % 2; break;
+            case 26:
+                compactionHold = in.byte() % 2;
+                break;
             default: {
                 writable = in.byte() % 2;
                 openFile(recordFile.file, programFile.c_str(), writable);

@@ -29,6 +29,10 @@ bool joinText(char* dest, size_t destSize, const char* a, const char* b, const c
 void directoryOf(char* path);
 
 template <size_t N>
-inline void copyText(const char* src, char (&dest)[N]) { copyText(src, dest, N); }
+inline void copyText(const char* src, char (&dest)[N]) {
+    copyText(src, dest, N);
+}
 template <size_t N>
-inline void appendText(char (&dest)[N], const char* src) { appendText(dest, N, src); }
+inline void appendText(char (&dest)[N], const char* src) {
+    appendText(dest, N, src);
+}

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "schedule/scheduler_state.h"
 #include "fake_scheduler.h"
+#include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"

@@ -47,8 +47,8 @@ int64_t fileRead(FileHandle file, uint64_t offset, void* buffer, size_t count) {
     if (file == kNoFile) return -1;
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::pread(static_cast<int>(file), static_cast<char*>(buffer) + done,
-                            count - done, static_cast<off_t>(offset + done));
+        ssize_t n = ::pread(static_cast<int>(file), static_cast<char*>(buffer) + done, count - done,
+                            static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return done ? static_cast<int64_t>(done) : -1;
         if (n == 0) break;

@@ -1,7 +1,7 @@
 #include "ui/dialogs/message_box.h"
 
-#include "resource.h"
 #include "core/app_state.h"
+#include "resource.h"
 
 thread_local int boxMode;
 thread_local const char* boxLine1;
