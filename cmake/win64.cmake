@@ -11,10 +11,12 @@ tockwise_layer(tockwise_window
 # resource.h: the ids shared by the .rc file and the window code.
 target_include_directories(tockwise_window PUBLIC resources)
 
-# Shutdown, log-off and remote shutdown requests go only into Tockwise.exe
-# (the platform library leaves win32/power.cpp out); the Windows tests link a
-# recorder in their place, so no test can reach them.
-add_executable(Tockwise WIN32 src/core/entry.cpp src/platform/win32/power.cpp resources/tockwise.rc)
+# Shutdown, log-off and remote shutdown requests and the clock setter go only
+# into Tockwise.exe (the platform library leaves win32/power.cpp and
+# win32/clock_setter.cpp out); the Windows tests link recorders in their
+# place, so no test can reach them.
+add_executable(Tockwise WIN32 src/core/entry.cpp src/platform/win32/power.cpp
+                              src/platform/win32/clock_setter.cpp resources/tockwise.rc)
 target_link_libraries(Tockwise PRIVATE tockwise_window)
 target_link_options(Tockwise PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(Tockwise PRIVATE ${TOCKWISE_WARNINGS})
@@ -29,6 +31,7 @@ file(GLOB WIN_TESTS CONFIGURE_DEPENDS tests/win/*_test.cpp)
 if(WIN_TESTS)
   # The resources go into the test program too: the dialogs load their templates from it.
   add_executable(win_tests ${WIN_TESTS} tests/win/win_test_main.cpp tests/win/power_recorder.cpp
+                           tests/win/clock_setter_recorder.cpp
                            tests/win/notification_screenshot.cpp
                            resources/tockwise.rc)
   # version: the test that reads the version block of Tockwise.exe.

@@ -185,11 +185,10 @@ bool offsetTooLarge(int64_t offsetSum) {
 
 SyncAttempt queryServer(int server) {
     SyncAttempt attempt;
+    const CivilTime sent = platformUtcTime();  // T1
     TimeValue sentUtc;
-    if (server < 1 || server > 5 || !utcNow(&sentUtc)) return attempt;
-    CivilTime sentCivil{};
-    timeToCivil(sentUtc, &sentCivil);
-    if (sentCivil.year < kFirstYearTrusted) useRfc868Only = 1;
+    if (server < 1 || server > 5 || !civilToTime(sent, &sentUtc)) return attempt;
+    if (sent.year < kFirstYearTrusted) useRfc868Only = 1;
 
     // The entry may be changed by the options page meanwhile: work on a copy.
     char entry[sizeof settings.timeServers[0]];

@@ -8,6 +8,7 @@
 #include "fake_os_actions.h"
 #include "fake_platform.h"
 #include "fake_system_clock.h"
+#include "platform/socket.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
 #include "test_files.h"
@@ -245,6 +246,21 @@ TEST(TimeSyncPieces, RangeComparesOnlyHighWords) {
     EXPECT_FALSE(inSyncRange(secondsOf(makeTime(0, 0x01DC0000)) - 1, low, high));
     EXPECT_TRUE(inSyncRange(secondsOf(high) + 400, low, high));  // within 7 min 9.5 s
     EXPECT_FALSE(inSyncRange(secondsOf(makeTime(0, 0x01DD0001)) + 1, low, high));
+}
+
+// The native build runs only tests, and tests talk to nothing but this machine.
+TEST(TimeSyncNativeSockets, ReachOnlyLoopback) {
+    uint32_t address = 0;
+    EXPECT_FALSE(socketResolve("time.example.net", &address));
+    EXPECT_TRUE(socketResolve("localhost", &address));
+    EXPECT_EQ(address, 0x7F000001u);
+    EXPECT_TRUE(socketResolve("192.0.2.1", &address));
+    EXPECT_EQ(address, 0xC0000201u);
+    EXPECT_EQ(socketConnect(SocketKind::Datagram, address, 123, 100), kNoSocket);
+    EXPECT_EQ(socketConnect(SocketKind::Stream, address, 37, 100), kNoSocket);
+    SocketHandle local = socketConnect(SocketKind::Datagram, 0x7F000001u, 123, 100);
+    EXPECT_NE(local, kNoSocket);
+    socketClose(local);
 }
 
 // --- exchanges with our own loopback responders -------------------------------

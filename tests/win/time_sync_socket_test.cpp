@@ -1,7 +1,7 @@
-// The Winsock half of the time-sync client under Wine: queryServer against
-// small responders in this process on loopback. The clock setter of this
-// build is the real SetLocalTime, so only queries run here, and the one
-// whole synchronisation (the toolbar command) meets servers that never answer.
+// The Winsock half of the time-sync client under Wine, against small
+// responders in this process on loopback, and one whole synchronisation
+// through the Windows time conversions. This program links the recording
+// clock setter (clock_setter_recorder.cpp), never SetLocalTime.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winsock2.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "actions/time_sync.h"
+#include "clock_setter_recorder.h"
 #include "core/commands.h"
 #include "program_state.h"
 #include "storage/data_locations.h"
@@ -149,6 +150,11 @@ std::string reply(const std::string& request, int64_t aheadSeconds, int stratum 
 
 std::string aheadBy100(const std::string& request) { return reply(request, 100); }
 
+CivilTime toCivil(const SYSTEMTIME& s) {
+    return CivilTime{s.wYear, s.wMonth,  s.wDayOfWeek, s.wDay,
+                     s.wHour, s.wMinute, s.wSecond,    s.wMilliseconds};
+}
+
 class TimeSyncSocketTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -230,7 +236,7 @@ TEST_F(TimeSyncSocketTest, ClosedPortsFail) {
 }
 
 TEST_F(TimeSyncSocketTest, SynchroniseCommandRunsTheClientOnItsOwnThread) {
-    // Five entries naming a silent socket of ours: no answer can reach the real clock.
+    // Five entries naming a silent socket of ours: all fail, and the outcome is logged.
     Responder silent([](const std::string&) { return std::string(); });
     ASSERT_TRUE(silent.ok());
     TempDirectory tmp("tockwise-sync-command");
@@ -248,6 +254,22 @@ TEST_F(TimeSyncSocketTest, SynchroniseCommandRunsTheClientOnItsOwnThread) {
     }
     EXPECT_NE(log.find("Error Syncing"), std::string::npos);
     EXPECT_EQ(silent.requests(), 5);
+}
+
+TEST_F(TimeSyncSocketTest, SynchronisationSetsTheLocalTimeFromTheOffset) {
+    Responder server(aheadBy100);
+    ASSERT_TRUE(server.ok());
+    setServer(server.entry());
+    clearRecordedClockSets();
+    SYSTEMTIME before;
+    GetLocalTime(&before);
+    syncTime();
+    std::vector<CivilTime> sets = recordedClockSets();
+    ASSERT_EQ(sets.size(), 1u);
+    TimeValue set = 0, now = 0;
+    ASSERT_TRUE(civilToTime(sets[0], &set));
+    ASSERT_TRUE(civilToTime(toCivil(before), &now));
+    EXPECT_NEAR((double(set) - double(now)) / double(kTimeSecond), 100.0, 1.0);
 }
 
 }  // namespace

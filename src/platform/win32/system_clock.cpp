@@ -21,8 +21,3 @@ bool platformUtcToLocal(TimeValue utc, CivilTime* local) {
     *local = toCivilTime(s);
     return true;
 }
-
-bool platformSetLocalTime(const CivilTime& local) {
-    SYSTEMTIME s = toSystemTime(local);
-    return SetLocalTime(&s) != 0;
-}
