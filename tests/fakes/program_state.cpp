@@ -2,6 +2,7 @@
 
 #include "actions/media.h"
 #include "actions/shutdown.h"
+#include "actions/time_sync.h"
 #include "actions/wallpaper.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/scheduler_state.h"
@@ -42,4 +43,6 @@ void resetProgramState() {
     mediaLength = 0;
     wallpaperBusy = false;
     shutdownFlags = 0;
+    useRfc868Only = 0;
+    syncTimeoutMs = kDefaultSyncTimeoutMs;
 }

@@ -259,6 +259,9 @@ TEST_F(TimeSyncSocketTest, SynchroniseCommandRunsTheClientOnItsOwnThread) {
 TEST_F(TimeSyncSocketTest, SynchronisationSetsTheLocalTimeFromTheOffset) {
     Responder server(aheadBy100);
     ASSERT_TRUE(server.ok());
+    TempDirectory tmp("tockwise-sync-set");  // the log line goes there
+    ASSERT_TRUE(tmp.ok());
+    copyText(tmp.program().c_str(), dataDirectory);
     setServer(server.entry());
     clearRecordedClockSets();
     SYSTEMTIME before;
