@@ -1,8 +1,10 @@
 #pragma once
 // Small time servers on loopback for the time-sync tests: an SNTP responder
 // whose reply is made by the test from each request (or none: a silent
-// server), and an RFC 868 responder that sends fixed bytes in pieces.
+// server), and an RFC 868 responder that sends fixed bytes in pieces; and
+// the fixture the time-sync tests share.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,6 +17,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "actions/time_sync.h"
+#include "program_state.h"
+#include "storage/data_locations.h"
+#include "storage/settings.h"
+#include "test_files.h"
+#include "util/text.h"
 
 // A bound loopback socket of the given type on a free port.
 inline int bindLoopback(int type, uint16_t* port) {
@@ -130,4 +139,24 @@ class TimeResponder {
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     std::thread thread_;
+};
+
+// A fresh program with its data directory in a scratch folder, SNTP chosen,
+// no range, the log at "Log All".
+class TimeSyncFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetProgramState();
+        ASSERT_TRUE(tmp_.ok());
+        copyText(tmp_.program().c_str(), dataDirectory);
+        settings.syncProtocol = 1;
+    }
+    void TearDown() override { resetProgramState(); }
+
+    void setServer(int number, const std::string& entry) {
+        copyText(entry.c_str(), settings.timeServers[number - 1]);
+    }
+    std::string log() const { return readFileBytes(tmp_.host() + "dLog.txt").value_or(""); }
+
+    TempDirectory tmp_{"tockwise-sync"};
 };

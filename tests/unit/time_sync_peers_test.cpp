@@ -20,7 +20,7 @@
 
 namespace {
 
-class TimeSyncPeersTest : public ::testing::Test {
+class TimeSyncPeersTest : public TimeSyncFixture {
   protected:
     void SetUp() override {
         const char* sntp = std::getenv("TOCKWISE_SNTP_PORT");
@@ -30,26 +30,13 @@ class TimeSyncPeersTest : public ::testing::Test {
         sntpEntry_ = loopbackEntry(uint16_t(std::atoi(sntp)));
         timeEntry_ = loopbackEntry(uint16_t(std::atoi(time)));
 
-        resetFakePlatform();
-        ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
-        std::memset(&settings, 0, sizeof settings);
-        settings.syncProtocol = 1;
-        useRfc868Only = 0;
+        TimeSyncFixture::SetUp();
         syncTimeoutMs = 1000;
         fakeSystemClock.followHost = true;
         fakeSystemClock.shift = -30 * int64_t(kTimeSecond);
         fakeSystemClock.localMinusUtc = kLocalBias;
     }
-    void TearDown() override {
-        useRfc868Only = 0;
-        syncTimeoutMs = kDefaultSyncTimeoutMs;
-    }
 
-    void setServer(int number, const std::string& entry) {
-        copyText(entry.c_str(), settings.timeServers[number - 1]);
-    }
-    std::string log() const { return readFileBytes(tmp_.host() + "dLog.txt").value_or(""); }
     // Seconds between the one local time set and the host's local time now.
     double setError() const {
         if (fakeSystemClock.sets.size() != 1) return std::nan("");  // fails every comparison
@@ -60,7 +47,6 @@ class TimeSyncPeersTest : public ::testing::Test {
 
     static constexpr int64_t kLocalBias = -5 * 3600 * int64_t(kTimeSecond);
     std::string sntpEntry_, timeEntry_;
-    TempDirectory tmp_{"tockwise-peers"};
 };
 
 TEST_F(TimeSyncPeersTest, SntpOffsetCorrectsAClockThirtySecondsSlow) {

@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "fake_system_clock.h"
 #include "platform/socket.h"
+#include "sntp_packets.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
 #include "test_files.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr uint64_t kSecond32 = 1ULL << 32;  // one second as a 32.32 timestamp
-
-uint64_t seconds32(int64_t s) { return static_cast<uint64_t>(s) << 32; }
 
 TimeValue timeOf(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0,
                  uint16_t s = 0, uint16_t ms = 0) {
@@ -32,31 +31,6 @@ TimeValue valueOf(const CivilTime& c) {
     TimeValue v = 0;
     EXPECT_TRUE(civilToTime(c, &v));
     return v;
-}
-
-std::string big64(uint64_t v) {
-    std::string s(8, '\0');
-    for (int i = 7; i >= 0; --i, v >>= 8) s[i] = static_cast<char>(v & 0xFF);
-    return s;
-}
-
-uint64_t readBig64(const std::string& s, size_t at) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
-    return v;
-}
-
-// A server's reply to request: mode 4, stratum 2, originate = the request's
-// transmit time, then T2 and T3 as given.
-std::string sntpReply(const std::string& request, uint64_t t2, uint64_t t3, int mode = 4,
-                      int stratum = 2) {
-    std::string r(48, '\0');
-    r[0] = static_cast<char>(0x20 | mode);  // leap 0, version 4
-    r[1] = static_cast<char>(stratum);
-    r.replace(24, 8, request.substr(40, 8));
-    r.replace(32, 8, big64(t2));
-    r.replace(40, 8, big64(t3));
-    return r;
 }
 
 std::string big32(uint32_t v) {
@@ -265,30 +239,17 @@ TEST(TimeSyncNativeSockets, ReachOnlyLoopback) {
 
 // --- exchanges with our own loopback responders -------------------------------
 
-class TimeSyncTest : public ::testing::Test {
+class TimeSyncTest : public TimeSyncFixture {
   protected:
     void SetUp() override {
-        resetFakePlatform();
-        ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
-        std::memset(&settings, 0, sizeof settings);
-        settings.syncProtocol = 1;
-        useRfc868Only = 0;
+        TimeSyncFixture::SetUp();
         syncTimeoutMs = 300;
         fakeSystemClock.fixedUtc = kNow;
         fakeSystemClock.localMinusUtc = kLocalBias;
         // Each request draws its nonce; the whole-second clock alone would be guessable.
         for (uint32_t i = 1; i <= 64; ++i) fakeOs.randomValues.push_back(i * 0x9E3779B1u);
     }
-    void TearDown() override {
-        useRfc868Only = 0;
-        syncTimeoutMs = kDefaultSyncTimeoutMs;
-    }
 
-    void setServer(int number, const std::string& entry) {
-        copyText(entry.c_str(), settings.timeServers[number - 1]);
-    }
-    std::string log() const { return readFileBytes(tmp_.host() + "dLog.txt").value_or(""); }
     // The local time set, as a time value; 0 when nothing (or more than once) was set.
     TimeValue setTime() const {
         return fakeSystemClock.sets.size() == 1 ? valueOf(fakeSystemClock.sets[0]) : 0;
@@ -296,14 +257,9 @@ class TimeSyncTest : public ::testing::Test {
 
     static constexpr TimeValue kNow = 134'119'584'000'000'000ULL;  // 2026-01-04 UTC
     static constexpr int64_t kLocalBias = 3600 * int64_t(kTimeSecond);
-    TempDirectory tmp_{"tockwise-sync"};
 };
 
-// An honest server 100 s ahead of our clock with no delay on the wire.
-std::string aheadBy100(const std::string& request) {
-    uint64_t t1 = readBig64(request, 40);
-    return sntpReply(request, t1 + seconds32(100), t1 + seconds32(100));
-}
+std::string aheadBy100(const std::string& request) { return replyAhead(request, 100); }
 
 TEST_F(TimeSyncTest, SntpAnswerMovesTheClockByTheOffset) {
     TimeResponder server(aheadBy100);

@@ -17,6 +17,7 @@
 #include "clock_setter_recorder.h"
 #include "core/commands.h"
 #include "program_state.h"
+#include "sntp_packets.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
 #include "test_files.h"
@@ -24,18 +25,6 @@
 #include "util/text.h"
 
 namespace {
-
-std::string big64(uint64_t v) {
-    std::string s(8, '\0');
-    for (int i = 7; i >= 0; --i, v >>= 8) s[i] = static_cast<char>(v & 0xFF);
-    return s;
-}
-
-uint64_t readBig64(const std::string& s, size_t at) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
-    return v;
-}
 
 SOCKET bindLoopback(int type, uint16_t* port) {
     SOCKET s = socket(AF_INET, type, 0);
@@ -137,18 +126,7 @@ class Responder {
     std::thread thread_;
 };
 
-std::string reply(const std::string& request, int64_t aheadSeconds, int stratum = 2) {
-    uint64_t t = readBig64(request, 40) + (static_cast<uint64_t>(aheadSeconds) << 32);
-    std::string r(48, '\0');
-    r[0] = 0x24;  // leap 0, version 4, server
-    r[1] = static_cast<char>(stratum);
-    r.replace(24, 8, request.substr(40, 8));
-    r.replace(32, 8, big64(t));
-    r.replace(40, 8, big64(t));
-    return r;
-}
-
-std::string aheadBy100(const std::string& request) { return reply(request, 100); }
+std::string aheadBy100(const std::string& request) { return replyAhead(request, 100); }
 
 CivilTime toCivil(const SYSTEMTIME& s) {
     return CivilTime{s.wYear, s.wMonth,  s.wDayOfWeek, s.wDay,
@@ -199,7 +177,7 @@ TEST_F(TimeSyncSocketTest, SpoofedRefusedAndSilentServersFail) {
     };
     const Case cases[] = {
         {"reply from another port", aheadBy100, true},
-        {"kiss of death", [](const std::string& r) { return reply(r, 100, 0); }, false},
+        {"kiss of death", [](const std::string& r) { return replyAhead(r, 100, 0); }, false},
         {"silent", [](const std::string&) { return std::string(); }, false},
     };
     for (const Case& c : cases) {
