@@ -22,8 +22,10 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/options/options_sheet.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"
 #include "ui/presentation/tray.h"
@@ -328,7 +330,12 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
         case MenuStatus:
             if (messageBoxOpen.load() == 0) uptimeCommand();
             break;
-        // 2000 (About) and 2008 (options) are wired with those dialogs;
+        case MenuAbout:
+            showAbout(window);
+            break;
+        case MenuOptions:
+            showOptions();
+            break;
         // 2013 and 2040-2043 are the actions' (alarm_execution).
         default:
             if (id >= MenuInstantFirst && id < MenuInstantFirst + kInstantCount) {

@@ -9,6 +9,7 @@
 #include "core/user_interface_win32.h"
 #include "ui/dialogs/message_box.h"
 #include "util/version.h"
+#include "views_screenshots.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         return showMessageBoxForScreenshot();
     if (argc > 1 && std::strcmp(argv[1], "--show-notification") == 0)
         return showNotificationForScreenshot();
+    if (int shown = showViewsForScreenshot(argc, argv); shown >= 0) return shown;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,47 @@
+#pragma once
+// The options sheet's lists and decisions that need no window: the entries
+// of its drop-down lists, the auto-start command line, and the slot a
+// template is edited in.
+#include <cstddef>
+#include <cstdint>
+
+// The duration list of the pause (first 13) and snooze (all 14) combo boxes.
+constexpr const char* kDurationNames[] = {"5 Mn",   "10 Mn", "15 Mn", "30 Mn", "1 Hr",
+                                          "1.5 Hr", "2 Hr",  "4 Hr",  "6 Hr",  "12 Hr",
+                                          "1 Dy",   "2 Dy",  "4 Dy",  "1 Wk"};
+constexpr size_t kSnoozeChoices = 14;
+constexpr size_t kPauseChoices = 13;
+
+struct ChoiceList {
+    const char* const* names;
+    size_t count;
+};
+
+template <size_t N>
+constexpr ChoiceList choices(const char* const (&names)[N]) {
+    return {names, N};
+}
+
+constexpr const char* kNeuronLevels[] = {"Easy", "Less Easy", "Medium", "Almost Hard", "Hard"};
+constexpr const char* kServerNumbers[] = {"1", "2", "3", "4", "5"};
+constexpr const char* kSyncProtocols[] = {"RFC-868", "RFC-2030"};
+constexpr const char* kSyncLogLevels[] = {"Log All", "Log Syncs", "Log Errors", "No Log"};
+constexpr const char* kLocationModes[] = {"Default Location", "Custom Location",
+                                          "Copy from this file at startup",
+                                          "Copy to this file at shutdown"};
+constexpr const char* kDirectoryModes[] = {"Documents and Settings", "Tockwise Directory"};
+constexpr const char* kTrayTipModes[] = {"Alarm Time", "Magic 10", "Countdown"};
+constexpr const char* kWheelModes[] = {"Boxes", "Browsing"};
+constexpr const char* kQuickShutdownModes[] = {"Just Shutdown", "Confirm", "Warn"};
+
+// The auto-start command: the program file in programDirectory, quoted (an
+// unquoted path with a space, as under "Program Files", could start another
+// program named like its first part), then " /q". False, and out left alone,
+// when it does not fit.
+bool autoStartCommand(const char* programDirectory, char* out, size_t size);
+
+// The slot the template of status (21 normal, 22 instant) is edited in: the
+// existing one, else a new slot after growing the file by ten slots (*isNew
+// then true). -1, with ErrorNoFreeSlot recorded, when no slot could be had. The
+// caller holds DatabaseBusy.
+int32_t templateSlotForEditing(uint16_t status, bool* isNew);

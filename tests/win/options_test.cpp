@@ -1,0 +1,508 @@
+// The options sheet and the About dialog in-process: each runs modally on
+// the test thread while a second thread reads and drives its controls, as a
+// user would, and closes it.
+#include <windows.h>
+
+#include "ui/options/options_sheet.h"
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <prsht.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "core/app_state.h"
+#include "core/main_window.h"
+#include "core/user_interface_win32.h"
+#include "data_files.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "program_state.h"
+#include "resource.h"
+#include "schedule/scheduler_state.h"
+#include "storage/data_locations.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
+#include "test_files.h"
+#include "ui/presentation/main_children.h"
+#include "util/text.h"
+#include "util/user_interface.h"
+#include "util/version.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 10000;
+constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+template <class Condition>
+bool waitFor(Condition cond) {
+    const DWORD start = GetTickCount();
+    while (!cond()) {
+        if (GetTickCount() - start > kWaitMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// The dialog of this process with the caption, once it is shown.
+HWND findDialog(const char* caption, HWND other = nullptr) {
+    HWND found = nullptr;
+    waitFor([&] {
+        HWND w = nullptr;
+        while ((w = FindWindowExA(nullptr, w, "#32770", caption)) != nullptr) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == GetCurrentProcessId() && w != other && IsWindowVisible(w)) {
+                found = w;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+// Runs modal() here; drive(window) on a second thread once the dialog with
+// the caption shows. The driver must close it.
+void runModal(const char* caption, const std::function<void()>& modal,
+              const std::function<void(HWND)>& drive) {
+    std::thread driver([&] {
+        HWND window = findDialog(caption);
+        if (!window) {
+            ADD_FAILURE() << "no dialog \"" << caption << "\"";
+            return;
+        }
+        drive(window);
+    });
+    modal();
+    driver.join();
+}
+
+std::string itemText(HWND dialog, int id) {
+    char text[700] = {};
+    SendDlgItemMessageA(dialog, id, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+int selection(HWND page, int id) {
+    return static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0));
+}
+int entries(HWND page, int id) {
+    return static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0));
+}
+bool checked(HWND page, int id) {
+    return SendDlgItemMessageA(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+bool enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+void check(HWND page, int id, bool on) {
+    SendDlgItemMessageA(page, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+// A selection as the user makes it: the page hears of it.
+void choose(HWND page, int id, int index) {
+    SendDlgItemMessageA(page, id, CB_SETCURSEL, index, 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+void click(HWND page, int id) { SendDlgItemMessageA(page, id, BM_CLICK, 0, 0); }
+CivilTime pickerTime(HWND page, int id) {
+    SYSTEMTIME s{};
+    SendDlgItemMessageA(page, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&s));
+    CivilTime c;
+    std::memcpy(&c, &s, sizeof c);
+    return c;
+}
+void setPickerTime(HWND page, int id, CivilTime c) {
+    SYSTEMTIME s;
+    std::memcpy(&s, &c, sizeof s);
+    SendDlgItemMessageA(page, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&s));
+}
+TimeValue at(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0) {
+    CivilTime c{y, mo, 0, d, h, mi, 0, 0};
+    TimeValue v = 0;
+    civilToTime(c, &v);
+    return v;
+}
+
+// Sheet pages by tab: Alarms, Time Sync, Files, Misc.
+enum Tab { AlarmsTab = 0, TimeSyncTab = 1, FilesTab = 2, MiscTab = 3 };
+HWND showTab(HWND sheet, Tab tab) {
+    SendMessageA(sheet, PSM_SETCURSEL, tab, 0);
+    return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+void cancelSheet(HWND sheet) { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }
+void okSheet(HWND sheet) { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); }
+
+// Scripted answers for the program's questions and file dialogs.
+std::atomic<int> nextAnswer{BoxFirstButton};
+std::string questionsAsked;
+std::string chosenFile;
+int chooseCalls;
+int scriptedAsk(int, const char* line1, const char*, const char*, const char*) {
+    questionsAsked += std::string(line1 ? line1 : "") + "|";
+    return nextAnswer;
+}
+bool scriptedChoose(void*, char* path, size_t size, const char*, int) {
+    ++chooseCalls;
+    if (chosenFile.empty()) return false;
+    copyText(chosenFile.c_str(), path, size);
+    return true;
+}
+void setMainTimer(unsigned id, uint32_t ms) { SetTimer(MainWindow, id, ms, nullptr); }
+void killMainTimer(unsigned id) { KillTimer(MainWindow, id); }
+
+struct TemplateEdit {
+    int32_t slot = -1;
+    uint16_t status = 0;
+    uint32_t capacity = 0;
+    EditorMode modeSeen = EditExisting;
+};
+TemplateEdit lastEdit;
+EditorMode editorEnds = EditExisting;
+void recordingEditor(HWND, int32_t slot) {
+    lastEdit = {slot, getStatus(slot), recordFile.capacity, editorMode};
+    editorMode = editorEnds;
+}
+
+class OptionsSheet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        resetProgramState();
+        OptionsOpen = false;
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = appInstance;
+        windowClass.lpszClassName = "OptionsTestOwner";
+        RegisterClassExA(&windowClass);
+        MainWindow = CreateWindowExA(0, "OptionsTestOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 500,
+                                     400, nullptr, nullptr, appInstance, nullptr);
+        copyText(dir_.program().c_str(), dataDirectory);
+        copyText(dir_.program().c_str(), programDirectory);
+        applyDefaults();
+        installUserInterface({scriptedAsk, scriptedChoose, setMainTimer, killMainTimer, nullptr,
+                              nullptr, nullptr, nullptr});
+        nextAnswer = BoxFirstButton;
+        questionsAsked.clear();
+        chosenFile.clear();
+        chooseCalls = 0;
+        templateEditor = recordingEditor;
+        editorEnds = EditExisting;
+        lastEdit = {};
+        ASSERT_TRUE(openAlarmDatabase(dir_.host() + "sTokAlm.dat",
+                                      {{.time = at(2030, 1, 1, 8), .text = "marker old"}}));
+    }
+    void TearDown() override {
+        installWin32UserInterface();
+        templateEditor = nullptr;
+        if (recordFile.file != kNoFile) closeFile(recordFile.file);
+        DestroyWindow(MainWindow);
+        MainWindow = nullptr;
+        mainStatusBar = nullptr;
+    }
+
+    std::string slot0Text() {
+        char text[300];
+        return readText(0, FieldAlarmText, text, sizeof text);
+    }
+
+    TempDirectory dir_{"tockwise-options"};
+};
+
+TEST_F(OptionsSheet, OpensOnAlarmsWithoutApplyAndBlocksASecondOpening) {
+    bool openMeanwhile = false;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        openMeanwhile = OptionsOpen;
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, 0x3021)));  // the Apply button
+        HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+        EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
+        const char* titles[] = {"Alarms", "Time Sync", "Files", "Misc"};
+        for (int i = 0; i < 4; ++i) {
+            char title[32] = {};
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = title;
+            item.cchTextMax = sizeof title;
+            SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+            EXPECT_STREQ(title, titles[i]);
+        }
+        HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        EXPECT_EQ(entries(page, IDC_OPT_SNOOZE), 14);
+        EXPECT_EQ(entries(page, IDC_OPT_PAUSE), 13);
+        cancelSheet(sheet);
+    });
+    EXPECT_TRUE(openMeanwhile);
+    EXPECT_FALSE(OptionsOpen);
+}
+
+TEST_F(OptionsSheet, CancelOnTheFirstPageStillSavesAndRescans) {
+    settings.trayTipMode = 1;
+    settings.lastScanTime = at(2001, 1, 1);
+    closeFile(recordFile.file);
+    ASSERT_TRUE(openAlarmDatabase(dir_.host() + "sTokAlm.dat",
+                                  {{.time = localNowValue() + kTimeHour, .text = "soon"}}));
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) { cancelSheet(sheet); });
+    auto saved = readFileBytes(dir_.host() + "dTokAlm.dat");
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->size(), 8 + sizeof(Settings));
+    Settings record;
+    std::memcpy(&record, saved->data() + 8, sizeof record);
+    EXPECT_EQ(record.trayTipMode, 1u);
+    EXPECT_GT(settings.lastScanTime, at(2020, 1, 1));
+    // The scan found the alarm of the next hour and armed its timer.
+    EXPECT_TRUE(AlarmArmed);
+    EXPECT_TRUE(KillTimer(MainWindow, AlarmTimer));
+}
+
+TEST_F(OptionsSheet, EachPageShowsTheSettingsAndStoresThemWhenLeft) {
+    settings.defaultSnoozeIndex = 13;
+    settings.defaultPauseIndex = 12;
+    settings.neuronLevel = 3;
+    settings.exclusionEnabled = 1;
+    settings.exclusionStart = at(2026, 12, 20, 22, 15);
+    settings.exclusionEnd = at(2026, 12, 20, 6, 45);
+    settings.preferredServer = 4;
+    settings.syncProtocol = 0;
+    settings.syncLogLevel = 2;
+    settings.syncRangeEnabled = 0;
+    setField(settings.timeServers[2], "time.example.test");
+    settings.backupOnStartup = 0;
+    settings.databaseLocationMode = 3;
+    setField(settings.alarmDatabasePath, "C:\\alarms\\mine.dat");
+    settings.trayTipMode = 0;
+    settings.wheelMode = 1;
+    settings.quickShutdownMode = 1;
+    settings.zeroSeconds = 0;
+    settings.forceCloseOnShutdown = 1;
+    settings.checkRefugeeAlarms = 0;
+
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, AlarmsTab);
+        EXPECT_EQ(selection(page, IDC_OPT_SNOOZE), 13);
+        EXPECT_EQ(selection(page, IDC_OPT_PAUSE), 12);
+        EXPECT_EQ(selection(page, IDC_OPT_NEURON), 3);
+        EXPECT_TRUE(checked(page, IDC_OPT_EXCLUSION));
+        EXPECT_TRUE(enabled(page, IDC_OPT_EXCLUSION_START));
+        CivilTime start = pickerTime(page, IDC_OPT_EXCLUSION_START);
+        EXPECT_EQ(start.hour * 60 + start.minute, 22 * 60 + 15);
+        EXPECT_FALSE(enabled(page, IDC_OPT_NORMAL_DELETE));  // no templates yet
+        choose(page, IDC_OPT_SNOOZE, 2);
+        choose(page, IDC_OPT_NEURON, 0);
+        setPickerTime(page, IDC_OPT_EXCLUSION_END, {2026, 12, 0, 20, 7, 30, 0, 0});
+        click(page, IDC_OPT_EXCLUSION);  // stored at once
+        EXPECT_EQ(settings.exclusionEnabled, 0u);
+        EXPECT_FALSE(enabled(page, IDC_OPT_EXCLUSION_START));
+
+        page = showTab(sheet, TimeSyncTab);
+        EXPECT_EQ(settings.defaultSnoozeIndex, 2u);
+        EXPECT_EQ(settings.neuronLevel, 0u);
+        CivilTime end;
+        timeToCivil(settings.exclusionEnd, &end);
+        EXPECT_EQ(end.hour * 60 + end.minute, 7 * 60 + 30);
+
+        EXPECT_EQ(itemText(page, 1042), "time.example.test");
+        EXPECT_EQ(selection(page, IDC_OPT_PREFERRED_SERVER), 4);
+        EXPECT_EQ(selection(page, IDC_OPT_PROTOCOL), 0);
+        EXPECT_EQ(selection(page, IDC_OPT_LOG_LEVEL), 2);
+        EXPECT_FALSE(checked(page, IDC_OPT_RANGE));
+        EXPECT_FALSE(enabled(page, IDC_OPT_RANGE_RESET));
+        click(page, IDC_OPT_RANGE);
+        EXPECT_EQ(settings.syncRangeEnabled, 1u);
+        EXPECT_TRUE(enabled(page, IDC_OPT_RANGE_LOW));
+        SetDlgItemTextA(page, 1040, std::string(40, 'x').c_str());  // more than fits
+        choose(page, IDC_OPT_PROTOCOL, 1);
+        choose(page, IDC_OPT_LOG_LEVEL, 3);
+
+        page = showTab(sheet, FilesTab);
+        EXPECT_EQ(std::string(settings.timeServers[0]), std::string(31, 'x'));
+        EXPECT_EQ(settings.syncProtocol, 1u);
+        EXPECT_EQ(settings.syncLogLevel, 3u);
+
+        EXPECT_EQ(selection(page, IDC_OPT_LOCATION_MODE), 3);
+        EXPECT_EQ(itemText(page, IDC_OPT_DATABASE_PATH), "C:\\alarms\\mine.dat");
+        EXPECT_FALSE(checked(page, IDC_OPT_BACKUP));
+        choose(page, IDC_OPT_LOCATION_MODE, 1);  // stored at once
+        EXPECT_EQ(settings.databaseLocationMode, 1u);
+        check(page, IDC_OPT_BACKUP, true);
+
+        page = showTab(sheet, MiscTab);
+        EXPECT_EQ(settings.backupOnStartup, 1u);
+        EXPECT_EQ(selection(page, IDC_OPT_TRAY_TIP), 0);
+        EXPECT_EQ(selection(page, IDC_OPT_WHEEL), 1);
+        EXPECT_EQ(selection(page, IDC_OPT_QUICK_MODE), 1);
+        EXPECT_FALSE(checked(page, IDC_OPT_ZERO_SECONDS));
+        EXPECT_TRUE(checked(page, IDC_OPT_FORCE));
+        EXPECT_FALSE(checked(page, IDC_OPT_CHECK_ALARMS));
+        EXPECT_TRUE(checked(page, IDC_OPT_SMALL_TIME));
+        choose(page, IDC_OPT_TRAY_TIP, 2);
+        check(page, IDC_OPT_ZERO_SECONDS, true);
+        check(page, IDC_OPT_SMALL_TIME, false);
+        okSheet(sheet);
+    });
+    EXPECT_EQ(settings.trayTipMode, 2u);
+    EXPECT_EQ(settings.zeroSeconds, 1u);
+    EXPECT_EQ(settings.smallTimeMode, 0u);
+    EXPECT_EQ(settings.wheelMode, 1u);
+}
+
+TEST_F(OptionsSheet, AutoStartWritesTheQuotedRunValueAndRemovesIt) {
+    copyText("C:\\Program Files\\Tockwise\\", programDirectory);
+    auto runValue = [] {
+        char value[700] = {};
+        DWORD size = sizeof value;
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            return std::string("<no key>");
+        LONG result = RegQueryValueExA(key, "Tockwise.exe", nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(key);
+        return result == ERROR_SUCCESS ? std::string(value) : std::string("<none>");
+    };
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, MiscTab);
+        check(page, IDC_OPT_AUTO_START, true);
+        showTab(sheet, FilesTab);
+        EXPECT_EQ(runValue(), "\"C:\\Program Files\\Tockwise\\Tockwise.exe\" /q");
+        EXPECT_EQ(settings.autoStart, 1u);
+        page = showTab(sheet, MiscTab);
+        check(page, IDC_OPT_AUTO_START, false);
+        showTab(sheet, AlarmsTab);
+        EXPECT_EQ(runValue(), "<none>");
+        cancelSheet(sheet);
+    });
+    EXPECT_EQ(settings.autoStart, 0u);
+}
+
+TEST_F(OptionsSheet, StatusOffRemovesTheStatusBarAndOnBringsItBack) {
+    settings.showStatusBar = 1;
+    mainStatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, MainWindow, 60);
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, MiscTab);
+        check(page, IDC_OPT_STATUS, false);
+        showTab(sheet, AlarmsTab);
+        EXPECT_EQ(GetDlgItem(MainWindow, 60), nullptr);
+        EXPECT_EQ(mainStatusBar, nullptr);
+        EXPECT_EQ(settings.showStatusBar, 0u);
+        page = showTab(sheet, MiscTab);
+        check(page, IDC_OPT_STATUS, true);
+        showTab(sheet, AlarmsTab);
+        HWND bar = GetDlgItem(MainWindow, 60);
+        EXPECT_NE(bar, nullptr);
+        EXPECT_EQ(bar, mainStatusBar);
+        EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(MainWindow));
+        EXPECT_EQ(settings.showStatusBar, 1u);
+        cancelSheet(sheet);
+    });
+}
+
+TEST_F(OptionsSheet, RestoreDefaultsAsksAndResetsTheMiscPage) {
+    settings.trayTipMode = 0;
+    settings.forceCloseOnShutdown = 1;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, MiscTab);
+        nextAnswer = BoxSecondButton;
+        click(page, IDC_OPT_RESTORE_DEFAULTS);
+        EXPECT_EQ(questionsAsked, "Reset all settings to default|");
+        EXPECT_EQ(selection(page, IDC_OPT_TRAY_TIP), 0);
+        EXPECT_TRUE(checked(page, IDC_OPT_FORCE));
+        nextAnswer = BoxFirstButton;
+        click(page, IDC_OPT_RESTORE_DEFAULTS);
+        EXPECT_EQ(selection(page, IDC_OPT_TRAY_TIP), 2);
+        EXPECT_FALSE(checked(page, IDC_OPT_FORCE));
+        EXPECT_EQ(settings.forceCloseOnShutdown, 0u);
+        cancelSheet(sheet);
+    });
+}
+
+TEST_F(OptionsSheet, SetForAMissingTemplateGrowsTheFileAndCancelDeletesTheSlot) {
+    ASSERT_EQ(recordFile.capacity, 10u);
+    editorEnds = CancelledNew;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, AlarmsTab);
+        click(page, IDC_OPT_NORMAL_SET);
+        EXPECT_EQ(lastEdit.capacity, 20u);  // grown although nine slots were free
+        EXPECT_EQ(lastEdit.status, StatusNormalTemplate);
+        EXPECT_EQ(lastEdit.modeSeen, NewBlank);
+        EXPECT_EQ(findStatus(StatusNormalTemplate, 0), -1);  // deleted on Cancel
+        EXPECT_EQ(getStatus(lastEdit.slot), StatusDeleted);
+        EXPECT_FALSE(enabled(page, IDC_OPT_NORMAL_DELETE));
+
+        // Saved this time: the Delete button comes on; a second Set edits the same slot.
+        editorEnds = EditExisting;
+        click(page, IDC_OPT_INSTANT_SET);
+        int32_t instant = lastEdit.slot;
+        EXPECT_EQ(getStatus(instant), StatusInstantTemplate);
+        EXPECT_TRUE(enabled(page, IDC_OPT_INSTANT_DELETE));
+        click(page, IDC_OPT_INSTANT_SET);
+        EXPECT_EQ(lastEdit.slot, instant);
+        EXPECT_EQ(lastEdit.modeSeen, EditExisting);
+        EXPECT_EQ(lastEdit.capacity, 30u);  // only the first Set grew it
+
+        click(page, IDC_OPT_INSTANT_DELETE);
+        EXPECT_EQ(findStatus(StatusInstantTemplate, 0), -1);
+        EXPECT_FALSE(enabled(page, IDC_OPT_INSTANT_DELETE));
+        cancelSheet(sheet);
+    });
+    EXPECT_EQ(editorMode, EditExisting);
+}
+
+TEST_F(OptionsSheet, NewCreatesAnEmptyDatabaseAndSwitchesToCustomLocation) {
+    chosenFile = dir_.program() + "fresh.dat";
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, FilesTab);
+        click(page, IDC_OPT_NEW);
+        EXPECT_EQ(selection(page, IDC_OPT_LOCATION_MODE), 1);
+        EXPECT_EQ(itemText(page, IDC_OPT_DATABASE_PATH), chosenFile);
+        showTab(sheet, MiscTab);
+        cancelSheet(sheet);
+    });
+    EXPECT_EQ(std::string(currentDatabasePath), chosenFile);
+    ASSERT_NE(recordFile.file, kNoFile);
+    EXPECT_EQ(fileSize(recordFile.file), 8994);
+    EXPECT_EQ(settings.databaseLocationMode, 1u);
+    EXPECT_EQ(std::string(settings.alarmDatabasePath), chosenFile);
+}
+
+TEST_F(OptionsSheet, ChangeInCopyAtStartupModeLoadsACopyOfTheChosenFileAtOnce) {
+    const std::string chosen = dir_.program() + "other.dat";
+    ASSERT_TRUE(makeAlarmDatabase(dir_.host() + "other.dat", {{.text = "marker new"}}));
+    ASSERT_TRUE(makeAlarmDatabase(dir_.host() + "junk.dat", {}) &&
+                writeFileBytes(dir_.host() + "junk.dat", "not a database"));
+    settings.databaseLocationMode = LocationCopyFromAtStartup;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, FilesTab);
+        chosenFile = dir_.program() + "junk.dat";
+        click(page, IDC_OPT_CHANGE);
+        EXPECT_EQ(slot0Text(), "marker old");  // refused: the open database stays
+        EXPECT_EQ(questionsAsked, "Unable to open or create Database|");
+
+        chosenFile = chosen;
+        click(page, IDC_OPT_CHANGE);
+        EXPECT_EQ(itemText(page, IDC_OPT_DATABASE_PATH), chosen);
+        EXPECT_EQ(slot0Text(), "marker new");
+        cancelSheet(sheet);
+    });
+    EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
+    EXPECT_EQ(std::string(settings.alarmDatabasePath), chosen);
+    EXPECT_EQ(readFileBytes(dir_.host() + "other.dat"), readFileBytes(dir_.host() + "sTokAlm.dat"));
+}
+
+TEST_F(OptionsSheet, ChangeInOtherModesOnlyNamesTheFileForTheNextStart) {
+    ASSERT_TRUE(makeAlarmDatabase(dir_.host() + "other.dat", {{.text = "marker new"}}));
+    chosenFile = dir_.program() + "other.dat";
+    settings.databaseLocationMode = 1;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, FilesTab);
+        click(page, IDC_OPT_CHANGE);
+        EXPECT_EQ(slot0Text(), "marker old");
+        showTab(sheet, MiscTab);
+        cancelSheet(sheet);
+    });
+    EXPECT_EQ(std::string(settings.alarmDatabasePath), chosenFile);
+    EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
+}
+
+}  // namespace
