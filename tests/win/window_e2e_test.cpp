@@ -1,0 +1,316 @@
+// End to end with the real Tockwise.exe, hidden in the tray: the tray menu
+// offers "Add Alarm"; the editor it opens is filled in and saved; the list
+// shows the new row; the alarm fires on time; snoozing it writes a "Delete
+// After" copy, which fires in its turn once the editor has moved it close.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "resource.h"
+#include "storage/alarm_record.h"
+#include "storage/record_file.h"
+#include "util/time_value.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 15000;
+
+std::string exeWindowsPath() {
+    std::string path = std::string("Z:") + TOCKWISE_EXE_PATH;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+std::string dataFolder() {
+    char appData[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE);
+    return std::string(appData) + "\\Brellin\\Tockwise\\";
+}
+
+void removeFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                DeleteFileA((folder + found.cFileName).c_str());
+            }
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+template <typename Test>
+bool waitUntil(Test test, DWORD timeoutMs = kWaitMs) {
+    const DWORD start = GetTickCount();
+    while (!test()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+struct Search {
+    DWORD process;
+    const char* className;
+    const char* title;
+    int controlId;
+    HWND found;
+};
+
+// A visible top-level window of the process by class, title and a control it holds.
+HWND findWindowOf(DWORD process, const char* className, const char* title, int controlId = 0) {
+    Search search{process, className, title, controlId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char className[64] = {}, title[64] = {};
+            GetClassNameA(window, className, sizeof className);
+            GetWindowTextA(window, title, sizeof title);
+            if (owner != s->process || std::string(className) != s->className) return TRUE;
+            if (s->title && std::string(title) != s->title) return TRUE;
+            if (s->controlId && !GetDlgItem(window, s->controlId)) return TRUE;
+            if (std::string(className) != "AlarmBox" && !IsWindowVisible(window)) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Messages whose parameter points into the receiver's memory.
+class RemoteMemory {
+  public:
+    RemoteMemory(HANDLE process, size_t size) : process_(process), size_(size) {
+        at_ = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteMemory() { VirtualFreeEx(process_, at_, 0, MEM_RELEASE); }
+    void* at() const { return at_; }
+    void write(const void* data, size_t size, size_t offset = 0) {
+        WriteProcessMemory(process_, static_cast<char*>(at_) + offset, data, size, nullptr);
+    }
+    void read(void* data, size_t size, size_t offset = 0) const {
+        ReadProcessMemory(process_, static_cast<char*>(at_) + offset, data, size, nullptr);
+    }
+
+  private:
+    HANDLE process_;
+    size_t size_;
+    void* at_;
+};
+
+std::string listCell(HANDLE process, HWND list, int row, int column) {
+    RemoteMemory memory(process, sizeof(LVITEMA) + 300);
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.cchTextMax = 300;
+    item.pszText = static_cast<char*>(memory.at()) + sizeof(LVITEMA);
+    memory.write(&item, sizeof item);
+    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(memory.at()));
+    char text[300] = {};
+    memory.read(text, sizeof text - 1, sizeof(LVITEMA));
+    return text;
+}
+
+void setPickers(HANDLE process, HWND editor, const SYSTEMTIME& time) {
+    RemoteMemory memory(process, sizeof time);
+    memory.write(&time, sizeof time);
+    for (int id : {IDC_EDIT_TIME, IDC_EDIT_DATE}) {
+        SendDlgItemMessageA(editor, id, DTM_SETSYSTEMTIME, GDT_VALID,
+                            reinterpret_cast<LPARAM>(memory.at()));
+    }
+}
+
+SYSTEMTIME localIn(int seconds) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME file;
+    SystemTimeToFileTime(&now, &file);
+    ULARGE_INTEGER value{{file.dwLowDateTime, file.dwHighDateTime}};
+    value.QuadPart += static_cast<ULONGLONG>(seconds) * 10'000'000ULL;
+    file = {value.LowPart, value.HighPart};
+    SYSTEMTIME later;
+    FileTimeToSystemTime(&file, &later);
+    later.wMilliseconds = 0;
+    return later;
+}
+
+// The database as the program has written it, read from a copy.
+struct DatabaseCopy {
+    explicit DatabaseCopy(const std::string& folder) {
+        path = folder + "e2e copy.dat";
+        CopyFileA((folder + "sTokAlm.dat").c_str(), path.c_str(), FALSE);
+        openFile(kNoFile, path.c_str(), false);
+    }
+    ~DatabaseCopy() {
+        closeFile(recordFile.file);
+        DeleteFileA(path.c_str());
+    }
+    std::string path;
+};
+
+class TrayToAlarm : public ::testing::Test {
+  protected:
+    void SetUp() override { removeFolder(dataFolder()); }
+    void TearDown() override {
+        if (run_.hProcess) {
+            if (WaitForSingleObject(run_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(run_.hProcess, 1);
+                WaitForSingleObject(run_.hProcess, kWaitMs);
+            }
+            CloseHandle(run_.hThread);
+            CloseHandle(run_.hProcess);
+        }
+        removeFolder(dataFolder());
+    }
+
+    void start(const std::string& arguments) {
+        const std::string exe = exeWindowsPath();
+        std::string commandLine = "\"" + exe + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        ASSERT_TRUE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &run_));
+        ASSERT_TRUE(waitUntil([&] {
+            return (main_ = findWindowOf(run_.dwProcessId, "AlarmBox", nullptr)) != nullptr;
+        }));
+        WaitForInputIdle(run_.hProcess, kWaitMs);
+    }
+
+    void stop() {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(main_, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &answer);
+        WaitForSingleObject(run_.hProcess, kWaitMs);
+        CloseHandle(run_.hThread);
+        CloseHandle(run_.hProcess);
+        run_ = {};
+    }
+
+    HWND dialog(const char* title, int controlId) {
+        HWND found = nullptr;
+        waitUntil([&] {
+            return (found = findWindowOf(run_.dwProcessId, "#32770", title, controlId)) != nullptr;
+        });
+        return found;
+    }
+
+    // The tray menu, shown by a right click on the icon, then closed. (Wine
+    // keeps menus per process, so its entries are checked in-process.)
+    bool trayMenuShows() {
+        PostMessageA(main_, WM_USER + 5, 0, WM_RBUTTONDOWN);
+        HWND popup = nullptr;
+        waitUntil([&] { return (popup = findWindowOf(run_.dwProcessId, "#32768", nullptr)); });
+        if (!popup) return false;
+        PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageA(main_, WM_CANCELMODE, 0, 0);
+        return waitUntil([&] { return !IsWindowVisible(popup); });
+    }
+
+    bool listHasRowWithText(const std::string& text) {
+        HWND list = FindWindowExA(main_, nullptr, WC_LISTVIEWA, nullptr);
+        const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row) {
+            if (listCell(run_.hProcess, list, row, 4) == text) return true;
+        }
+        return false;
+    }
+
+    PROCESS_INFORMATION run_{};
+    HWND main_ = nullptr;
+};
+
+TEST_F(TrayToAlarm, AddFromTheTrayFiresOnTimeAndItsSnoozeCopyFiresAgain) {
+    // A first run makes the data files; the second starts hidden, as at log-on.
+    start("");
+    stop();
+    start("/q");
+    ASSERT_FALSE(IsWindowVisible(main_));
+
+    ASSERT_TRUE(trayMenuShows());
+    PostMessageA(main_, WM_COMMAND, 2012, 0);  // its "Add Alarm"
+
+    HWND editor = dialog("Alarm Details", IDC_EDIT_ACTION);
+    ASSERT_NE(editor, nullptr) << "the editor did not open";
+    const SYSTEMTIME due = localIn(8);
+    setPickers(run_.hProcess, editor, due);
+    SendDlgItemMessageA(editor, IDC_EDIT_TEXT, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>("Stretch your legs"));
+    SendDlgItemMessageA(editor, IDC_EDIT_ACTION, CB_SETCURSEL, ActionWindowOnly, 0);
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(IDC_EDIT_ACTION, CBN_SELCHANGE), 0);
+    PostMessageA(editor, WM_COMMAND, 1, 0);  // Save and Close
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(editor); }));
+
+    // The list (hidden with the window) is refilled on the clock tick.
+    EXPECT_TRUE(waitUntil([&] { return listHasRowWithText("Stretch your legs"); }));
+
+    HWND notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
+    ASSERT_NE(notification, nullptr) << "the alarm did not fire";
+    FILETIME dueFile, firedFile;
+    SystemTimeToFileTime(&due, &dueFile);
+    SYSTEMTIME fired;
+    GetLocalTime(&fired);
+    SystemTimeToFileTime(&fired, &firedFile);
+    const LONGLONG lateMs =
+        ((static_cast<LONGLONG>(firedFile.dwHighDateTime) << 32 | firedFile.dwLowDateTime) -
+         (static_cast<LONGLONG>(dueFile.dwHighDateTime) << 32 | dueFile.dwLowDateTime)) /
+        10000;
+    EXPECT_GE(lateMs, 0) << "fired early";
+    EXPECT_LT(lateMs, 1500) << "fired late";
+
+    // Snooze: a "Delete After" copy at the snooze time; the alarm itself stays.
+    PostMessageA(notification, WM_COMMAND, MAKEWPARAM(IDC_NOTIFY_SNOOZE, BN_CLICKED), 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+    int32_t copySlot = -1;
+    {
+        DatabaseCopy copy(dataFolder());
+        for (int32_t slot = firstRecord(); slot != -1; slot = nextRecord(slot)) {
+            if (readNumber(slot, FieldRepeatType) == RepeatDeleteAfter) copySlot = slot;
+            if (nextRecord(slot) == slot) break;
+        }
+        ASSERT_NE(copySlot, -1) << "no snooze copy";
+        char text[300];
+        EXPECT_STREQ(readText(copySlot, FieldAlarmText, text, sizeof text), "Stretch your legs");
+        EXPECT_GT(readAlarmTime(copySlot), localNowValue() + 4 * kTimeMinute);
+        EXPECT_EQ(ordinalOf(copySlot), 3) << "after the first run's alarm and the new one";
+    }
+
+    // Waiting minutes is for people: the editor moves the copy to a few
+    // seconds from now, and it fires as the "Delete After" alarm it is.
+    PostMessageA(main_, WM_COMMAND, 10, 0);  // Goto
+    HWND box = dialog("Tockwise 1.27", IDC_BOX_INPUT);
+    ASSERT_NE(box, nullptr);
+    SendDlgItemMessageA(box, IDC_BOX_INPUT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("3"));
+    PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
+    editor = dialog("Alarm Details", IDC_EDIT_ACTION);
+    ASSERT_NE(editor, nullptr);
+    setPickers(run_.hProcess, editor, localIn(6));
+    PostMessageA(editor, WM_COMMAND, 1, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(editor); }));
+
+    notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
+    ASSERT_NE(notification, nullptr) << "the snooze copy did not fire";
+    EXPECT_EQ(GetDlgItemInt(notification, IDC_NOTIFY_SLOT, nullptr, FALSE),
+              static_cast<UINT>(copySlot));
+    PostMessageA(notification, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+    // Its end deletes it.
+    EXPECT_TRUE(waitUntil([&] {
+        DatabaseCopy copy(dataFolder());
+        return getStatus(copySlot) == StatusDeleted;
+    }));
+    stop();
+}
+
+}  // namespace
