@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint64_t kEraSeconds = 1ULL << 32;
 constexpr int64_t kOffsetLimit = 1'500'000LL << 32;  // 32.32 seconds
-constexpr uint16_t kFirstYearTrusted = 2004;         // an earlier clock has never been set
+constexpr uint16_t kFirstYearTrusted = 2004;         // an earlier clock was never set: no offsets
 constexpr size_t kHostSize = 32;
 // Below a millisecond the clock says nothing; those fraction bits carry a
 // random nonce, so a reply must have seen our request to echo it.
@@ -64,7 +64,7 @@ bool receiveTime(SocketHandle s, uint32_t* seconds) {
 
 bool exchangeSntp(SocketHandle s, uint32_t address, uint16_t port, TimeValue sentUtc,
                   SyncAttempt* attempt) {
-    uint64_t t1 = ntpTimestampOf(sentUtc) | nonce();
+    uint64_t t1 = (ntpTimestampOf(sentUtc) & ~kNonceMask) | nonce();
     uint8_t request[kSntpPacketSize];
     buildSntpRequest(t1, request);
     if (socketSend(s, request, sizeof request) != int(sizeof request)) return false;
