@@ -138,11 +138,6 @@ void runMessageLoop() {
 }
 
 void endProgram() {
-    // Alarms up to now count as handled once the start-up catch-up is over.
-    // Ending before that keeps the scan time the replays have reached, so the
-    // next start replays what this run never looked at. (In the exclusion
-    // zone states ResumeFromTime goes in instead.)
-    if (SchedulerState != StartingUp) settings.lastScanTime = localNowValue();
-    keepResumePointForNextStart();
+    settleScanTimeAtEnd();
     saveSettings(true);
 }

@@ -7,3 +7,8 @@
 // ResumeFromTime is zero when nothing was held back; a zero scan time would
 // replay every past alarm at the next start, so it is never stored.
 void keepResumePointForNextStart();
+
+// The end of a run: lastScanTime = now, except while the start-up catch-up is
+// still replaying (the scan time it has reached is kept, so the next start
+// replays the rest), then keepResumePointForNextStart. Before the final save.
+void settleScanTimeAtEnd();

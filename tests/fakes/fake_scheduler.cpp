@@ -5,6 +5,7 @@
 #include "schedule/alarm_runner.h"
 #include "schedule/alarm_scan.h"
 #include "schedule/due_handling.h"
+#include "schedule/resume_point.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/window_state.h"
 #include "storage/alarm_record.h"
@@ -117,6 +118,28 @@ void runUntil(TimeValue limit) {
 void sleepMachine(TimeValue span) {
     setFakeTime(fakeNow() + span);
     for (auto& [timer, when] : fake.timerDue) when += span;
+}
+
+void changeClock(int64_t delta) {
+    setFakeTime(fakeNow() + static_cast<TimeValue>(delta));
+    for (auto& [timer, when] : fake.timerDue) when += static_cast<TimeValue>(delta);
+    scanNowOrSoon();
+}
+
+void endRun() {
+    settleScanTimeAtEnd();
+    saveSettings(true);
+    closeFile(recordFile.file);
+    fake.timers.clear();
+    fake.timerDue.clear();
+}
+
+void startRun() {
+    resetSchedulerState();
+    loadSettings(dataDirectory);
+    openDatabase();
+    SchedulerState = StartingUp;
+    uiSetTimer(RescanTimer, 2000);
 }
 
 bool openSimDatabase(const TempDirectory& dir) {

@@ -51,6 +51,16 @@ void runUntil(TimeValue limit);
 // stops, so every armed timer falls due span later.
 void sleepMachine(TimeValue span);
 
+// The clock is set by delta (forward or back): the timers, which count on
+// a clock of their own, keep their remaining time, and the window's clock
+// change message rescans.
+void changeClock(int64_t delta);
+// The program ends as at Exit (the end steps and the final save) and leaves
+// no timers; startRun starts it again as a new process would: settings read
+// from the file, the database reopened, StartingUp, the first rescan in 2 s.
+void endRun();
+void startRun();
+
 // A fresh alarm database (currentDatabasePath) and data directory in dir,
 // opened as the program does; slot 0 holds the all-zero alarm of a new one.
 bool openSimDatabase(const TempDirectory& dir);
