@@ -1,6 +1,8 @@
 // End-to-end runs of the real Tockwise.exe: single instance, first start and
 // the files it leaves, the quiet switch, the "/b=" database, recovery of a
-// missing database from its backup, and the end through the session end.
+// missing database from its backup, the end through the session end, and a
+// repeating alarm handed over on time, once each, across a clock change, a
+// resume from sleep and the window closed to the tray.
 //
 // The program keeps its data in the per-user folder of this Wine prefix,
 // "%APPDATA%\Brellin\Tockwise\"; every test starts with that folder removed.
@@ -8,12 +10,15 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data_files.h"
+#include "storage/alarm_record.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "util/time_value.h"
 #include "util/version.h"
 
 namespace {
@@ -416,6 +421,87 @@ TEST_F(ProgramRun, MissingDatabaseIsRestoredFromItsBackupWithAMessage) {
     ASSERT_NE(window, nullptr) << "start-up did not go on after the message";
     EXPECT_FALSE(IsWindow(box));
     endThroughSessionEnd(run, window);
+}
+
+// The seconds of the day of every log line with this text ("HH mm ss" first).
+std::vector<int> loggedSeconds(const std::string& path, const std::string& text) {
+    std::vector<int> seconds;
+    const std::vector<char> bytes = readFile(path);
+    std::string all(bytes.begin(), bytes.end());
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        const std::string line = all.substr(start, end - start);
+        int h, m, sec;
+        if (line.find(" : " + text) != std::string::npos &&
+            std::sscanf(line.c_str(), "%d %d %d", &h, &m, &sec) == 3)
+            seconds.push_back(h * 3600 + m * 60 + sec);
+        start = end + 1;
+    }
+    return seconds;
+}
+
+TimeValue localNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME f;
+    SystemTimeToFileTime(&now, &f);
+    return (static_cast<TimeValue>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+}
+
+void sleepUntil(TimeValue when) {
+    const TimeValue now = localNow();
+    if (when > now) Sleep(static_cast<DWORD>((when - now) / 10000));
+}
+
+TEST_F(ProgramRun, RepeatingAlarmIsHandedOverOnTimeOnceEachOccurrence) {
+    firstRun();
+    // "Wave Only" with the Log flag: each hand-over runs directly and writes
+    // one stamped line with the alarm's text to the event log.
+    const TimeValue first = (localNow() / kTimeSecond + 6) * kTimeSecond;
+    AlarmSpec tick;
+    tick.repeatType = RepeatEvery;
+    tick.time = first;
+    tick.repeatInterval = 2;
+    tick.repeatUnit = UnitSeconds;
+    tick.action = ActionWaveOnly;
+    tick.flags = AlarmFlags::Log;
+    tick.text = "tick";
+    ASSERT_TRUE(makeAlarmDatabase(dataFolder() + "sTokAlm.dat", {zeroAlarm(), tick}));
+
+    PROCESS_INFORMATION run = start("/q");
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+
+    // Between occurrences: the window closed to the tray, the clock "changed",
+    // the machine "resumed"; none of it may lose or repeat an occurrence.
+    sleepUntil(first + 3 * kTimeSecond);
+    SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+    sleepUntil(first + 5 * kTimeSecond);
+    SendMessageTimeoutA(window, WM_TIMECHANGE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+    sleepUntil(first + 9 * kTimeSecond);
+    SendMessageTimeoutA(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, SMTO_ABORTIFHUNG,
+                        kWaitMs, nullptr);
+    sleepUntil(first + 12 * kTimeSecond + 600 * 10000);
+    EXPECT_TRUE(isRunning(run.hProcess)) << "closing must not end the program";
+    endThroughSessionEnd(run, window);
+
+    const std::vector<int> seen = loggedSeconds(dataFolder() + "dLog.txt", "tick");
+    const int firstSecond = static_cast<int>(first / kTimeSecond % 86400);
+    std::multiset<int> late;  // seconds after the due second, per occurrence
+    for (int s : seen) late.insert(((s - firstSecond) % 86400 + 86400) % 86400);
+    // Occurrences at 0, 2, ..., 12 s, each exactly once and in its own second
+    // (Wine's timers may put it a little after the second it is due in).
+    ASSERT_EQ(seen.size(), 7u) << "one hand-over per occurrence";
+    int k = 0;
+    for (int offset : late) {
+        EXPECT_TRUE(offset == 2 * k || offset == 2 * k + 1)
+            << "occurrence " << k << " at +" << offset;
+        ++k;
+    }
 }
 
 }  // namespace
