@@ -39,7 +39,8 @@ add_executable(unit_tests ${UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE ${NATIVE_LIBS} GTest::gtest_main)
 target_compile_options(unit_tests PRIVATE ${TOCKWISE_WARNINGS})
 include(GoogleTest)
-gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60)
+# Each test writes its own XML report there; scripts/test.sh counts them.
+gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 XML_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-results)
 
 find_package(benchmark QUIET)
 if(benchmark_FOUND)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
-#   native  - unit tests (ctest), then a short benchmark run (reported only)
-#   win64   - the Windows tests under Wine on a private Xvfb display
+#   checks  - includes against the layers (check_layers.sh), unformatted files
+#   native  - unit tests (ctest, with time servers on loopback), then a short
+#             benchmark run (reported only)
+#   wine    - the Windows tests under Wine on a private Xvfb display
 #   fuzz    - each fuzz target for a short time (clang, libFuzzer)
-# Ends with one SUMMARY line; the exit status is non-zero on any failure.
+# The totals come from GoogleTest's XML reports. Ends with one SUMMARY line;
+# the exit status is non-zero on any failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,9 +18,7 @@ source "$root/scripts/wine_env.sh"
 jobs=$(nproc)
 fuzz_seconds=${TOCKWISE_FUZZ_SECONDS:-20}
 failed=0
-native_summary="native not run"
-wine_summary="wine not run"
-fuzz_summary="fuzz not run"
+checks_failed=()
 
 cleanup() {
     if [[ -n "${WINEPREFIX:-}" ]]; then wineserver -k 2>/dev/null || true; fi
@@ -27,152 +28,210 @@ cleanup() {
 trap cleanup EXIT
 scratch=$(mktemp -d)
 
-# "N% tests passed, F tests failed out of T" -> "P passed, F failed"
-ctest_counts() {
-    local line
-    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1 || true)
-    if [[ -z "$line" ]]; then
-        if grep -q 'No tests were found' "$1"; then echo "0 passed, 0 failed"; else echo "no result"; fi
-        return
-    fi
-    local bad total
-    bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-    total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-    echo "$((total - bad)) passed, $bad failed"
+# --- the shared steps ---------------------------------------------------------
+
+# xml_totals RESULTS: "P passed, F failed" over the GoogleTest XML reports in
+# RESULTS, with the first failed names in brackets.
+xml_totals() {
+    local reports=("$1"/*.xml)
+    [[ -e "${reports[0]}" ]] || { echo "0 passed, 0 failed"; return; }
+    awk '
+        function attr(name,   m) {
+            if (!match($0, " " name "=\"[^\"]*\"")) return ""
+            m = substr($0, RSTART + length(name) + 3, RLENGTH - length(name) - 4)
+            return m
+        }
+        /<testcase / {
+            current = attr("classname")
+            current = (current == "" ? "" : current ".") attr("name")
+            if (attr("status") == "notrun") next
+            cases++
+            if (attr("result") == "skipped") skipped++
+        }
+        /<failure/ {
+            if (!(current in bad)) {
+                bad[current] = 1
+                failures++
+                if (failures <= 5) names = names (names == "" ? "" : " ") current
+            }
+        }
+        END {
+            printf "%d passed, %d failed", cases - failures - skipped, failures
+            if (skipped) printf ", %d skipped", skipped
+            if (failures > 5) names = names " ..."
+            if (names != "") printf " (%s)", names
+        }' "${reports[@]}"
 }
 
-checks_failed=()
-echo "=== layer check"
-"$root/scripts/check_layers.sh" || checks_failed+=(layers)
+# run_build NAME DIR RUNNER [CMAKE ARGS...]: configures and builds DIR, then
+# calls RUNNER DIR RESULTS. The runner runs the tests, leaves their GoogleTest
+# XML reports in RESULTS (the fuzz runner writes one per target in that form),
+# may write a remark into $note (shown in the summary, e.g. a crash), and
+# returns non-zero when anything failed. Sets NAME_summary.
+run_build() {
+    local name=$1 dir=$2 runner=$3
+    shift 3
+    local results="$dir/test-results" status=0 summary
+    note="$scratch/$name.note"
+    : >"$note"
+    echo "=== $name build"
+    if ! cmake -S "$root" -B "$dir" "$@" >"$scratch/$name-configure.log" 2>&1; then
+        cat "$scratch/$name-configure.log"
+        summary="$name configure FAILED"
+        failed=1
+    elif ! cmake --build "$dir" -j"$jobs"; then
+        summary="$name build FAILED"
+        failed=1
+    else
+        rm -rf "$results"
+        mkdir -p "$results"
+        echo "=== $name tests"
+        "$runner" "$dir" "$results" || status=$?
+        summary="$name $(xml_totals "$results")"
+        if [[ -s "$note" ]]; then summary="$summary; $(<"$note")"; fi
+        if ((status != 0)); then
+            failed=1
+            [[ $summary == *" 0 failed"* && ! -s "$note" ]] && summary="$summary; exit status $status"
+        fi
+    fi
+    printf -v "${name}_summary" '%s' "$summary"
+}
 
-# --- native -------------------------------------------------------------
-echo "=== native build"
-native="$root/build/native"
-if cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Debug >"$scratch/native-configure.log" 2>&1 &&
-    cmake --build "$native" -j"$jobs"; then
-    echo "=== native tests"
-    set +e
-    # With real time servers on loopback for the time-sync tests (a server that cannot start fails).
-    (cd "$native" && "$root/scripts/time_peers.sh" "$native/time-peers" \
-        ctest -j"$jobs" --output-on-failure --timeout 300) | tee "$scratch/native.log"
-    status=${PIPESTATUS[0]}
-    set -e
-    native_summary="native $(ctest_counts "$scratch/native.log")"
-    ((status == 0)) || failed=1
+# --- the three runners -------------------------------------------------------------
+
+run_native() {
+    local dir=$1 results=$2 status=0
+    # Real time servers on loopback for the time-sync tests (a server that
+    # cannot start fails the run). Each test writes its own report into
+    # results (XML_OUTPUT_DIR in cmake/native.cmake).
+    (cd "$dir" && "$root/scripts/time_peers.sh" "$dir/time-peers" \
+        ctest -j"$jobs" --output-on-failure --timeout 300) || status=$?
+    # A test that crashed or hung wrote no report.
+    local missing=()
+    while read -r test; do
+        [[ -e "$results/$test.xml" ]] || missing+=("$test")
+    done < <(cd "$dir" && ctest -N | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
+    if ((${#missing[@]})); then
+        echo "${#missing[@]} without a report (crash or timeout): ${missing[*]:0:5}" >"$note"
+        status=1
+    fi
 
     echo "=== benchmarks (reported, never failing)"
-    for bench in "$native"/*_bench; do
+    for bench in "$dir"/*_bench; do
         [[ -x "$bench" ]] || continue
         "$bench" --benchmark_min_time=0.05 --benchmark_color=false || echo "$(basename "$bench") ended with an error"
     done
-else
-    cat "$scratch/native-configure.log"
-    native_summary="native build FAILED"
-    failed=1
-fi
+    return "$status"
+}
 
-# --- win64 under Wine -----------------------------------------------------
-echo "=== win64 build"
-win="$root/build/win64"
-if cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >"$scratch/win-configure.log" 2>&1 &&
-    cmake --build "$win" -j"$jobs"; then
-    echo "=== Windows tests under Wine"
+run_wine() {
+    local dir=$1 results=$2 status=0
     if ! start_private_display || ! prepare_wine_prefix "$root/build/wineprefix-test"; then
-        echo "SUMMARY: $native_summary; wine set-up FAILED (Xvfb or Wine prefix): FAILED"
-        exit 1
+        echo "set-up FAILED (Xvfb or Wine prefix)" >"$note"
+        return 1
     fi
     # One server for the whole run: every wine start then takes a fraction of a second.
     wineserver -p >/dev/null 2>&1
     # Start the prefix's background services now, detached from our output:
-    # started by the first test they would inherit ctest's pipe and hold it.
+    # started by the first test they would inherit its output and hold it.
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     if ! use_virtual_desktop || ! no_crash_dialog; then
-        echo "SUMMARY: $native_summary; wine set-up FAILED (prefix registry): FAILED"
-        exit 1
+        echo "set-up FAILED (prefix registry)" >"$note"
+        return 1
     fi
     # Into a file, not a pipe: Wine's background processes inherit the output
-    # and would hold a pipe open until the server stops.
-    set +e
-    (cd "$win" && ctest -V --timeout 900) >"$scratch/wine.log" 2>&1 &
-    ctest_pid=$!
-    tail -n +1 -f --pid="$ctest_pid" "$scratch/wine.log"
-    wait "$ctest_pid"
-    status=$?
-    set -e
+    # and would hold a pipe open until the server stops. A test case that
+    # hangs ends the program within a minute (tests/win/win_test_main.cpp).
+    (cd "$dir" && wine ./win_tests.exe --gtest_output=xml:test-results/win_tests.xml) \
+        >"$scratch/wine.log" 2>&1 &
+    local pid=$!
+    tail -n +1 -f --pid="$pid" "$scratch/wine.log"
+    wait "$pid" || status=$?
     wineserver -k 2>/dev/null || true
     stop_private_display
-    # gtest's own totals ("[  PASSED  ] N tests.", "[  FAILED  ] M tests, listed below:")
-    cases_passed=$(awk '/\[  PASSED  \] [0-9]+ tests?\./ {
-        for (i = 1; i <= NF; i++) if ($i == "PASSED") { s += $(i + 2); break } } END { print s + 0 }' \
-        "$scratch/wine.log")
-    cases_failed=$(awk '/\[  FAILED  \] [0-9]+ tests?, listed below/ {
-        for (i = 1; i <= NF; i++) if ($i == "FAILED") { s += $(i + 2); break } } END { print s + 0 }' \
-        "$scratch/wine.log")
-    wine_summary="wine $cases_passed passed, $cases_failed failed ($(ctest_counts "$scratch/wine.log") ctest)"
-    # gtest prints its totals only when the program runs to its end. ctest -V
-    # puts the test number in front of each line ("1: [==========] ...").
-    if ! grep -qE '^([0-9]+: )?\[==========\] [0-9]+ tests? from [0-9]+ test (suite|case)s? ran' "$scratch/wine.log"; then
-        cases_ok=$(grep -cE '^([0-9]+: )?\[       OK \] ' "$scratch/wine.log" || true)
-        wine_summary="wine win_tests did not finish (crash or timeout) after $cases_ok passed cases ($(ctest_counts "$scratch/wine.log") ctest)"
-        failed=1
+    # GoogleTest writes its report when the program runs to its end.
+    if [[ ! -e "$results/win_tests.xml" ]]; then
+        local passed hung
+        passed=$(grep -cE '^\[       OK \] ' "$scratch/wine.log" || true)
+        hung=$(sed -nE 's/^\[ TIMEOUT  \] ([^ ]+) .*/\1/p' "$scratch/wine.log" | head -1)
+        if [[ -n "$hung" ]]; then
+            echo "win_tests ended at the hung $hung after $passed passed cases" >"$note"
+        else
+            echo "win_tests did not finish (crash) after $passed passed cases" >"$note"
+        fi
+        status=1
     fi
-    ((status == 0)) || failed=1
-else
-    cat "$scratch/win-configure.log"
-    wine_summary="wine build FAILED"
-    failed=1
-fi
+    return "$status"
+}
 
-# --- fuzz -------------------------------------------------------------------
-echo "=== fuzz build"
-fuzz="$root/build/fuzz"
-if cmake -S "$root" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWISE_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$scratch/fuzz-configure.log" 2>&1 &&
-    cmake --build "$fuzz" -j"$jobs"; then
+run_fuzz() {
+    local dir=$1 results=$2 status=0
     echo "=== fuzzing, ${fuzz_seconds}s per target (in parallel)"
-    mkdir -p "$fuzz/artifacts"
-    names=()
-    pids=()
+    mkdir -p "$dir/artifacts"
+    local names=() pids=()
     for source in "$root"/fuzz/*_fuzz.cpp; do
         [[ -e "$source" ]] || continue
+        local name corpus seeds
         name=$(basename "$source" .cpp)
         corpus="$scratch/corpus-$name"
         mkdir -p "$corpus"
         seeds="$root/fuzz/corpus/${name%_fuzz}"
         # The run adds inputs to its corpus: work on a copy, never in the tree.
         if [[ -d "$seeds" ]]; then cp -R "$seeds"/. "$corpus"/; fi
-        "$fuzz/$name" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-            -artifact_prefix="$fuzz/artifacts/$name-" "$corpus" \
+        "$dir/$name" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+            -artifact_prefix="$dir/artifacts/$name-" "$corpus" \
             >"$scratch/$name.log" 2>&1 &
         names+=("$name")
         pids+=($!)
     done
-    fuzz_ok=0
-    fuzz_bad=()
     for i in "${!pids[@]}"; do
+        local name=${names[$i]} failure=""
         if wait "${pids[$i]}"; then
-            fuzz_ok=$((fuzz_ok + 1))
-            echo "${names[$i]}: $(grep -E '^stat::number_of_executed_units' "$scratch/${names[$i]}.log" | awk '{print $2}') runs, no fault"
+            echo "$name: $(grep -E '^stat::number_of_executed_units' "$scratch/$name.log" | awk '{print $2}') runs, no fault"
         else
-            fuzz_bad+=("${names[$i]}")
-            echo "--- ${names[$i]} FAILED (reproducer in $fuzz/artifacts/):"
-            tail -60 "$scratch/${names[$i]}.log"
+            failure="<failure message=\"reproducer in $dir/artifacts/\"/>"
+            status=1
+            echo "--- $name FAILED (reproducer in $dir/artifacts/):"
+            tail -60 "$scratch/$name.log"
         fi
+        # One report per target, in GoogleTest's form, for xml_totals.
+        printf '<testsuites name="%s">\n<testcase name="%s" classname="">%s</testcase>\n</testsuites>\n' \
+            "$name" "$name" "$failure" >"$results/$name.xml"
     done
-    if ((${#fuzz_bad[@]})); then
-        fuzz_summary="fuzz $fuzz_ok ok, ${#fuzz_bad[@]} FAILED (${fuzz_bad[*]})"
-        failed=1
-    elif ((fuzz_ok == 0)); then
-        fuzz_summary="fuzz: no targets"
+    return "$status"
+}
+
+# check_format: every tracked C++ file as .clang-format has it.
+check_format() {
+    local files unformatted=()
+    if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        mapfile -t files < <(git -C "$root" ls-files '*.cpp' '*.h')
     else
-        fuzz_summary="fuzz $fuzz_ok targets passed"
+        mapfile -t files < <(cd "$root" && find src tests fuzz bench -name '*.cpp' -o -name '*.h')
     fi
-else
-    cat "$scratch/fuzz-configure.log"
-    fuzz_summary="fuzz build FAILED"
-    failed=1
-fi
+    for file in "${files[@]}"; do
+        [[ -e "$file" ]] || continue
+        clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
+    done
+    if ((${#unformatted[@]})); then
+        echo "not formatted (clang-format -i FILE...):"
+        printf '  %s\n' "${unformatted[@]}"
+        return 1
+    fi
+    echo "format check: every file is formatted"
+}
+
+# --- the run -----------------------------------------------------------------
+
+echo "=== checks"
+"$root/scripts/check_layers.sh" || checks_failed+=(layers)
+check_format || checks_failed+=(format)
+
+run_build native "$root/build/native" run_native -DCMAKE_BUILD_TYPE=Debug
+run_build wine "$root/build/win64" run_wine \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+run_build fuzz "$root/build/fuzz" run_fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWISE_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 checks_summary=""
 if ((${#checks_failed[@]})); then

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/app_state.h"
@@ -31,6 +35,56 @@ int showMessageBoxForScreenshot() {
     return 0;
 }
 
+// A test case that runs longer than this ends the program, naming the case, so
+// a hang fails in a minute instead of at ctest's limit for the whole suite.
+// TOCKWISE_CASE_TIMEOUT (seconds) overrides it, e.g. for a debugger.
+constexpr DWORD kCaseTimeoutSeconds = 60;
+
+class CaseWatchdog : public testing::EmptyTestEventListener {
+  public:
+    explicit CaseWatchdog(DWORD limitSeconds) : limitMs_(limitSeconds * 1000) {
+        std::thread([this] { watch(); }).detach();
+    }
+
+  private:
+    void OnTestStart(const testing::TestInfo& test) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        name_ = std::string(test.test_suite_name()) + "." + test.name();
+        started_ = GetTickCount();
+        running_ = true;
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+    }
+
+    void watch() {
+        for (;;) {
+            Sleep(1000);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!running_ || GetTickCount() - started_ < limitMs_) continue;
+            std::fprintf(stderr, "\n[ TIMEOUT  ] %s ran longer than %lu s; the tests end here\n",
+                         name_.c_str(), static_cast<unsigned long>(limitMs_ / 1000));
+            std::fflush(stderr);
+            std::fflush(stdout);
+            // At once: the hung test may hold locks that a normal exit would wait for.
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    }
+
+    const DWORD limitMs_;
+    std::mutex mutex_;
+    std::string name_;
+    DWORD started_ = 0;
+    bool running_ = false;
+};
+
+DWORD caseTimeoutSeconds() {
+    const char* text = std::getenv("TOCKWISE_CASE_TIMEOUT");
+    const long seconds = text ? std::strtol(text, nullptr, 10) : 0;
+    return seconds > 0 ? static_cast<DWORD>(seconds) : kCaseTimeoutSeconds;
+}
+
 }  // namespace
 
 int showNotificationForScreenshot();
@@ -44,5 +98,6 @@ int main(int argc, char** argv) {
         return showNotificationForScreenshot();
     if (int shown = showViewsForScreenshot(argc, argv); shown >= 0) return shown;
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(caseTimeoutSeconds()));
     return RUN_ALL_TESTS();
 }
