@@ -4,9 +4,9 @@
 // five configured servers tried in turn starting with the preferred one.
 // Only the outcome is logged ("Synced Time" / "Error Syncing") by syncLogLevel.
 //
-// Tests: the native build links a recording clock setter and a socket layer
-// that only ever reaches loopback. Windows tests must never run syncTime or
-// startTimeSync: the Windows setter is the real SetLocalTime.
+// Tests link a recording clock setter (native: tests/fakes, Windows:
+// tests/win/clock_setter_recorder.cpp), and the native socket layer reaches
+// only loopback. A test that synchronises names loopback servers only.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
