@@ -86,7 +86,7 @@ void run(Stream& in, bool writable) {
     const bool searchable = recordFile.fieldCount <= 64;
     for (int step = 0; step < 48 && !in.empty(); ++step) {
         const uint32_t capacity = recordFile.capacity;
-        switch (in.byte() % 28) {
+        switch (in.byte() % 30) {
             case 0: {
                 int32_t s = allocateRecord();
                 check(s == -1 || (s >= 0 && static_cast<uint32_t>(s) < recordFile.capacity),
@@ -232,6 +232,34 @@ void run(Stream& in, bool writable) {
             case 26:
                 compactionHold = in.byte() % 2;
                 break;
+            case 27: {
+                // The typed read into a small buffer between guards.
+                char buffer[24];
+                std::memset(buffer, 'G', sizeof buffer);
+                const size_t size = in.byte() % 17;
+                int32_t s = in.slot();
+                readNumber(s, in.field());
+                check(readText(s, in.field(), buffer + 4, size) == buffer + 4, "readText result");
+                if (size > 0)
+                    check(memchr(buffer + 4, 0, size) != nullptr, "readText unterminated");
+                for (size_t i = 0; i < 4; ++i) check(buffer[i] == 'G', "readText before buffer");
+                for (size_t i = 4 + size; i < sizeof buffer; ++i)
+                    check(buffer[i] == 'G', "readText past buffer");
+                break;
+            }
+            case 28: {
+                char text[300];
+                const size_t n = in.byte() % sizeof text;
+                for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>(in.byte() | 1);
+                text[n] = 0;
+                std::memset(recordFile.searchText, 'S', sizeof recordFile.searchText);
+                int32_t s = in.slot();
+                writeNumber(s, in.field(), in.dword());
+                writeText(s, in.field(), text);
+                for (char c : recordFile.searchText)
+                    check(c == 'S', "typed write touched searchText");
+                break;
+            }
             default: {
                 writable = in.byte() % 2;
                 openFile(recordFile.file, programFile.c_str(), writable);

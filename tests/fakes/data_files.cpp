@@ -42,6 +42,11 @@ uint32_t alarmFieldOffset(int32_t slot, uint32_t field) {
     return offset + static_cast<uint32_t>(slot) * slotBytes();
 }
 
+std::string textOf(int32_t slot, uint32_t field) {
+    char text[sizeof recordFile.textSlot];
+    return readText(slot, field, text, sizeof text);
+}
+
 void putWord(std::string& bytes, size_t offset, uint16_t value) {
     bytes[offset] = static_cast<char>(value & 0xff);
     bytes[offset + 1] = static_cast<char>(value >> 8);

@@ -50,6 +50,9 @@ bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>
 bool openAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
                        uint32_t capacity = 0);
 
+// A text field of the open database as a string (readText), for comparisons.
+std::string textOf(int32_t slot, uint32_t field);
+
 // Where a field of a slot lies in such a file (for tests that damage bytes).
 uint32_t alarmFieldOffset(int32_t slot, uint32_t field);
 // A little-endian word into a byte string.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data_files.h"
 #include "fake_platform.h"
 #include "program_state.h"
 #include "storage/data_locations.h"
@@ -16,26 +17,6 @@
 #include "util/error_trace.h"
 
 namespace {
-
-uint32_t numberAt(int32_t slot, uint32_t field) {
-    readField(slot, field);
-    return slotValue();
-}
-
-std::string textAt(int32_t slot, uint32_t field) {
-    readField(slot, field);
-    return recordFile.textSlot;
-}
-
-void putText(int32_t slot, uint32_t field, const char* text) {
-    std::snprintf(recordFile.textSlot, sizeof recordFile.textSlot, "%s", text);
-    writeField(slot, field);
-}
-
-void putNumber(int32_t slot, uint32_t field, uint32_t value) {
-    setSlotValue(value);
-    writeField(slot, field);
-}
 
 TimeValue timeOf(CivilTime civil) {
     TimeValue t = 0;
@@ -97,23 +78,23 @@ TEST_F(AlarmRecordTest, NewAlarmWithoutTemplateOpensBlankAndGetsTheDefaults) {
     EXPECT_FALSE(DatabaseBusy.load());
 
     // What the editor stores for a blank new alarm.
-    putText(slot, FieldAlarmText, "left over from a deleted alarm");
-    putNumber(slot, weekDayField(3), 1);
+    writeText(slot, FieldAlarmText, "left over from a deleted alarm");
+    writeNumber(slot, weekDayField(3), 1);
     const TimeValue when = timeOf({2027, 1, 0, 2, 6, 30, 0, 0});
     writeNewAlarmDefaults(slot, when);
-    EXPECT_EQ(numberAt(slot, FieldRepeatType), RepeatJustOnce);
-    EXPECT_EQ(numberAt(slot, FieldEnabled), 1u);
+    EXPECT_EQ(readNumber(slot, FieldRepeatType), RepeatJustOnce);
+    EXPECT_EQ(readNumber(slot, FieldEnabled), 1u);
     EXPECT_EQ(readAlarmTime(slot), when);
-    EXPECT_EQ(numberAt(slot, FieldRepeatInterval), 10u);
-    EXPECT_EQ(numberAt(slot, FieldRepeatUnit), UnitSeconds);
-    EXPECT_EQ(numberAt(slot, FieldAction), ActionPlayWaveFile);
-    EXPECT_EQ(numberAt(slot, FieldFlags), 0u);
-    EXPECT_EQ(numberAt(slot, FieldRepeatSound), 1u);
-    EXPECT_EQ(numberAt(slot, FieldWarnOrCutoff), 0u);
-    for (uint32_t day = 0; day < 7; ++day) EXPECT_EQ(numberAt(slot, weekDayField(day)), 0u);
-    EXPECT_EQ(textAt(slot, FieldAlarmText), "");
-    EXPECT_EQ(textAt(slot, FieldTarget), "");
-    EXPECT_EQ(textAt(slot, FieldRunParameters), "");
+    EXPECT_EQ(readNumber(slot, FieldRepeatInterval), 10u);
+    EXPECT_EQ(readNumber(slot, FieldRepeatUnit), UnitSeconds);
+    EXPECT_EQ(readNumber(slot, FieldAction), ActionPlayWaveFile);
+    EXPECT_EQ(readNumber(slot, FieldFlags), 0u);
+    EXPECT_EQ(readNumber(slot, FieldRepeatSound), 1u);
+    EXPECT_EQ(readNumber(slot, FieldWarnOrCutoff), 0u);
+    for (uint32_t day = 0; day < 7; ++day) EXPECT_EQ(readNumber(slot, weekDayField(day)), 0u);
+    EXPECT_EQ(textOf(slot, FieldAlarmText), "");
+    EXPECT_EQ(textOf(slot, FieldTarget), "");
+    EXPECT_EQ(textOf(slot, FieldRunParameters), "");
 }
 
 TEST_F(AlarmRecordTest, NewAlarmCopiesTheNormalTemplate) {
@@ -131,14 +112,14 @@ TEST_F(AlarmRecordTest, NewAlarmCopiesTheNormalTemplate) {
         ASSERT_TRUE(createAlarmSchema());
         int32_t instantTemplate = allocateRecord();
         setStatus(instantTemplate, StatusInstantTemplate);
-        putText(instantTemplate, FieldAlarmText, "instant");
+        writeText(instantTemplate, FieldAlarmText, "instant");
         int32_t normalTemplate = allocateRecord();
         setStatus(normalTemplate, StatusNormalTemplate);
-        putText(normalTemplate, FieldAlarmText, "Water the plants");
-        putText(normalTemplate, FieldTarget, "C:\\Tools\\remind.exe");
-        putNumber(normalTemplate, FieldAction, ActionRunFile);
-        putNumber(normalTemplate, FieldFlags, AlarmFlags::Log | AlarmFlags::Casual);
-        putNumber(normalTemplate, FieldEnabled, 1);
+        writeText(normalTemplate, FieldAlarmText, "Water the plants");
+        writeText(normalTemplate, FieldTarget, "C:\\Tools\\remind.exe");
+        writeNumber(normalTemplate, FieldAction, ActionRunFile);
+        writeNumber(normalTemplate, FieldFlags, AlarmFlags::Log | AlarmFlags::Casual);
+        writeNumber(normalTemplate, FieldEnabled, 1);
         writeAlarmTime(normalTemplate, 12345);
         settings.zeroSeconds = c.zeroSeconds;
 
@@ -147,10 +128,10 @@ TEST_F(AlarmRecordTest, NewAlarmCopiesTheNormalTemplate) {
         EXPECT_EQ(editorMode, NewFromTemplate);
         EXPECT_EQ(getStatus(slot), StatusInUse);
         EXPECT_EQ(getStatus(normalTemplate), StatusNormalTemplate);
-        EXPECT_EQ(textAt(slot, FieldAlarmText), "Water the plants");
-        EXPECT_EQ(textAt(slot, FieldTarget), "C:\\Tools\\remind.exe");
-        EXPECT_EQ(numberAt(slot, FieldAction), ActionRunFile);
-        EXPECT_EQ(numberAt(slot, FieldFlags), AlarmFlags::Log | AlarmFlags::Casual);
+        EXPECT_EQ(textOf(slot, FieldAlarmText), "Water the plants");
+        EXPECT_EQ(textOf(slot, FieldTarget), "C:\\Tools\\remind.exe");
+        EXPECT_EQ(readNumber(slot, FieldAction), ActionRunFile);
+        EXPECT_EQ(readNumber(slot, FieldFlags), AlarmFlags::Log | AlarmFlags::Casual);
         EXPECT_EQ(readAlarmTime(slot), c.expectedTime);
         EXPECT_EQ(readAlarmTime(normalTemplate), 12345u);
         EXPECT_FALSE(DatabaseBusy.load());
@@ -168,8 +149,8 @@ TEST_F(AlarmRecordTest, NewAlarmCopiesTheTemplateEvenWhenAllocationMovesIt) {
     ASSERT_EQ(other, 3);
     deleteRecord(deleted);
     setStatus(normalTemplate, StatusNormalTemplate);
-    putText(normalTemplate, FieldAlarmText, "from the template");
-    putText(other, FieldAlarmText, "another alarm");
+    writeText(normalTemplate, FieldAlarmText, "from the template");
+    writeText(other, FieldAlarmText, "another alarm");
     for (int i = 0; i < 5; ++i) growFile();  // 60 slots, far below 70 % in use
     ASSERT_EQ(recordFile.capacity, 60u);
 
@@ -177,7 +158,7 @@ TEST_F(AlarmRecordTest, NewAlarmCopiesTheTemplateEvenWhenAllocationMovesIt) {
     ASSERT_GE(slot, 0);
     EXPECT_EQ(recordFile.capacity, 50u);  // it did compact and shrink
     EXPECT_EQ(editorMode, NewFromTemplate);
-    EXPECT_EQ(textAt(slot, FieldAlarmText), "from the template");
+    EXPECT_EQ(textOf(slot, FieldAlarmText), "from the template");
     EXPECT_EQ(getStatus(slot), StatusInUse);
 }
 

@@ -79,23 +79,6 @@ class RecordFileTest : public ::testing::Test {
             s.push_back(getStatus(static_cast<int32_t>(i)));
         return s;
     }
-    void putValue(int32_t slot, uint32_t field, uint32_t value) {
-        setSlotValue(value);
-        writeField(slot, field);
-    }
-    uint32_t getValue(int32_t slot, uint32_t field) {
-        readField(slot, field);
-        return slotValue();
-    }
-    void putText(int32_t slot, uint32_t field, const std::string& text) {
-        std::snprintf(recordFile.textSlot, sizeof recordFile.textSlot, "%s", text.c_str());
-        writeField(slot, field);
-    }
-    std::string getText(int32_t slot, uint32_t field) {
-        readField(slot, field);
-        return recordFile.textSlot;
-    }
-
     TempDirectory dir_{"rf-test"};
 };
 
@@ -125,8 +108,8 @@ TEST_F(RecordFileTest, NewAlarmDatabaseIsByteExact) {
 
     // Field 15 of slot 0 starts at 1512; of slot 1, one slot later.
     ASSERT_NE(openFile(kNoFile, path("sTokAlm.dat").c_str(), true), kNoFile);
-    putText(0, 15, "wake");
-    putText(1, 15, "up");
+    writeText(0, 15, "wake");
+    writeText(1, 15, "up");
     closeFile(recordFile.file);
     b = contents("sTokAlm.dat");
     EXPECT_EQ(std::memcmp(&b[1512], "wake", 5), 0);
@@ -255,16 +238,16 @@ TEST_F(RecordFileTest, FieldWidthsAndWideTypes) {
         const uint32_t field = static_cast<uint32_t>(f + 1);
         std::memset(recordFile.searchText, 'S', sizeof recordFile.searchText);
         if (c.type < 10) {
-            putValue(0, field, 0xA1B2C3D4u);
+            writeNumber(0, field, 0xA1B2C3D4u);
             EXPECT_EQ(slotValue(), 0u) << "write clears valueSlot";
             uint32_t expect = c.width >= 4 ? 0xA1B2C3D4u : (c.width == 2 ? 0xC3D4u : 0xD4u);
             EXPECT_EQ(readField(0, field), c.type);
             EXPECT_EQ(slotValue(), expect) << "type " << c.type;
         } else {
-            putText(0, field, longText);
+            writeText(0, field, longText.c_str());
             EXPECT_EQ(recordFile.textSlot[0], 0) << "write clears textSlot";
             size_t kept = std::min<size_t>(c.width - 1, 1023);
-            EXPECT_EQ(getText(0, field), longText.substr(0, kept)) << "type " << c.type;
+            EXPECT_EQ(textOf(0, field), longText.substr(0, kept)) << "type " << c.type;
         }
         EXPECT_EQ(recordFile.searchText[sizeof recordFile.searchText - 1], 'S');
         EXPECT_EQ(recordFile.searchText[0], 'S');
@@ -301,14 +284,14 @@ TEST_F(RecordFileTest, ReadsStayInsideTheSlotsWhateverTheFieldHolds) {
     ASSERT_NE(openFile(kNoFile, path("wide.dat").c_str(), false), kNoFile);
     std::memset(recordFile.textSlot, 'T', sizeof recordFile.textSlot);
     std::memset(recordFile.searchText, 'S', sizeof recordFile.searchText);
-    EXPECT_EQ(getValue(0, 1), 1u);
-    EXPECT_EQ(getText(0, 2), std::string(16, 'x'));
-    EXPECT_EQ(getText(0, 3), std::string(1023, 'x'));
+    EXPECT_EQ(readNumber(0, 1), 1u);
+    EXPECT_EQ(textOf(0, 2), std::string(16, 'x'));
+    EXPECT_EQ(textOf(0, 3), std::string(1023, 'x'));
     EXPECT_EQ(recordFile.searchText[0], 'S');
     // Past the end of the file: cleared.
-    EXPECT_EQ(getValue(100, 1), 0u);
-    EXPECT_EQ(getText(100, 3), "");
-    EXPECT_EQ(getText(-1, 3), "");
+    EXPECT_EQ(readNumber(100, 1), 0u);
+    EXPECT_EQ(textOf(100, 3), "");
+    EXPECT_EQ(textOf(-1, 3), "");
 }
 
 TEST_F(RecordFileTest, FieldZeroAndNegativeSlotsTransferNothing) {
@@ -333,12 +316,12 @@ TEST_F(RecordFileTest, FieldZeroAndNegativeSlotsTransferNothing) {
 TEST_F(RecordFileTest, CopyRecordCarriesTheStatusWord) {
     createAlarmLayout("db.dat");
     setStatus(3, StatusNormalTemplate);
-    putValue(3, 2, 77);
-    putText(3, 16, "template");
+    writeNumber(3, 2, 77);
+    writeText(3, 16, "template");
     EXPECT_EQ(copyRecord(3, 5), 1);
     EXPECT_EQ(getStatus(5), StatusNormalTemplate);
-    EXPECT_EQ(getValue(5, 2), 77u);
-    EXPECT_EQ(getText(5, 16), "template");
+    EXPECT_EQ(readNumber(5, 2), 77u);
+    EXPECT_EQ(textOf(5, 16), "template");
 }
 
 // ---- Allocation, growth, shrinking ----
@@ -370,7 +353,7 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
         growTo(c.capacity);
         for (uint32_t i = 0; i < c.occupiedSlots; ++i) {
             setStatus(static_cast<int32_t>(i), c.deleted(i) ? StatusDeleted : StatusInUse);
-            putValue(static_cast<int32_t>(i), 1, 1000 + i);
+            writeNumber(static_cast<int32_t>(i), 1, 1000 + i);
         }
         const int32_t before = countRecords();
         compactionHold = c.hold;
@@ -384,7 +367,7 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
             // The records kept their order.
             uint32_t previous = 0;
             for (int32_t s = 0; s < c.slot; ++s) {
-                uint32_t v = getValue(s, 1);
+                uint32_t v = readNumber(s, 1);
                 EXPECT_GT(v, previous);
                 previous = v;
             }
@@ -402,11 +385,11 @@ TEST_F(RecordFileTest, LoadBalancingAtAllocation) {
 TEST_F(RecordFileTest, AllocationReusesTheLowestFreeSlotAsItIs) {
     createAlarmLayout("db.dat");
     setStatuses({10, 10, 10, 3, 5, 0});
-    putText(4, 15, "old alarm");
-    putValue(4, 1, 42);
+    writeText(4, 15, "old alarm");
+    writeNumber(4, 1, 42);
     EXPECT_EQ(allocateRecord(), 4);  // 3 is neither unused nor deleted
-    EXPECT_EQ(getText(4, 15), "old alarm");
-    EXPECT_EQ(getValue(4, 1), 42u);
+    EXPECT_EQ(textOf(4, 15), "old alarm");
+    EXPECT_EQ(readNumber(4, 1), 42u);
     EXPECT_EQ(allocateRecord(), 5);
     setStatuses({10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
     EXPECT_EQ(allocateRecord(), 10);  // 100% grows, then the first new slot
@@ -480,11 +463,11 @@ void referenceCompact(FileHandle f, uint64_t area, uint64_t rs, uint32_t capacit
 TEST_F(RecordFileTest, CompactionKeepsOrderAndLeavesDeletedCopies) {
     createAlarmLayout("db.dat");
     setStatuses({10, 5, 0, 21, 10});
-    for (int32_t s = 0; s < 5; ++s) putValue(s, 1, 100 + s);
+    for (int32_t s = 0; s < 5; ++s) writeNumber(s, 1, 100 + s);
     EXPECT_EQ(compactFile(), 1);
     EXPECT_EQ(statuses(), (std::vector<uint16_t>{10, 21, 10, 5, 5, 0, 0, 0, 0, 0}));
     std::vector<uint32_t> values;
-    for (int32_t s = 0; s < 5; ++s) values.push_back(getValue(s, 1));
+    for (int32_t s = 0; s < 5; ++s) values.push_back(readNumber(s, 1));
     EXPECT_EQ(values, (std::vector<uint32_t>{100, 103, 104, 104, 104}));
 }
 
@@ -627,8 +610,8 @@ TEST_F(RecordFileTest, RecordMatchesTextAnywhereIgnoringLetterCase) {
         {"abc", "", true},    {"ab", "abc", false}, {"aaab", "aab", true},
     };
     for (const Case& c : cases) {
-        putValue(0, 1, 0);
-        putText(0, 2, c.field);
+        writeNumber(0, 1, 0);
+        writeText(0, 2, c.field);
         std::snprintf(recordFile.searchText, sizeof recordFile.searchText, "%s", c.search);
         EXPECT_EQ(recordMatches(0), c.matches ? 0 : -1) << c.field << " / " << c.search;
     }
@@ -651,9 +634,9 @@ TEST_F(RecordFileTest, RecordMatchesNumbersExceptZero) {
         {0, 0, "", true},
     };
     for (const Case& c : cases) {
-        putValue(0, 1, c.first);
-        putValue(0, 2, c.second);
-        putText(0, 3, c.search[0] ? "text" : "");
+        writeNumber(0, 1, c.first);
+        writeNumber(0, 2, c.second);
+        writeText(0, 3, c.search[0] ? "text" : "");
         std::snprintf(recordFile.searchText, sizeof recordFile.searchText, "%s", c.search);
         EXPECT_EQ(recordMatches(0), c.matches ? 0 : -1)
             << c.first << "," << c.second << " / " << c.search;
@@ -663,12 +646,12 @@ TEST_F(RecordFileTest, RecordMatchesNumbersExceptZero) {
 TEST_F(RecordFileTest, SearchVisitsOnlyAlarms) {
     createAlarmLayout("db.dat");
     setStatuses({10, 5, 10, 10, 21, 10});
-    putText(0, 15, "xAAB");
-    putText(1, 15, "ab deleted");
-    putText(2, 16, "hello");
-    putValue(3, 3, 7);
-    putText(4, 17, "ab template");
-    putText(5, 17, "AB");
+    writeText(0, 15, "xAAB");
+    writeText(1, 15, "ab deleted");
+    writeText(2, 16, "hello");
+    writeNumber(3, 3, 7);
+    writeText(4, 17, "ab template");
+    writeText(5, 17, "AB");
     struct Case {
         const char* search;
         bool forward;
@@ -731,11 +714,11 @@ TEST_F(RecordFileTest, NumbersSortByTheirText) {
     makeLayout("db.dat", {2, 11});
     setStatuses({10, 21, 5, 10, 10});
     const uint32_t values[] = {9, 100, 55, 10, static_cast<uint32_t>(-3)};
-    for (int32_t s = 0; s < 5; ++s) putValue(s, 1, values[s]);
+    for (int32_t s = 0; s < 5; ++s) writeNumber(s, 1, values[s]);
     sortByField(1);
     std::vector<std::pair<uint16_t, int32_t>> got;
     for (int32_t s = 0; s < 4; ++s)
-        got.emplace_back(getStatus(s), static_cast<int32_t>(getValue(s, 1)));
+        got.emplace_back(getStatus(s), static_cast<int32_t>(readNumber(s, 1)));
     const std::vector<std::pair<uint16_t, int32_t>> expected = {
         {10, -3}, {10, 10}, {21, 100}, {10, 9}};
     EXPECT_EQ(got, expected);
@@ -752,11 +735,11 @@ TEST_F(RecordFileTest, SortMatchesTheExchangeSort) {
         const uint32_t capacity = recordFile.capacity;
         for (uint32_t s = 0; s < capacity; ++s) {
             setStatus(static_cast<int32_t>(s), statusChoices[random() % std::size(statusChoices)]);
-            putValue(static_cast<int32_t>(s), 1,
-                     static_cast<uint32_t>(static_cast<int>(random() % 40) - 10));
-            putText(static_cast<int32_t>(s), 2, texts[random() % std::size(texts)]);
-            putValue(static_cast<int32_t>(s), 3, s);  // tells equal keys apart
-            putText(static_cast<int32_t>(s), 4, texts[random() % std::size(texts)]);
+            writeNumber(static_cast<int32_t>(s), 1,
+                        static_cast<uint32_t>(static_cast<int>(random() % 40) - 10));
+            writeText(static_cast<int32_t>(s), 2, texts[random() % std::size(texts)]);
+            writeNumber(static_cast<int32_t>(s), 3, s);  // tells equal keys apart
+            writeText(static_cast<int32_t>(s), 4, texts[random() % std::size(texts)]);
         }
         const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
         closeFile(recordFile.file);
@@ -776,8 +759,8 @@ TEST_F(RecordFileTest, SortMatchesTheExchangeSort) {
 TEST_F(RecordFileTest, SortDoesNothingForFieldZeroOrTinyFiles) {
     makeLayout("db.dat", {2});
     setStatuses({5, 10, 10});
-    putValue(1, 1, 2);
-    putValue(2, 1, 1);
+    writeNumber(1, 1, 2);
+    writeNumber(2, 1, 1);
     closeFile(recordFile.file);
     const Bytes before = contents("db.dat");
     ASSERT_NE(openFile(kNoFile, path("db.dat").c_str(), true), kNoFile);

@@ -240,7 +240,44 @@ TEST_F(SettingsTest, LoadStates) {
 
 // The older format brings its database along when it lived in the program
 // directory, compared without regard to ASCII case.
-TEST_F(SettingsTest, OlderFormatUpgrade) {
+// A settings file of an older format with values the 1.27 defaults replace.
+void writeOlderSettings(const std::string& file, const std::string& databasePath) {
+    Settings old{};
+    std::snprintf(old.alarmDatabasePath, sizeof old.alarmDatabasePath, "%s", databasePath.c_str());
+    old.trayTipMode = 1;
+    old.wallpaperSeed = 5;
+    old.transparencyLevel = 9;
+    old.transparencyOn = 1;
+    old.databaseLocationMode = LocationCopyFromAtStartup;
+    old.dataDirectoryMode = DataInProgramDirectory;
+    old.exclusionEnabled = 1;
+    old.exclusionStart = 77;
+    old.syncRangeEnabled = 0;
+    old.checkRefugeeAlarms = 0;
+    writeFileBytes(hostPath(file), settingsFileBytes(old, "TOCK1260"));
+}
+
+TEST_F(SettingsTest, OlderFormatKeepsItsValuesAndTakesTheVersion127Defaults) {
+    writeOlderSettings(mainFile, programPath(root + "Old Alarms.dat"));
+    fake.ticks = 31337;
+
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_EQ(settings.trayTipMode, 1u);
+    EXPECT_EQ(settings.wallpaperSeed, 31337u);
+    EXPECT_EQ(settings.transparencyLevel, 125u);
+    EXPECT_EQ(settings.transparencyOn, 0u);
+    EXPECT_EQ(settings.dataDirectoryMode, DataInUserFolder);
+    EXPECT_EQ(settings.exclusionEnabled, 0u);
+    EXPECT_EQ(settings.exclusionStart, 0u);
+    EXPECT_EQ(settings.syncRangeEnabled, 1u);
+    EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
+}
+
+// An old database in the program directory is copied into the data directory
+// and becomes the default one; anywhere else it stays where it is, as a
+// custom location.
+TEST_F(SettingsTest, OlderFormatTakesOverADatabaseOnlyFromTheProgramDirectory) {
     struct Case {
         const char* name;
         std::string databasePath;
@@ -260,42 +297,18 @@ TEST_F(SettingsTest, OlderFormatUpgrade) {
     std::filesystem::create_directory(root + "program/sub");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Settings old{};
-        setPath(old.alarmDatabasePath, c.databasePath);
-        old.trayTipMode = 1;
-        old.wallpaperSeed = 5;
-        old.transparencyLevel = 9;
-        old.transparencyOn = 1;
-        old.databaseLocationMode = LocationCopyFromAtStartup;
-        old.dataDirectoryMode = DataInProgramDirectory;
-        old.exclusionEnabled = 1;
-        old.exclusionStart = 77;
-        old.syncRangeEnabled = 0;
-        old.checkRefugeeAlarms = 0;
-        writeFileBytes(hostPath(mainFile), settingsFileBytes(old, "TOCK1260"));
+        writeOlderSettings(mainFile, c.databasePath);
         const std::string oldDatabase = c.databasePath.find('\\') == std::string::npos
                                             ? program + c.databasePath
                                             : c.databasePath;
         writeFileBytes(hostPath(oldDatabase), "DATA-old-alarms");
         std::filesystem::remove(root + "data/sTokAlm.dat");
-        resetFakePlatform();
-        fake.ticks = 31337;
         setPath(programDirectory, c.programDir);
         setPath(currentDatabasePath, "\\unchanged\\sTokAlm.dat");
-        std::memset(&settings, 0, sizeof settings);
+        settings = Settings{};
 
         ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
-        EXPECT_TRUE(fake.boxes.empty());
-        EXPECT_EQ(settings.trayTipMode, 1u);
         EXPECT_STREQ(settings.alarmDatabasePath, c.databasePath.c_str());
-        EXPECT_EQ(settings.wallpaperSeed, 31337u);
-        EXPECT_EQ(settings.transparencyLevel, 125u);
-        EXPECT_EQ(settings.transparencyOn, 0u);
-        EXPECT_EQ(settings.dataDirectoryMode, DataInUserFolder);
-        EXPECT_EQ(settings.exclusionEnabled, 0u);
-        EXPECT_EQ(settings.exclusionStart, 0u);
-        EXPECT_EQ(settings.syncRangeEnabled, 1u);
-        EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
         if (c.copied) {
             EXPECT_EQ(settings.databaseLocationMode, LocationDefault);
             EXPECT_EQ(std::string(currentDatabasePath), data + "sTokAlm.dat");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/alarm_record.h"
 #include "storage/record_file.h"
 
 namespace {
@@ -78,8 +79,7 @@ TEST_F(WinFileTest, TheOpenDatabaseCanOnlyBeCopied) {
 
     ASSERT_NE(openFile(kNoFile, path("a.dat").c_str(), true), kNoFile);
     EXPECT_TRUE(layoutIsPlausible(25, kAlarmTypes));
-    std::strcpy(recordFile.textSlot, "wake up");
-    writeField(0, 15);
+    writeText(0, FieldAlarmText, "wake up");
     // Our handle lets others read, but a reader must in turn allow our writing:
     // plain opens are refused, a copy works.
     EXPECT_EQ(fileOpenExisting(path("a.dat").c_str(), true, FileShare::Read), kNoFile);
