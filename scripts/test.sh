@@ -147,6 +147,12 @@ run_wine() {
     local pid=$!
     tail -n +1 -f --pid="$pid" "$scratch/wine.log"
     wait "$pid" || status=$?
+    echo "=== punctuality under Wine (reported, never failing)"
+    if [[ -x "$dir/punctuality_wine.exe" ]]; then
+        timeout 120 wine "$dir/punctuality_wine.exe" </dev/null >"$scratch/punctuality.log" 2>&1 ||
+            echo "punctuality_wine ended with an error"
+        cat "$scratch/punctuality.log"
+    fi
     wineserver -k 2>/dev/null || true
     stop_private_display
     # GoogleTest writes its report when the program runs to its end.

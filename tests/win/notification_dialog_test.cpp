@@ -140,12 +140,13 @@ class NotificationDialogTest : public ::testing::Test {
         return GetFileAttributesA((tmp_.program() + name).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
-    // A "Run File" alarm that leaves the file name behind when it runs.
+    // A "Run File" alarm of a script that leaves the marker file behind when it runs.
     AlarmSpec runFileAlarm(const std::string& marker, uint32_t warnSeconds) const {
+        const std::string script = tmp_.host() + marker + ".cmd";
+        EXPECT_TRUE(writeFileBytes(script, "@echo ran> \"" + tmp_.program() + marker + "\"\r\n"));
         return {.repeatType = RepeatJustOnce,
                 .text = "Backup",
-                .target = "C:\\windows\\system32\\cmd.exe",
-                .parameters = "/c echo ran> \"" + tmp_.program() + marker + "\"",
+                .target = programPath(script),
                 .action = ActionRunFile,
                 .warnOrCutoff = warnSeconds};
     }

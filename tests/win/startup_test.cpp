@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data_files.h"
+#include "platform/clock.h"
 #include "storage/alarm_record.h"
 #include "storage/settings.h"
 #include "test_files.h"
@@ -502,6 +503,48 @@ TEST_F(ProgramRun, RepeatingAlarmIsHandedOverOnTimeOnceEachOccurrence) {
             << "occurrence " << k << " at +" << offset;
         ++k;
     }
+}
+
+// A "Run File" alarm of a prepared database runs at its time: it writes a
+// marker file, never before the alarm is due and well before a later scan
+// could have found it. The program only ever runs harmless actions here.
+TEST_F(ProgramRun, RunFileAlarmWritesItsMarkerOnTime) {
+    firstRun();
+    const std::string marker = dataFolder() + "ran.txt";
+    const std::string script = dataFolder() + "marker.cmd";
+    const std::string command = "@echo ran> \"" + marker + "\"\r\n";
+    HANDLE file = CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, command.data(), static_cast<DWORD>(command.size()), &written, nullptr);
+    CloseHandle(file);
+    const TimeValue due = localNowValue() + 6 * kTimeSecond;
+    ASSERT_TRUE(makeAlarmDatabase(dataFolder() + "sTokAlm.dat", {zeroAlarm(),
+                                                                 {.repeatType = RepeatJustOnce,
+                                                                  .time = due,
+                                                                  .text = "Marker",
+                                                                  .target = script,
+                                                                  .action = ActionRunFile,
+                                                                  .flags = AlarmFlags::Log}}));
+
+    PROCESS_INFORMATION run = start("/q");
+    HWND window = waitForWindow(run.dwProcessId, "AlarmBox");
+    ASSERT_NE(window, nullptr);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const DWORD started = GetTickCount();
+    while (!GetFileAttributesExA(marker.c_str(), GetFileExInfoStandard, &data) &&
+           GetTickCount() - started < 20000) {
+        Sleep(50);
+    }
+    const std::vector<char> log = readFile(dataFolder() + "dLog.txt");
+    ASSERT_NE(fileSizeOf(marker), -1)
+        << "the alarm did not run; its log: " << std::string(log.begin(), log.end());
+    FILETIME local{};
+    FileTimeToLocalFileTime(&data.ftCreationTime, &local);
+    const TimeValue ran = makeTime(local.dwLowDateTime, local.dwHighDateTime);
+    EXPECT_GE(ran, due) << "ran before it was due";
+    EXPECT_LT(ran, due + 5 * kTimeSecond) << "ran long after it was due";
+    endThroughSessionEnd(run, window);
 }
 
 }  // namespace
