@@ -26,6 +26,7 @@
 #include "test_files.h"
 #include "ui/dialogs/notification_dialog.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int main() {
     windowClass.hInstance = appInstance;
     windowClass.lpszClassName = "AlarmBoxPunctuality";
     RegisterClassExA(&windowClass);
-    MainWindow = CreateWindowExA(0, windowClass.lpszClassName, "Tockwise 1.27", WS_OVERLAPPEDWINDOW,
+    MainWindow = CreateWindowExA(0, windowClass.lpszClassName, TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW,
                                  0, 0, 400, 300, nullptr, nullptr, appInstance, nullptr);
     if (!MainWindow) return 1;
     installAlarmExecution();

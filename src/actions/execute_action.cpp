@@ -3,6 +3,7 @@
 #include "actions/media.h"
 #include "actions/random_draw.h"
 #include "actions/shutdown.h"
+#include "actions/time_sync.h"
 #include "actions/wallpaper.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
@@ -87,7 +88,8 @@ void run(ActionCopy& copy) {
             startMedia(copy.target);
             break;
         case ActionSyncTime:
-            // The synchronisation logs by its own setting.
+            // The synchronisation logs by its own setting, not by the alarm's.
+            startTimeSync();
             break;
         case ActionRemoteShutdown:
         case ActionRemoteRestart:

@@ -54,7 +54,6 @@ TEST_F(ExecuteActionTest, EachCodeMakesItsCallsAndLogsItsLine) {
          "C:\\m.avi",
          {"MediaOpen C:\\m.avi -> 100", "MediaEnd 100", "MediaPlay 100"},
          {}},
-        {ActionSyncTime, "", {}, {}},
         {ActionShutdown, "", {"EnablePrivilege", "CloseMeLast", "ExitWindows 1"}, {"Shutdown"}},
         {ActionReboot, "", {"EnablePrivilege", "CloseMeLast", "ExitWindows 2"}, {"Reboot"}},
         {ActionLogOff, "", {"EnablePrivilege", "CloseMeLast", "ExitWindows 0"}, {"Log Off"}},
@@ -90,11 +89,23 @@ TEST_F(ExecuteActionTest, EachCodeMakesItsCallsAndLogsItsLine) {
 
 TEST_F(ExecuteActionTest, WithoutLogFlagNothingIsLogged) {
     for (uint32_t action = 0; action < kActionCount; ++action) {
-        if (action == ActionWallpaper) continue;  // its own test below
+        // Their own tests below.
+        if (action == ActionWallpaper || action == ActionSyncTime) continue;
         executeAction(addTestAlarm({.action = action, .target = "NAME"}));
     }
     EXPECT_TRUE(logMessages().empty());
     closeMediaWindow();
+}
+
+// The synchronisation thread starts and logs by its own level only. With no
+// server configured it reaches no network and ends with its error line.
+TEST_F(ExecuteActionTest, SyncTimeStartsTheSynchronisationWhichLogsByItsOwnLevel) {
+    settings.syncLogLevel = 0;  // "Log All"
+    executeAction(addTestAlarm({.action = ActionSyncTime}));
+    for (int i = 0; i < 500 && logMessages().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    EXPECT_EQ(logMessages(), std::vector<std::string>{"Error Syncing"});
+    EXPECT_TRUE(fakeOs.calls.empty());
 }
 
 TEST_F(ExecuteActionTest, RunFileThatFailsLogsUnsuccessfully) {
