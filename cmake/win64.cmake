@@ -47,9 +47,9 @@ endif()
 
 # Punctuality of alarms under Wine (reported by scripts/test.sh, never judged):
 # the real window procedure and scheduler, with the shutdown recorder.
-add_executable(punctuality_wine bench/punctuality_wine.cpp tests/win/power_recorder.cpp
+add_executable(punctuality_wine tests/win/punctuality_wine.cpp tests/win/power_recorder.cpp
                                 resources/tockwise.rc)
 target_link_libraries(punctuality_wine PRIVATE tockwise_test_support tockwise_window)
 target_link_options(punctuality_wine PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(punctuality_wine PRIVATE ${TOCKWISE_WARNINGS})
-target_include_directories(punctuality_wine PRIVATE tests/win)
+

@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "actions/execute_action.h"
+#include "actions/media.h"
 #include "actions/notification.h"
+#include "actions/shutdown.h"
 #include "core/alarm_execution.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
@@ -97,6 +100,13 @@ class NotificationDialogTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (MainWindow) {
+            DestroyWindow(MainWindow);
+            MainWindow = nullptr;
+            // Its WM_DESTROY posts WM_QUIT, which would end the next modal loop here.
+            MSG quit;
+            PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        }
         // Nothing may outlive the test: what is still open ends as its
         // countdown would, without a maths question.
         for (HWND dialog : notifications()) PostMessageA(dialog, WM_TIMER, CloseTimer, 0);
@@ -106,6 +116,21 @@ class NotificationDialogTest : public ::testing::Test {
 
     void openDatabaseWith(const std::vector<AlarmSpec>& alarms) {
         ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat", alarms));
+    }
+
+    // A window of the real main window procedure, installed as the program's
+    // main window with the alarm runner and the media window's parent.
+    bool createTestMainWindow() {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = mainWindowProc;
+        windowClass.hInstance = appInstance;
+        windowClass.lpszClassName = "AlarmBoxForNotificationTest";
+        RegisterClassExA(&windowClass);
+        MainWindow = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0,
+                                     100, 100, nullptr, nullptr, appInstance, nullptr);
+        if (MainWindow) installAlarmExecution();
+        return MainWindow != nullptr;
     }
 
     // As the scheduler does it: DueRecord set, DatabaseBusy held and handed over.
@@ -349,15 +374,7 @@ TEST_F(NotificationDialogTest, QuickShutdownAsksFirstAndCancelStopsIt) {
 // "Edit Alarm" arms timer 15 of the main window from the dialog's thread; the
 // timer then opens the alarm in the editor on the UI thread.
 TEST_F(NotificationDialogTest, EditAlarmOpensTheEditorFromTheMainWindowTimer) {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.hInstance = appInstance;
-    windowClass.lpszClassName = "AlarmBoxForNotificationTest";
-    RegisterClassExA(&windowClass);
-    MainWindow = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100,
-                                 100, nullptr, nullptr, appInstance, nullptr);
-    ASSERT_NE(MainWindow, nullptr);
+    ASSERT_TRUE(createTestMainWindow());
 
     openDatabaseWith({zeroAlarm(), {.text = "Edit me", .action = ActionWindowOnly}});
     HWND dialog = openNotificationFor(1);
@@ -379,9 +396,33 @@ TEST_F(NotificationDialogTest, EditAlarmOpensTheEditorFromTheMainWindowTimer) {
     EXPECT_EQ(shown, "Edit me");
     EXPECT_EQ(currentSlot, 1);
     EXPECT_FALSE(IsWindow(dialog));
+}
 
-    DestroyWindow(MainWindow);
-    MainWindow = nullptr;
+// "Play Media" opens its window as a child of the main window; "Terminate
+// Sound" (2013) closes it.
+TEST_F(NotificationDialogTest, PlayMediaOpensAChildWindowAndTerminateSoundClosesIt) {
+    ASSERT_TRUE(createTestMainWindow());
+    openDatabaseWith(
+        {zeroAlarm(), {.target = tmp_.program() + "no such clip.avi", .action = ActionPlayMedia}});
+    executeAction(1);
+    ASSERT_TRUE(mediaPlaying());
+    HWND media = reinterpret_cast<HWND>(mediaWindow.load());
+    EXPECT_EQ(GetParent(media), MainWindow);
+
+    SendMessageA(MainWindow, WM_COMMAND, 2013, 0);
+    EXPECT_FALSE(mediaPlaying());
+    EXPECT_EQ(mediaLength, 0u);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(media); }));
+}
+
+// Timer 6 of the main window repeats the last request with EWX_FORCE (4).
+TEST_F(NotificationDialogTest, ForcedShutdownTimerRepeatsTheRequestWithForce) {
+    ASSERT_TRUE(createTestMainWindow());
+    clearRecordedPowerCalls();
+    shutdownFlags = kExitLogOff;
+    SendMessageA(MainWindow, WM_TIMER, ForcedShutdownTimer, 0);
+    SendMessageA(MainWindow, WM_TIMER, ForcedShutdownTimer, 0);
+    EXPECT_EQ(recordedPowerCalls(), (std::vector<std::string>{"ExitWindows 4", "ExitWindows 4"}));
 }
 
 }  // namespace
