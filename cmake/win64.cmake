@@ -46,9 +46,10 @@ if(WIN_TESTS)
 endif()
 
 # Punctuality of alarms under Wine (reported by scripts/test.sh, never judged):
-# the real window procedure and scheduler, with the shutdown recorder.
+# the real window procedure and scheduler, with the recorders in place of the
+# shutdown requests and the clock setter.
 add_executable(punctuality_wine tests/win/punctuality_wine.cpp tests/win/power_recorder.cpp
-                                resources/tockwise.rc)
+                                tests/win/clock_setter_recorder.cpp resources/tockwise.rc)
 target_link_libraries(punctuality_wine PRIVATE tockwise_test_support tockwise_window)
 target_link_options(punctuality_wine PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(punctuality_wine PRIVATE ${TOCKWISE_WARNINGS})
