@@ -1,6 +1,6 @@
 #!/bin/bash
-# Photographs the options sheet's pages and the About dialog's views for the
-# README: the Windows test program shows each inside a Wine virtual desktop on
+# Photographs the painted views of the main window, the options sheet's pages
+# and the About dialog's views for the README: the Windows test program shows each inside a Wine virtual desktop on
 # a private Xvfb display.
 # Usage: scripts/views_screenshots.sh path/to/win_tests.exe [output directory]
 set -eu
@@ -17,19 +17,24 @@ trap 'kill $xvfb' EXIT
 export DISPLAY=$display
 sleep 1
 
-# shoot NAME SWITCH N: shows it, gives the desktop the X focus (xdotool is
+# shoot NAME SWITCH N [M]: shows it, gives the desktop the X focus (xdotool is
 # optional; without it the caption is drawn inactive), shoots, waits for the end.
 shoot() {
-    wine explorer /desktop=shot,800x600 "$exe" "$2" "$3" </dev/null >/dev/null 2>&1 &
+    wine explorer /desktop=shot,800x600 "$exe" "${@:2}" </dev/null >/dev/null 2>&1 &
     local shown=$!
     sleep 1.5
     if command -v xdotool >/dev/null 2>&1; then xdotool mousemove 5 595 click 1; fi
     sleep 2.5
-    import -window root "$out/$1.png"
+    # The desktop without its taskbar, cut down to the window on it.
+    import -window root png:- | convert - -gravity south -chop 0x24 -trim +repage "$out/$1.png"
     wait $shown
     echo "wrote $out/$1.png"
 }
 
+shoot view_large --show-view 3
+shoot view_preview --show-view 4 2
+shoot view_preview_biorhythm --show-view 4 3
+shoot view_clock --show-view 5
 shoot options_alarms --show-options 0
 shoot options_time_sync --show-options 1
 shoot options_files --show-options 2

@@ -20,6 +20,8 @@
 #include "storage/settings.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
+#include "ui/presentation/view_paint.h"
+#include "ui/presentation/window_rules.h"
 #include "util/version.h"
 
 bool OptionsOpen;
@@ -197,6 +199,14 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case TrayCallbackMessage:
             onTrayEvent(window, wParam, lParam);
             return 0;
+        case WM_PAINT:
+            // Views 3, 4 and 5 are drawn by the program; the others are the list.
+            if (settings.currentView == ViewLarge || settings.currentView == ViewPreview ||
+                settings.currentView == ViewClock) {
+                paintView(window);
+                return 0;
+            }
+            return DefWindowProcA(window, message, wParam, lParam);
         case kSetTimerRequest:
             SetTimer(window, wParam, static_cast<UINT>(lParam), nullptr);
             return 0;

@@ -39,7 +39,7 @@ const AlarmTextSource kSource = {
     [](int32_t slot, char* out, size_t size) { put(alarms[slot].text, out, size); },
 };
 
-std::string describe(const DrawText& t) {
+std::string describe(const PlannedText& t) {
     return t.text + " h" + std::to_string(t.fontHeight) + " [" + std::to_string(t.band.left) + "," +
            std::to_string(t.band.top) + "," + std::to_string(t.band.right) + "," +
            std::to_string(t.band.bottom) + "]";
@@ -47,7 +47,7 @@ std::string describe(const DrawText& t) {
 
 std::vector<std::string> texts(const ViewPlan& plan) {
     std::vector<std::string> out;
-    for (const DrawText& t : plan.texts) out.push_back(describe(t));
+    for (const PlannedText& t : plan.texts) out.push_back(describe(t));
     return out;
 }
 
@@ -151,6 +151,9 @@ TEST(LargeView, LinesByModePauseAndSecondAlarm) {
     alarmTime.lastFoundRecord = 3;
     EXPECT_EQ(texts(largeViewPlan(alarmTime, kSource, 30, area(600, 400))),
               (Strings{"10:00 on 24/12/2026 h30 [0,0,600,200]", "Presents h30 [0,200,600,400]"}));
+    alarmTime.tipRecord = -1;
+    EXPECT_EQ(texts(largeViewPlan(alarmTime, kSource, 30, area(600, 400))),
+              (Strings{"No alarms set! h30 [0,0,600,200]"}));
 }
 
 TEST(PreviewView, SmallFontShowsTimeAndShortDateOnly) {

@@ -14,8 +14,11 @@
 #include <thread>
 
 #include "core/app_state.h"
+#include "core/main_window.h"
 #include "data_files.h"
+#include "platform/clock.h"
 #include "resource.h"
+#include "schedule/alarm_scan.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
 #include "ui/dialogs/about_dialog.h"
@@ -53,8 +56,64 @@ void prepareData() {
 
 }  // namespace
 
+// The real main window in one of the painted views, with alarms on a few days
+// of this month (bold in the calendar) and, in view 4, the side panel mode.
+int showMainView(uint32_t view, uint32_t sidePanelMode) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string dir = std::string(temp) + "TockwiseViews\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    copyText(dir.c_str(), dataDirectory);
+    copyText(dir.c_str(), programDirectory);
+    applyDefaults();
+    settings.currentView = view;
+    settings.sidePanelMode = sidePanelMode;
+    settings.showStatusBar = 1;
+    settings.birthDate = localNowValue() - 12345 * kTimeDay;
+    TimeValue now = localNowValue();
+    CivilTime today = platformLocalTime();
+    TimeValue monthStart = now - (today.day - 1) * kTimeDay;
+    openAlarmDatabase(dir + "sTokAlm.dat",
+                      {{.time = now + 2 * kTimeHour + 5 * kTimeMinute, .text = "Dentist at ten"},
+                       {.time = now + 3 * kTimeHour, .text = "Call home"},
+                       {.time = monthStart + 3 * kTimeDay + 9 * kTimeHour, .text = "Team lunch"},
+                       {.time = monthStart + 17 * kTimeDay + 18 * kTimeHour, .text = "Concert"},
+                       {.time = now + 3 * kTimeDay, .text = "Presents"}});
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = mainWindowProc;
+    windowClass.hInstance = appInstance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = "AlarmBoxScreenshot";
+    RegisterClassExA(&windowClass);
+    HWND window = CreateWindowExA(0, "AlarmBoxScreenshot", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 60,
+                                  40, 680, 500, nullptr, nullptr, appInstance, nullptr);
+    scanAlarms();
+    WindowVisible = true;
+    ShowWindow(window, SW_SHOW);
+    SetTimer(window, ClockTickTimer, 1000, nullptr);
+    SetForegroundWindow(window);
+    const DWORD end = GetTickCount() + kShownMs;
+    MSG msg;
+    while (GetTickCount() < end) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(20);
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
 int showViewsForScreenshot(int argc, char** argv) {
     if (argc < 3) return -1;
+    if (std::strcmp(argv[1], "--show-view") == 0)
+        return showMainView(static_cast<uint32_t>(std::atoi(argv[2])),
+                            argc > 3 ? static_cast<uint32_t>(std::atoi(argv[3])) : 0);
     const bool options = std::strcmp(argv[1], "--show-options") == 0;
     const bool about = std::strcmp(argv[1], "--show-about") == 0;
     if (!options && !about) return -1;

@@ -11,7 +11,7 @@ constexpr uint64_t kSecondsPerWrap = 4294967;  // 2^32 ms in whole seconds
 void addText(ViewPlan* plan, TextPlacement placement, int fontHeight, PaintRect band,
              std::string text, int charWidth = 0, int width = 0) {
     if (text.empty()) return;
-    DrawText t;
+    PlannedText t;
     t.placement = placement;
     t.fontHeight = fontHeight;
     t.band = band;
@@ -73,6 +73,9 @@ ViewPlan largeViewPlan(const LargeViewState& state, const AlarmTextSource& sourc
             source.alarmText(state.tipRecord, b, sizeof b);
         else
             copyText(a, b);
+    } else if (state.tipRecord < 0) {
+        // No alarm to show: the tray's words, not the time of slot -1.
+        copyText("No alarms set!", a);
     } else {
         source.alarmLine(state.tipRecord, a, sizeof a);
         source.alarmText(state.tipRecord, b, sizeof b);

@@ -40,7 +40,7 @@ enum class TextPlacement {
     At,             // at (band.left, band.top); fitted to width when charWidth > 0
 };
 
-struct DrawText {
+struct PlannedText {
     TextPlacement placement = TextPlacement::At;
     int fontHeight = 0;
     PaintRect band;
@@ -52,7 +52,7 @@ struct DrawText {
 };
 
 struct ViewPlan {
-    std::vector<DrawText> texts;
+    std::vector<PlannedText> texts;
     bool completesPreview = false;  // a complete view-4 paint: clears previewFullPaint
 };
 
