@@ -28,6 +28,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/dialogs/alarm_editor.h"
 #include "ui/presentation/main_children.h"
 #include "util/text.h"
 #include "util/user_interface.h"
@@ -161,6 +162,7 @@ struct TemplateEdit {
 };
 TemplateEdit lastEdit;
 EditorMode editorEnds = EditExisting;
+void (*const realEditor)(HWND, int32_t) = templateEditor;
 void recordingEditor(HWND, int32_t slot) {
     lastEdit = {slot, getStatus(slot), recordFile.capacity, editorMode};
     editorMode = editorEnds;
@@ -312,6 +314,18 @@ TEST_F(OptionsSheet, EachPageShowsTheSettingsAndStoresThemWhenLeft) {
         click(page, IDC_OPT_RANGE);
         EXPECT_EQ(settings.syncRangeEnabled, 1u);
         EXPECT_TRUE(enabled(page, IDC_OPT_RANGE_LOW));
+        settings.syncRangeLow = settings.syncRangeHigh = at(2001, 1, 1);
+        click(page, IDC_OPT_RANGE_RESET);  // a month before now, a year after
+        CivilTime low = pickerTime(page, IDC_OPT_RANGE_LOW);
+        CivilTime high = pickerTime(page, IDC_OPT_RANGE_HIGH);
+        CivilTime lowSet{}, highSet{};
+        timeToCivil(settings.syncRangeLow, &lowSet);
+        timeToCivil(settings.syncRangeHigh, &highSet);
+        EXPECT_GT(lowSet.year, 2020);
+        EXPECT_EQ(low.year * 400 + low.month * 32 + low.day,
+                  lowSet.year * 400 + lowSet.month * 32 + lowSet.day);
+        EXPECT_EQ(high.year * 400 + high.month * 32 + high.day,
+                  highSet.year * 400 + highSet.month * 32 + highSet.day);
         SetDlgItemTextA(page, 1040, std::string(40, 'x').c_str());  // more than fits
         choose(page, IDC_OPT_PROTOCOL, 1);
         choose(page, IDC_OPT_LOG_LEVEL, 3);
@@ -447,6 +461,33 @@ TEST_F(OptionsSheet, SetForAMissingTemplateGrowsTheFileAndCancelDeletesTheSlot) 
         cancelSheet(sheet);
     });
     EXPECT_EQ(editorMode, EditExisting);
+}
+
+TEST_F(OptionsSheet, SetOpensTheRealEditorOnTheTemplate) {
+    templateEditor = realEditor;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, AlarmsTab);
+        // Cancelled: the new template slot goes again.
+        PostMessageA(GetDlgItem(page, IDC_OPT_NORMAL_SET), BM_CLICK, 0, 0);
+        HWND editor = findDialog("Alarm Details");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(templateEditing);
+        PostMessageA(editor, WM_COMMAND, 2, 0);  // the editor's Cancel
+        ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }));
+        ASSERT_TRUE(waitFor([&] { return !templateEditing; }));
+        EXPECT_EQ(findStatus(StatusNormalTemplate, 0), -1);
+        EXPECT_EQ(recordFile.capacity, 20u);
+
+        // Saved: the template stays and its Delete button comes on.
+        PostMessageA(GetDlgItem(page, IDC_OPT_NORMAL_SET), BM_CLICK, 0, 0);
+        editor = findDialog("Alarm Details");
+        ASSERT_NE(editor, nullptr);
+        PostMessageA(editor, WM_COMMAND, 1, 0);  // the editor's Save
+        ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }));
+        ASSERT_TRUE(waitFor([&] { return enabled(page, IDC_OPT_NORMAL_DELETE); }));
+        EXPECT_GE(findStatus(StatusNormalTemplate, 0), 0);
+        cancelSheet(sheet);
+    });
 }
 
 TEST_F(OptionsSheet, NewCreatesAnEmptyDatabaseAndSwitchesToCustomLocation) {
