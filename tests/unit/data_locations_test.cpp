@@ -127,7 +127,8 @@ TEST_F(DataLocationsTest, SettingsQuestionIsAskedOnceWhenBothDirectoriesAreOne) 
     fake.appDataAvailable = false;
     writeFileBytes(program() / "dTokAlm.dat", std::string("junk"));
     writeFileBytes(program() / "dTokAlm.dat Bak", std::string("more junk"));
-    fake.boxAnswers = {1, 2};  // reset the first time; a second question would end the start
+    // Reset the first time; a second question would end the start.
+    fake.boxAnswers = {BoxFirstButton, BoxSecondButton};
     EXPECT_EQ(start(), 1);
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].line3, "Reset configuration settings?");

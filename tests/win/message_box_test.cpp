@@ -182,7 +182,7 @@ bool waitForFocus(const BoxThread& t, HWND control) {
 }
 
 void expectCleared(const Outcome& out) {
-    EXPECT_EQ(out.mode, 0);
+    EXPECT_EQ(out.mode, BoxMessage);
     for (const char* line : out.lines) EXPECT_EQ(line, nullptr);
     EXPECT_EQ(out.autoClose, 0);
 }
