@@ -53,11 +53,12 @@ void putWord(std::string& bytes, size_t offset, uint16_t value) {
 }
 
 std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t capacity) {
+    const uint32_t count = static_cast<uint32_t>(alarms.size());
     if (capacity == 0) {
-        capacity = (static_cast<uint32_t>(alarms.size()) + kInitialCapacity - 1) /
-                   kInitialCapacity * kInitialCapacity;
+        capacity = (count + kInitialCapacity - 1) / kInitialCapacity * kInitialCapacity;
         if (capacity == 0) capacity = kInitialCapacity;
     }
+    if (capacity < count) capacity = count;  // never drops an alarm
     const uint32_t area = recordAreaOffsetFor(kAlarmFieldCount);
     std::string bytes(area + size_t{capacity} * slotBytes(), '\0');
     std::memcpy(bytes.data(), kRecordFileMagic, sizeof kRecordFileMagic - 1);
@@ -72,7 +73,7 @@ std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t ca
         putWord(bytes, typeEntryOffset(field) + kTypeEntryOffsetWord,
                 static_cast<uint16_t>(alarmFieldOffset(0, field)));
     }
-    for (size_t i = 0; i < alarms.size() && i < capacity; ++i) {
+    for (size_t i = 0; i < alarms.size(); ++i) {
         const AlarmSpec& a = alarms[i];
         const int32_t slot = static_cast<int32_t>(i);
         auto number = [&](uint32_t field, uint32_t value) {

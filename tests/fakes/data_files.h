@@ -40,7 +40,8 @@ struct AlarmSpec {
 AlarmSpec zeroAlarm();
 
 // The database file: the alarms in slots 0, 1, ..., the rest unused. A
-// capacity of 0 means the smallest multiple of 10 that holds them (at least 10).
+// capacity of 0 means the smallest multiple of 10 that holds them (at least
+// 10); a capacity below their count is raised to it.
 std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t capacity = 0);
 // Writes it (parent directories made); false on failure.
 bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
