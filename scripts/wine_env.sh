@@ -49,6 +49,12 @@ prepare_wine_prefix() {
         fi
         touch "$WINEPREFIX/.tockwise-ready"
     fi
+    # A new prefix does not load the Wine font package's own fonts: without
+    # Marlett the caption buttons are drawn as the letters "0 1 r".
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [[ -f /usr/share/wine/fonts/marlett.ttf && ! -f "$fonts/marlett.ttf" ]]; then
+        mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+    fi
 }
 
 # use_virtual_desktop: every window of the prefix opens inside one Wine
