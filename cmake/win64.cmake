@@ -5,7 +5,7 @@ set(WIN_LINK_FLAGS -static -static-libgcc -static-libstdc++)
 # windows and dialogs in-process; the *_rules.cpp decisions are in
 # tockwise_ui_rules below it.
 tockwise_layer(tockwise_window
-               SOURCES src/core/*.cpp src/ui/*/*.cpp
+               SOURCES src/core/*.cpp src/ui/*.cpp src/ui/*/*.cpp
                EXCLUDE "/core/entry\\.cpp$" "_rules\\.cpp$"
                BELOW tockwise_ui_rules ${WIN_LIBS})
 # resource.h: the ids shared by the .rc file and the window code.
