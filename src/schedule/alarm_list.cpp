@@ -86,7 +86,7 @@ void explanatoryRow(AlarmRowSink sink, void* context, const char* text) {
 
 // Views 0 and 4: what repeated findNextAlarm calls from now would list.
 int fillNextAlarms(AlarmRowSink sink, void* context) {
-    AlarmSnapshot snapshot;
+    AlarmSnapshot& snapshot = AlarmSnapshot::scratch(1);
     snapshot.read();
     RowMaker maker;
     std::vector<const AlarmEntry*> next;

@@ -119,14 +119,13 @@ void refreshViews() {
 
 // Normal operation: from the last scan time on.
 int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
-    advanceIn(snapshot, settings.lastScanTime);
-    int32_t n = nextAlarmIn(snapshot, LastExecutedRecord, settings.lastScanTime, &FoundTime);
-    if (FoundTime != settings.lastScanTime) {
+    const TimeValue last = settings.lastScanTime;
+    int32_t n = advanceAndFindIn(snapshot, last, LastExecutedRecord, last, &FoundTime);
+    if (FoundTime != last) {
         // Not another alarm of the same moment: repeating alarms that fell due
         // while the last one was handled move past the present; one-time
         // alarms in that gap are still found and run at once.
-        advanceIn(snapshot, now);
-        n = nextAlarmIn(snapshot, LastExecutedRecord, settings.lastScanTime, &FoundTime);
+        n = advanceAndFindIn(snapshot, now, LastExecutedRecord, last, &FoundTime);
     }
     return n;
 }
@@ -187,7 +186,7 @@ int scanAlarms() {
     if (!tryAcquireDatabase()) return kScanBusy;
     uiKillTimer(AlarmTimer);
     AlarmArmed = false;
-    AlarmSnapshot snapshot;
+    AlarmSnapshot& snapshot = AlarmSnapshot::scratch(0);
     snapshot.read();
     alarmCount = static_cast<int32_t>(snapshot.alarms.size());
 

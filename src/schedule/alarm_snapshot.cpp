@@ -6,30 +6,65 @@
 #include "storage/alarm_record.h"
 #include "storage/record_file.h"
 
+namespace {
+
+// The fields the scheduler reads, in AlarmEntry order.
+constexpr uint32_t kEntryFields[] = {FieldEnabled,    FieldTimeLow,        FieldTimeHigh,
+                                     FieldRepeatType, FieldRepeatInterval, FieldRepeatUnit,
+                                     FieldAction,     FieldFlags,          FieldWarnOrCutoff};
+constexpr size_t kEntryFieldCount = sizeof kEntryFields / sizeof kEntryFields[0];
+
+uint32_t word(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
+AlarmSnapshot& AlarmSnapshot::scratch(int which) {
+    thread_local AlarmSnapshot snapshots[2];
+    return snapshots[which & 1];
+}
+
 void AlarmSnapshot::read() {
     alarms.clear();
     if (recordFile.file == kNoFile) return;
-    const FieldPlace enabled = fieldPlace(FieldEnabled), high = fieldPlace(FieldTimeHigh),
-                     low = fieldPlace(FieldTimeLow), type = fieldPlace(FieldRepeatType),
-                     interval = fieldPlace(FieldRepeatInterval), unit = fieldPlace(FieldRepeatUnit),
-                     action = fieldPlace(FieldAction), flags = fieldPlace(FieldFlags),
-                     warn = fieldPlace(FieldWarnOrCutoff);
+    FieldPlace places[kEntryFieldCount];
     FieldPlace days[7];
-    for (uint32_t d = 0; d < 7; ++d) days[d] = fieldPlace(weekDayField(d));
+    // A layout like the one this program writes has every field as a 4-byte
+    // number inside the slot: those are decoded straight from their offsets.
+    bool plain = true;
+    uint64_t offset[kEntryFieldCount + 7];
+    for (size_t i = 0; i < kEntryFieldCount + 7; ++i) {
+        FieldPlace& place = i < kEntryFieldCount ? places[i] : days[i - kEntryFieldCount];
+        place = fieldPlace(i < kEntryFieldCount ? kEntryFields[i]
+                                                : weekDayField(uint32_t(i - kEntryFieldCount)));
+        plain = plain && place.insideSlot && place.type < 10 && place.width == 4;
+        offset[i] = place.offset;
+    }
+    alarms.reserve(recordFile.capacity);
     visitSlots(0, recordFile.capacity, [&](int32_t slot, uint16_t status, const uint8_t* bytes) {
         if (status != StatusInUse) return false;
+        uint32_t v[kEntryFieldCount + 7] = {};
+        const bool quick = plain && bytes;
+        for (size_t i = 0; i < kEntryFieldCount; ++i)
+            v[i] = quick ? word(bytes + offset[i]) : numberAt(slot, bytes, places[i]);
         AlarmEntry e;
         e.slot = slot;
-        e.enabled = numberAt(slot, bytes, enabled);
-        e.time = makeTime(numberAt(slot, bytes, low), numberAt(slot, bytes, high));
-        e.rule.repeatType = numberAt(slot, bytes, type);
-        e.rule.repeatInterval = numberAt(slot, bytes, interval);
-        e.rule.repeatUnit = numberAt(slot, bytes, unit);
-        for (uint32_t d = 0; d < 7; ++d)
-            if (numberAt(slot, bytes, days[d]) != 0) e.rule.weekDays |= uint8_t(1u << d);
-        e.action = numberAt(slot, bytes, action);
-        e.flags = numberAt(slot, bytes, flags);
-        e.warnOrCutoff = numberAt(slot, bytes, warn);
+        e.enabled = v[0];
+        e.time = makeTime(v[1], v[2]);
+        e.rule.repeatType = v[3];
+        e.rule.repeatInterval = v[4];
+        e.rule.repeatUnit = v[5];
+        e.action = v[6];
+        e.flags = v[7];
+        e.warnOrCutoff = v[8];
+        if (e.rule.repeatType == RepeatSelectedDays) {
+            for (uint32_t d = 0; d < 7; ++d) {
+                const uint32_t ticked = quick ? word(bytes + offset[kEntryFieldCount + d])
+                                              : numberAt(slot, bytes, days[d]);
+                if (ticked) e.rule.weekDays |= uint8_t(1u << d);
+            }
+        }
         alarms.push_back(e);
         return false;
     });
@@ -53,32 +88,54 @@ const AlarmEntry* AlarmSnapshot::find(int32_t slot) const {
     return it != alarms.end() && it->slot == slot ? &*it : nullptr;
 }
 
+namespace {
+
+// Whether e comes after (reference, start) in the walk, and before best.
+bool followsAndBeats(const AlarmEntry& e, int32_t start, TimeValue reference,
+                     const AlarmEntry* best) {
+    if (e.enabled != 1) return false;
+    // Another alarm at the same moment in a later slot comes first, then the
+    // earliest later time (the first slot wins a tie: slot order).
+    const bool follows = (e.time == reference && start >= 0 && e.slot > start) ||
+                         (e.time > reference && e.time < kNoAlarmTime);
+    return follows && (!best || e.time < best->time);
+}
+
+bool moveOn(AlarmEntry& e, TimeValue reference) {
+    if (e.enabled == 0 || reference <= e.time) return false;  // not due: nothing to move
+    TimeValue next;
+    if (!nextOccurrence(e.rule, e.time, reference, SchedulerState, &next) || next == e.time)
+        return false;
+    writeNumber(e.slot, FieldTimeHigh, timeHighPart(next));
+    writeNumber(e.slot, FieldTimeLow, timeLowPart(next));
+    e.time = next;
+    return true;
+}
+
+}  // namespace
+
 int32_t nextAlarmIn(const AlarmSnapshot& snapshot, int32_t start, TimeValue reference,
                     TimeValue* found, AlarmSkip skip) {
     const AlarmEntry* best = nullptr;
-    for (const AlarmEntry& e : snapshot.alarms) {
-        if (e.enabled != 1) continue;
-        // Another alarm at the same moment in a later slot comes first, then
-        // the earliest later time (the first slot wins a tie: slot order).
-        const bool follows = (e.time == reference && start >= 0 && e.slot > start) ||
-                             (e.time > reference && e.time < kNoAlarmTime);
-        if (!follows) continue;
-        if (best && e.time >= best->time) continue;
-        if (skip && skip(e)) continue;
-        best = &e;
+    for (const AlarmEntry& e : snapshot.alarms)
+        if (followsAndBeats(e, start, reference, best) && !(skip && skip(e))) best = &e;
+    *found = best ? best->time : kNoAlarmTime;
+    return best ? best->slot : -1;
+}
+
+int32_t advanceAndFindIn(AlarmSnapshot& snapshot, TimeValue advanceReference, int32_t start,
+                         TimeValue reference, TimeValue* found) {
+    const AlarmEntry* best = nullptr;
+    for (AlarmEntry& e : snapshot.alarms) {
+        moveOn(e, advanceReference);
+        if (followsAndBeats(e, start, reference, best)) best = &e;
     }
     *found = best ? best->time : kNoAlarmTime;
     return best ? best->slot : -1;
 }
 
-void advanceIn(AlarmSnapshot& snapshot, TimeValue reference) {
-    for (AlarmEntry& e : snapshot.alarms) {
-        if (e.enabled == 0) continue;
-        TimeValue next;
-        if (!nextOccurrence(e.rule, e.time, reference, SchedulerState, &next)) continue;
-        if (next == e.time) continue;
-        writeNumber(e.slot, FieldTimeHigh, timeHighPart(next));
-        writeNumber(e.slot, FieldTimeLow, timeLowPart(next));
-        e.time = next;
-    }
+int advanceIn(AlarmSnapshot& snapshot, TimeValue reference) {
+    int moved = 0;
+    for (AlarmEntry& e : snapshot.alarms) moved += moveOn(e, reference);
+    return moved;
 }

@@ -22,6 +22,10 @@ struct AlarmEntry {
 struct AlarmSnapshot {
     std::vector<AlarmEntry> alarms;  // in-use records in slot order
 
+    // The thread's working snapshot for the scan (one) and the list fill
+    // (two): the same memory every time, read afresh by each read().
+    static AlarmSnapshot& scratch(int which);
+
     // Reads the open database; empty when none is open.
     void read();
     // 1-based position among the in-use records; -1 when the slot is not in use.
@@ -42,5 +46,11 @@ using AlarmSkip = bool (*)(const AlarmEntry& entry);
 int32_t nextAlarmIn(const AlarmSnapshot& snapshot, int32_t start, TimeValue reference,
                     TimeValue* found, AlarmSkip skip = nullptr);
 
-// advanceAlarms on the snapshot: moves the alarms in the file and in the copy.
-void advanceIn(AlarmSnapshot& snapshot, TimeValue reference);
+// advanceIn (advanceReference) then nextAlarmIn (start, reference), in one
+// pass: an alarm's place in the walk depends on its own time only.
+int32_t advanceAndFindIn(AlarmSnapshot& snapshot, TimeValue advanceReference, int32_t start,
+                         TimeValue reference, TimeValue* found);
+
+// advanceAlarms on the snapshot: moves the alarms in the file and in the
+// copy. Returns how many moved.
+int advanceIn(AlarmSnapshot& snapshot, TimeValue reference);

@@ -755,38 +755,47 @@ int32_t visitSlots(uint32_t first, uint32_t end, SlotVisitor visit, void* contex
     end = std::min(end, recordFile.capacity);
     if (first >= end) return -1;
     const uint64_t rs = recordFile.recordSize;
-    std::unique_ptr<uint8_t[]> buffer;
-    uint32_t perChunk = 1;
-    if (rs >= 2 && rs <= kBulkSlotBytes) {
-        perChunk = static_cast<uint32_t>(
-            std::min<uint64_t>(std::max<uint64_t>(1, kChunkBytes / rs), end - first));
-        buffer = slotBuffer(perChunk);
-    }
-    if (!buffer) {
+    if (rs < 2 || rs > kBulkSlotBytes) {
         // Slots too large to hold: status words only, fields through the file.
         return scanStatuses(first, end, true, [&](uint32_t slot, uint16_t status) {
             return visit(context, static_cast<int32_t>(slot), status, nullptr);
         });
     }
+    const uint32_t perChunk = static_cast<uint32_t>(
+        std::min<uint64_t>(std::max<uint64_t>(1, kChunkBytes / rs), end - first));
+    // The same memory for every call of a thread: fresh pages would have to be
+    // faulted in again on every scan. Only the bytes are kept, never read again.
+    thread_local std::vector<uint8_t> chunk;
+    thread_local bool chunkInUse = false;
+    std::vector<uint8_t> own;  // for a visit made from inside a visit
+    const bool shared = !chunkInUse;
+    std::vector<uint8_t>& buffer = shared ? chunk : own;
+    chunkInUse = true;
+    buffer.resize(std::max<size_t>(buffer.size(), size_t{perChunk} * rs));
+    uint8_t* const bytes = buffer.data();
     const uint64_t eof = fileEnd();
     bool zeroed = false;
-    for (uint32_t low = first; low < end;) {
+    int32_t found = -1;
+    for (uint32_t low = first; low < end && found < 0;) {
         uint32_t n = std::min(perChunk, end - low);
         if (slotOffset(low) < eof) {
-            readCleared(slotOffset(low), buffer.get(), n * rs);
+            readCleared(slotOffset(low), bytes, n * rs);
             zeroed = false;
         } else if (!zeroed) {
-            std::memset(buffer.get(), 0, perChunk * rs);  // past the end: all zeros
+            std::memset(bytes, 0, size_t{perChunk} * rs);  // past the end: all zeros
             zeroed = true;
         }
         for (uint32_t i = 0; i < n; ++i) {
-            const uint8_t* bytes = buffer.get() + i * rs;
-            if (visit(context, static_cast<int32_t>(low + i), getWord(bytes), bytes))
-                return static_cast<int32_t>(low + i);
+            const uint8_t* slot = bytes + i * rs;
+            if (visit(context, static_cast<int32_t>(low + i), getWord(slot), slot)) {
+                found = static_cast<int32_t>(low + i);
+                break;
+            }
         }
         low += n;
     }
-    return -1;
+    if (shared) chunkInUse = false;
+    return found;
 }
 
 bool layoutIsPlausible(uint32_t expectedFieldCount, const uint16_t* expectedTypes) {
