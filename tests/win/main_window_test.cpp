@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "main_window_under_test.h"
 #include "program_state.h"
 #include "schedule/database_switch.h"
 #include "storage/data_locations.h"
@@ -41,14 +42,7 @@ TEST(DayChangeDelay, LandsInTheFirstMinuteAfterMidnight) {
 class MainWindowProc : public ::testing::Test {
   protected:
     void SetUp() override {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = mainWindowProc;
-        windowClass.hInstance = appInstance;
-        windowClass.lpszClassName = "AlarmBoxUnderTest";
-        RegisterClassExA(&windowClass);
-        window_ = CreateWindowExA(0, "AlarmBoxUnderTest", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 100,
-                                  100, 520, 400, nullptr, nullptr, appInstance, nullptr);
+        window_ = createMainWindowUnderTest();
         ASSERT_NE(window_, nullptr);
         resetProgramState();
         MainWindow = window_;

@@ -21,6 +21,7 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
+#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "power_recorder.h"
 #include "program_state.h"
@@ -121,14 +122,7 @@ class NotificationDialogTest : public ::testing::Test {
     // A window of the real main window procedure, installed as the program's
     // main window with the alarm runner and the media window's parent.
     bool createTestMainWindow() {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = mainWindowProc;
-        windowClass.hInstance = appInstance;
-        windowClass.lpszClassName = "AlarmBoxForNotificationTest";
-        RegisterClassExA(&windowClass);
-        MainWindow = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0,
-                                     100, 100, nullptr, nullptr, appInstance, nullptr);
+        MainWindow = createMainWindowUnderTest();
         if (MainWindow) installAlarmExecution();
         return MainWindow != nullptr;
     }

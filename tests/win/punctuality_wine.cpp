@@ -15,6 +15,7 @@
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
 #include "data_files.h"
+#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/alarm_runner.h"
@@ -67,14 +68,7 @@ int main() {
     copyText(tmp.program().c_str(), programDirectory);
     settings.alarmsEnabled = 1;
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.hInstance = appInstance;
-    windowClass.lpszClassName = "AlarmBoxPunctuality";
-    RegisterClassExA(&windowClass);
-    MainWindow = CreateWindowExA(0, windowClass.lpszClassName, TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW,
-                                 0, 0, 400, 300, nullptr, nullptr, appInstance, nullptr);
+    MainWindow = createMainWindowUnderTest();
     if (!MainWindow) return 1;
     installAlarmExecution();
     installAlarmRunner({startNotificationThread, probeExecuteAction});

@@ -12,6 +12,7 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
+#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
@@ -44,14 +45,7 @@ class SchedulerWindow : public ::testing::Test {
     }
 
     void createWindow() {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = mainWindowProc;
-        windowClass.hInstance = appInstance;
-        windowClass.lpszClassName = "AlarmBoxUnderTest";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "AlarmBoxUnderTest", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 100,
-                                 100, 520, 400, nullptr, nullptr, appInstance, nullptr);
+        window = createMainWindowUnderTest();
         ASSERT_NE(window, nullptr);
         MainWindow = window;
     }
