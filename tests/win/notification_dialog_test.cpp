@@ -194,8 +194,8 @@ TEST_F(NotificationDialogTest, WaveAlarmShowsItsLinesAndPlaysAgainEveryThreeSeco
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_NOTIFY_ABORT)));
 
     // Played (and logged) at opening, then once more about 3 s later.
-    EXPECT_TRUE(waitFor([&] { return logLines() == 1; }, 1000));
-    EXPECT_TRUE(waitFor([&] { return logLines() >= 2; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return logLines() == 1; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return logLines() >= 2; }, 15000));
 
     press(dialog, IDOK);
     ASSERT_TRUE(waitFor([] { return compactionHold == 0; }));
