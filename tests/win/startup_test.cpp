@@ -299,6 +299,30 @@ TEST_F(ProgramRun, FirstRunInCopyToModeLeavesACopyOfTheNewDatabase) {
     EXPECT_EQ(readFile(copy), created) << "the copy at exit is missing or differs";
 }
 
+// The same for the backup timer of a run that created its database: both
+// " Bak" copies appear when timer 16 fires (sent here, not waited for).
+TEST_F(ProgramRun, BackupTimerOfARunThatCreatedItsDatabaseCopiesBothFiles) {
+    Settings record{};
+    record.backupOnStartup = 1;
+    const std::string settingsPath = dataFolder() + "dTokAlm.dat";
+    ASSERT_TRUE(makeSettingsFile(hostPath(settingsPath), record));
+    const std::string database = dataFolder() + "sTokAlm.dat";
+
+    PROCESS_INFORMATION run = start();
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(fileSizeOf(database), 8994) << "no database was created";
+    ASSERT_EQ(fileSizeOf(database + " Bak"), -1);
+    const std::vector<char> settingsBytes = readFile(settingsPath);
+    SendMessageTimeoutA(window, WM_TIMER, 16, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+
+    ASSERT_EQ(settingsBytes.size(), 2008u);
+    EXPECT_EQ(fileSizeOf(database + " Bak"), 8994) << "no copy of the database";
+    EXPECT_EQ(readFile(database + " Bak"), readFile(database));
+    EXPECT_EQ(readFile(settingsPath + " Bak"), settingsBytes) << "no copy of the settings";
+    endThroughSessionEnd(run, window);
+}
+
 TEST_F(ProgramRun, SecondStartEndsAtOnceAndLeavesTheFirstAlone) {
     PROCESS_INFORMATION first = start();
     HWND window = mainWindowOf(first);
