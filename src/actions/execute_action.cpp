@@ -59,7 +59,8 @@ void runFile(const ActionCopy& copy) {
     writeLogLine(line);
 }
 
-void run(ActionCopy& copy) {
+// Runs the action; false when it has already given DatabaseBusy back.
+bool run(ActionCopy& copy) {
     // With an empty or missing folder the action goes on with the folder itself.
     if (const char* mask = randomMask(copy.action))
         pickRandomFile(copy.target, sizeof copy.target, mask);
@@ -85,8 +86,13 @@ void run(ActionCopy& copy) {
         case ActionPlayMedia:
         case ActionMediaWindow:
         case ActionRandomMedia:
+            // The media window is a child of the main window: made on a
+            // notification dialog's thread, its creation waits for the main
+            // thread, which may be waiting for the flag. Everything read from
+            // the record is in the copy by now.
+            releaseDatabase();
             startMedia(copy.target);
-            break;
+            return false;
         case ActionSyncTime:
             // The synchronisation logs by its own setting, not by the alarm's.
             startTimeSync();
@@ -105,6 +111,7 @@ void run(ActionCopy& copy) {
             // "Window Only", and codes this version does not know: nothing to do.
             break;
     }
+    return true;
 }
 
 }  // namespace
@@ -112,6 +119,5 @@ void run(ActionCopy& copy) {
 void executeAction(int32_t slot) {
     acquireDatabase();
     ActionCopy copy = readAction(slot);
-    run(copy);
-    releaseDatabase();
+    if (run(copy)) releaseDatabase();
 }

@@ -5,5 +5,6 @@
 #include <cstdint>
 
 // Runs the action of the alarm in slot on the calling thread. Takes
-// DatabaseBusy (waiting for it) for its whole run and releases it on every path.
+// DatabaseBusy (waiting for it) for its whole run and releases it on every
+// path; the media actions give it back before they open the media window.
 void executeAction(int32_t slot);

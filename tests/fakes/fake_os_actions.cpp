@@ -74,6 +74,7 @@ bool platformStoreWallpaper(const char* bitmapPath) {
 void platformSetMediaParent(void*) {}
 
 MediaHandle platformOpenMedia(const char* path) {
+    if (fakeOs.onOpenMedia) fakeOs.onOpenMedia();
     uintptr_t handle;
     {
         std::lock_guard<std::mutex> hold(fakeLock);

@@ -28,8 +28,10 @@ struct FakeOsActions {
     std::deque<uint32_t> randomValues;  // the 4-byte values it gives; 0 when empty
     int randomCalls = 0;
 
-    // Called inside platformSetWallpaper (e.g. to hold the wallpaper thread).
+    // Called inside platformSetWallpaper (e.g. to hold the wallpaper thread)
+    // and platformOpenMedia.
     std::function<void()> onSetWallpaper;
+    std::function<void()> onOpenMedia;
 };
 
 extern FakeOsActions fakeOs;

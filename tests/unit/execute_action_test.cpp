@@ -217,6 +217,17 @@ TEST_F(ExecuteActionTest, WaitsForTheDatabaseAndHoldsItWhileItRuns) {
     EXPECT_FALSE(DatabaseBusy);
 }
 
+// Opening the media window may wait for the main thread; the flag is given
+// back first so that a main thread waiting for it cannot hold the window up.
+TEST_F(ExecuteActionTest, MediaWindowOpensWithTheDatabaseFree) {
+    std::vector<bool> busyAtOpen;
+    fakeOs.onOpenMedia = [&] { busyAtOpen.push_back(DatabaseBusy.load()); };
+    for (uint32_t action : {ActionPlayMedia, ActionMediaWindow, ActionRandomMedia})
+        executeAction(addTestAlarm({.action = action, .target = "C:\\clip.avi"}));
+    EXPECT_EQ(busyAtOpen, (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(DatabaseBusy);
+}
+
 TEST_F(ExecuteActionTest, RemoteShutdownWithoutANameNeverAsksThisComputer) {
     settings.forceCloseOnShutdown = 1;
     executeAction(addTestAlarm({.action = ActionRemoteShutdown, .flags = AlarmFlags::Log}));
