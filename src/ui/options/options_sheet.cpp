@@ -331,10 +331,12 @@ void newDatabase(HWND page) {
     char path[kPathSize];
     if (!joinText(path, sizeof path, dataDirectory, kDatabaseFileName)) path[0] = 0;
     if (!chooseDataFile(page, path, kDataFilesFilter, ChooseSave)) return;
+    // A database that stays busy changes nothing, as a cancelled dialog would:
+    // never a location that names a file not made.
+    if (!tryAcquireDatabase()) return;
     settings.databaseLocationMode = LocationCustom;
     refreshOptionControls(page);
     showDatabasePath(page, path);
-    if (!tryAcquireDatabase()) return;
     bool created = createDatabaseAt(path);
     releaseDatabase();
     if (!created) uiAsk(BoxMessage, nullptr, "Unable to open or create Database", nullptr, nullptr);
