@@ -13,6 +13,7 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
+#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
@@ -39,13 +40,6 @@ class PaintedViews : public ::testing::Test {
         copyText(tmp_.program().c_str(), programDirectory);
         ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat",
                                       {{.time = localNowValue() + 2 * kTimeHour, .text = "Tea"}}));
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = mainWindowProc;
-        windowClass.hInstance = appInstance;
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = "AlarmBoxPaintUnderTest";
-        RegisterClassExA(&windowClass);
     }
 
     void TearDown() override {
@@ -59,12 +53,13 @@ class PaintedViews : public ::testing::Test {
 
     void create(uint32_t view, int width, int height) {
         settings.currentView = view;
+        window_ = createMainWindowUnderTest();
+        ASSERT_NE(window_, nullptr);
+        // Client area width x height, on top, so nothing covers the picture read back.
         RECT frame{0, 0, width, height};
         AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-        window_ = CreateWindowExA(WS_EX_TOPMOST, "AlarmBoxPaintUnderTest", "Tockwise 1.27",
-                                  WS_OVERLAPPEDWINDOW, 20, 20, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr, appInstance, nullptr);
-        ASSERT_NE(window_, nullptr);
+        SetWindowPos(window_, HWND_TOPMOST, 20, 20, frame.right - frame.left,
+                     frame.bottom - frame.top, 0);
         ShowWindow(window_, SW_SHOW);
         // The timers of the test window are not needed: the test paints itself.
         for (unsigned id : {1u, 2u, 7u, 18u}) KillTimer(window_, id);
