@@ -16,6 +16,7 @@
 
 #include "data_files.h"
 #include "platform/clock.h"
+#include "program_files.h"
 #include "storage/alarm_record.h"
 #include "storage/settings.h"
 #include "test_files.h"
@@ -26,36 +27,6 @@ namespace {
 
 constexpr DWORD kWaitMs = 10000;
 constexpr const char* kTitle = TOCKWISE_TITLE;
-
-std::string exeWindowsPath() {
-    // The build records a Unix path; Wine's drive Z: is the Unix root.
-    std::string path = std::string("Z:") + TOCKWISE_EXE_PATH;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
-std::string dataFolder() {
-    char appData[MAX_PATH] = {};
-    SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE);
-    return std::string(appData) + "\\Brellin\\Tockwise\\";
-}
-
-// Deletes the files of a folder, then the folder.
-void removeFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                DeleteFileA((folder + found.cFileName).c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
 
 // Name, size and last write time of every file in a folder.
 std::string folderListing(const std::string& folder) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "program_files.h"
 #include "resource.h"
 #include "storage/alarm_record.h"
 #include "storage/record_file.h"
@@ -21,34 +22,6 @@
 namespace {
 
 constexpr DWORD kWaitMs = 15000;
-
-std::string exeWindowsPath() {
-    std::string path = std::string("Z:") + TOCKWISE_EXE_PATH;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
-std::string dataFolder() {
-    char appData[MAX_PATH] = {};
-    SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE);
-    return std::string(appData) + "\\Brellin\\Tockwise\\";
-}
-
-void removeFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                DeleteFileA((folder + found.cFileName).c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
 
 template <typename Test>
 bool waitUntil(Test test, DWORD timeoutMs = kWaitMs) {
