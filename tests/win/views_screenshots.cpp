@@ -58,6 +58,7 @@ void prepareData() {
 
 // The real main window in one of the painted views, with alarms on a few days
 // of this month (bold in the calendar) and, in view 4, the side panel mode.
+// Wide enough for the preview's larger font, with the uptime and the count.
 int showMainView(uint32_t view, uint32_t sidePanelMode) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
@@ -89,8 +90,8 @@ int showMainView(uint32_t view, uint32_t sidePanelMode) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = "AlarmBoxScreenshot";
     RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "AlarmBoxScreenshot", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 60,
-                                  40, 680, 500, nullptr, nullptr, appInstance, nullptr);
+    HWND window = CreateWindowExA(0, "AlarmBoxScreenshot", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 8,
+                                  20, 784, 540, nullptr, nullptr, appInstance, nullptr);
     scanAlarms();
     WindowVisible = true;
     ShowWindow(window, SW_SHOW);

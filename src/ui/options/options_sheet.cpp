@@ -472,6 +472,23 @@ void initialisePage(HWND page) {
     }
 }
 
+// The sheet has no owner to be placed over, so it is centred on the screen
+// once, when its first page shows.
+bool sheetPlaced;
+void placeSheet(HWND sheet) {
+    if (sheetPlaced) return;
+    sheetPlaced = true;
+    RECT work;
+    RECT frame;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) || !GetWindowRect(sheet, &frame))
+        return;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(sheet, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -488,6 +505,7 @@ INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
                     SetWindowLongPtrA(page, DWLP_MSGRESULT, FALSE);  // leaving is always allowed
                     return TRUE;
                 case PSN_SETACTIVE:
+                    placeSheet(GetParent(page));
                     SetWindowLongPtrA(page, DWLP_MSGRESULT, 0);
                     return TRUE;
                 case PSN_RESET:
@@ -590,6 +608,7 @@ void applyAutoStart(bool on) {
 void showOptions() {
     if (OptionsOpen) return;
     OptionsOpen = true;
+    sheetPlaced = false;
     PROPSHEETPAGEA pages[] = {
         sheetPage(IDD_OPTIONS_PAGE3, AlarmsPage),
         sheetPage(IDD_OPTIONS_PAGE2, TimeSyncPage),
