@@ -231,6 +231,21 @@ TEST_F(NotificationDialogTest, CountdownEndRunsTheFileAndClosesTheDialog) {
     EXPECT_TRUE(waitFor([&] { return exists("end.txt"); }, 5000));
 }
 
+// A countdown that ends while another thread holds the database waits 3 s,
+// drops that expiry and tries again on the next: never runs meanwhile.
+TEST_F(NotificationDialogTest, CountdownEndWaitsWhileTheDatabaseIsHeld) {
+    openDatabaseWith({zeroAlarm(), runFileAlarm("held.txt", 1)});
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+    acquireDatabase();
+    Sleep(4500);
+    EXPECT_FALSE(exists("held.txt"));
+    EXPECT_TRUE(IsWindow(dialog));
+    releaseDatabase();
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }, 8000));
+    EXPECT_TRUE(waitFor([&] { return exists("held.txt"); }, 5000));
+}
+
 TEST_F(NotificationDialogTest, SnoozeAddsADeleteAfterCopyAndDeleteAfterAlarmsGoOnOk) {
     openDatabaseWith(
         {zeroAlarm(),
