@@ -29,6 +29,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "ui/dialogs/alarm_editor.h"
+#include "ui/dialogs/folder_window.h"
 #include "ui/presentation/main_children.h"
 #include "util/text.h"
 #include "util/user_interface.h"
@@ -529,6 +530,35 @@ TEST_F(OptionsSheet, ChangeInCopyAtStartupModeLoadsACopyOfTheChosenFileAtOnce) {
     EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
     EXPECT_EQ(std::string(settings.alarmDatabasePath), chosen);
     EXPECT_EQ(readFileBytes(dir_.host() + "other.dat"), readFileBytes(dir_.host() + "sTokAlm.dat"));
+}
+
+std::string openedFolders;
+void recordFolder(const char* path) { openedFolders += std::string(path) + "|"; }
+
+TEST_F(OptionsSheet, CopyMovesTheDatabaseToTheChosenDirectoryWhichOpenDataDirOpens) {
+    const std::string program = dir_.program() + "prog\\";
+    ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+    copyText(program.c_str(), programDirectory);
+    auto previousOpener = openFolderWindow;
+    openFolderWindow = recordFolder;
+    openedFolders.clear();
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, FilesTab);
+        click(page, IDC_OPT_OPEN_DATA_DIR);
+        choose(page, IDC_OPT_DIRECTORY_MODE, 1);  // "Tockwise Directory", stored at once
+        EXPECT_EQ(settings.dataDirectoryMode, 1u);
+        click(page, IDC_OPT_COPY);
+        click(page, IDC_OPT_OPEN_DATA_DIR);
+        cancelSheet(sheet);
+    });
+    openFolderWindow = previousOpener;
+    EXPECT_EQ(openedFolders, dir_.program() + "|" + program + "|");
+    EXPECT_EQ(std::string(dataDirectory), program);
+    EXPECT_EQ(std::string(currentDatabasePath), program + "sTokAlm.dat");
+    ASSERT_NE(recordFile.file, kNoFile);
+    EXPECT_EQ(slot0Text(), "marker old");
+    // The settings follow the data directory.
+    EXPECT_TRUE(readFileBytes(hostPath(program) + "dTokAlm.dat").has_value());
 }
 
 TEST_F(OptionsSheet, ChangeInOtherModesOnlyNamesTheFileForTheNextStart) {
