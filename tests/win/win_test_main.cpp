@@ -14,6 +14,7 @@
 #include "ui/dialogs/message_box.h"
 #include "util/version.h"
 #include "views_screenshots.h"
+#include "window_screenshots.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--show-notification") == 0)
         return showNotificationForScreenshot();
     if (int shown = showViewsForScreenshot(argc, argv); shown >= 0) return shown;
+    if (int shown = showWindowForScreenshot(argc, argv); shown >= 0) return shown;
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(caseTimeoutSeconds()));
     return RUN_ALL_TESTS();

@@ -4,9 +4,7 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/app_state.h"
 #include "core/commands.h"
@@ -18,6 +16,7 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/presentation/preview_rules.h"
 #include "ui/presentation/tray.h"
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
@@ -422,43 +421,21 @@ void refreshPreviewPanel() {
         // The month's alarms in time order, from its first day at the
         // selection's time of day: bold days, and up to five lines for the
         // selected day.
-        SYSTEMTIME first = selected;
-        first.wDay = 1;
-        TimeValue reference;
-        if (civilToTime(toCivilTime(first), &reference)) {
-            // One bulk read; the alarms then go in the order that repeated
-            // findNextAlarm calls from slot 0 would visit them.
-            AlarmSnapshot snapshot;
-            snapshot.read();
-            std::vector<const AlarmEntry*> walk;
-            for (const AlarmEntry& e : snapshot.alarms) {
-                if (e.enabled != 1 || e.time >= kNoAlarmTime) continue;
-                if (e.time > reference || (e.time == reference && e.slot > 0)) walk.push_back(&e);
-            }
-            std::sort(walk.begin(), walk.end(), [](const AlarmEntry* a, const AlarmEntry* b) {
-                return a->time != b->time ? a->time < b->time : a->slot < b->slot;
-            });
-            size_t lines = 0;
-            for (const AlarmEntry* e : walk) {
-                CivilTime at{};
-                if (!timeToCivil(e->time, &at) || at.month != selected.wMonth ||
-                    at.year != selected.wYear) {
-                    break;
-                }
-                months[1] |= 1u << (at.day - 1);
-                if (at.day != selected.wDay || lines >= kPreviewLineCount) continue;
-                const bool shown = mode == PanelOnThisDay ||
-                                   (mode == PanelNextAlarms && e->time > settings.lastScanTime) ||
-                                   (mode == PanelImportantOnly && !(e->flags & AlarmFlags::Casual));
-                if (!shown) continue;
-                char* line = previewLines[lines++];
-                const SYSTEMTIME time = toSystemTime(at);
-                GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, line, kPreviewLineSize);
-                appendText(line, kPreviewLineSize, " ");
-                char text[kAlarmTextWidth];
-                readText(e->slot, FieldAlarmText, text, sizeof(text));
-                appendText(line, kPreviewLineSize, text);
-            }
+        AlarmSnapshot snapshot;
+        snapshot.read();  // one bulk read
+        const PreviewMonth month =
+            previewMonth(snapshot, toCivilTime(selected), mode, settings.lastScanTime);
+        months[1] = month.shownMonthMask;
+        for (size_t i = 0; i < month.lines.size(); ++i) {
+            char* line = previewLines[i];
+            CivilTime at{};
+            timeToCivil(month.lines[i].time, &at);
+            const SYSTEMTIME time = toSystemTime(at);
+            GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, line, kPreviewLineSize);
+            appendText(line, kPreviewLineSize, " ");
+            char text[kAlarmTextWidth];
+            readText(month.lines[i].slot, FieldAlarmText, text, sizeof(text));
+            appendText(line, kPreviewLineSize, text);
         }
     }
     releaseDatabase();
