@@ -35,6 +35,7 @@ if(WIN_TESTS)
                            tests/win/notification_screenshot.cpp
                            tests/win/views_screenshots.cpp
                            tests/win/window_screenshots.cpp
+                           tests/win/window_measure.cpp
                            resources/tockwise.rc)
   # version: the test that reads the version block of Tockwise.exe.
   target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_window gtest_win version)

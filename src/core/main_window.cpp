@@ -87,7 +87,13 @@ void addRowToList(void*, int row, const AlarmRow& alarmRow) {
 
 // Timer 7, the clock tick: a requested list refresh, or the painted clocks.
 void onClockTick(HWND window) {
-    if (!clockTickRefresh(addRowToList, nullptr)) {
+    // Without redrawing while the rows go in: Wine's list view repaints on
+    // every insert otherwise, 15 ms a row.
+    SendMessageA(alarmList, WM_SETREDRAW, FALSE, 0);
+    const bool rebuilt = clockTickRefresh(addRowToList, nullptr);
+    SendMessageA(alarmList, WM_SETREDRAW, TRUE, 0);
+    if (rebuilt) InvalidateRect(alarmList, nullptr, TRUE);
+    if (!rebuilt) {
         if (settings.currentView == 3 || settings.currentView == 5)
             InvalidateRect(window, nullptr, FALSE);
         else if (settings.currentView == 4)

@@ -89,6 +89,7 @@ DWORD caseTimeoutSeconds() {
 }  // namespace
 
 int showNotificationForScreenshot();
+int measureWindow(int argc, char** argv);
 
 int main(int argc, char** argv) {
     appInstance = GetModuleHandleA(nullptr);
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         return showNotificationForScreenshot();
     if (int shown = showViewsForScreenshot(argc, argv); shown >= 0) return shown;
     if (int shown = showWindowForScreenshot(argc, argv); shown >= 0) return shown;
+    if (int measured = measureWindow(argc, argv); measured >= 0) return measured;
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new CaseWatchdog(caseTimeoutSeconds()));
     return RUN_ALL_TESTS();
