@@ -23,6 +23,7 @@
 #include "test_files.h"
 #include "ui/dialogs/message_box.h"
 #include "util/text.h"
+#include "util/version.h"
 
 namespace {
 
@@ -118,6 +119,37 @@ class AlarmEditorTest : public ::testing::Test {
     std::string alarmText(int32_t slot) const {
         char buffer[300];
         return readText(slot, FieldAlarmText, buffer, sizeof buffer);
+    }
+
+    // The editor's "Search for Alarm" with the text typed into its box; the
+    // navigator it starts targets the editor.
+    void searchFor(const char* input) {
+        std::thread typist([input] {
+            for (int i = 0; i < 500; ++i) {
+                HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
+                if (box && IsWindowVisible(GetDlgItem(box, IDC_BOX_INPUT))) {
+                    SendDlgItemMessageA(box, IDC_BOX_INPUT, WM_SETTEXT, 0,
+                                        reinterpret_cast<LPARAM>(input));
+                    PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
+                    return;
+                }
+                Sleep(10);
+            }
+        });
+        command(11);
+        typist.join();
+    }
+    // The navigator's own thread ends with its first button.
+    void closeNavigator() {
+        for (int i = 0; i < 500; ++i) {
+            HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
+            if (box && IsWindowVisible(box)) {
+                PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
+                break;
+            }
+            Sleep(10);
+        }
+        for (int i = 0; i < 500 && messageBoxOpen.load() > 0; ++i) Sleep(10);
     }
 
     HWND dlg_ = nullptr, toolbar_ = nullptr, status_ = nullptr;
@@ -311,6 +343,48 @@ TEST_F(AlarmEditorTest, CopyIsFilledAtOnceAndCancelRemovesIt) {
     EXPECT_EQ(status(0), "Alarm 2 of 2");
     command(2);
     EXPECT_EQ(editorMode, CancelledNew);
+}
+
+TEST_F(AlarmEditorTest, WheelBrowsesWithoutWrapOrStepsTheFocusedControl) {
+    openWith({{.text = "one"}, {.text = "two"}});
+    settings.wheelMode = 1;
+    open(1);
+    const WPARAM towardsUser = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
+    SendMessageA(dlg_, WM_MOUSEWHEEL, towardsUser, 0);
+    EXPECT_EQ(currentSlot, 1) << "the last alarm stays";
+    SendMessageA(dlg_, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(currentSlot, 0);
+
+    settings.wheelMode = 0;
+    SetFocus(GetDlgItem(dlg_, IDC_EDIT_INTERVAL));
+    SendMessageA(dlg_, WM_MOUSEWHEEL, towardsUser, 0);
+    EXPECT_EQ(currentSlot, 0) << "boxes mode never moves to another alarm";
+}
+
+TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
+    openWith({{.text = "Tea time"}, {.text = "Bed"}, {.text = "More TEA"}});
+    open(1);
+    {
+        BoxAnswer answer(IDC_BOX_BUTTON1);
+        // The input line is empty: too short, nothing happens.
+        command(11);
+    }
+    EXPECT_EQ(currentSlot, 1);
+    searchFor("tea");
+    EXPECT_EQ(currentSlot, 0) << "found in other letter case";
+    EXPECT_EQ(text(IDC_EDIT_TEXT), "Tea time");
+    for (int i = 0; i < 500 && messageBoxOpen.load() == 0; ++i) Sleep(10);
+    EXPECT_EQ(messageBoxOpen.load(), 1) << "the navigator is open";
+    SendMessageA(dlg_, SearchNext, 0, 0);
+    EXPECT_EQ(currentSlot, 2);
+    EXPECT_EQ(text(IDC_EDIT_TEXT), "More TEA");
+    SendMessageA(dlg_, SearchNext, 0, 0);
+    EXPECT_EQ(currentSlot, 2);
+    EXPECT_STREQ(searchStatus, "No Match Found");
+    SendMessageA(dlg_, SearchPrevious, 0, 0);
+    EXPECT_EQ(currentSlot, 0);
+    EXPECT_STREQ(searchStatus, "");
+    closeNavigator();
 }
 
 TEST_F(AlarmEditorTest, InstantAlarmEnablesOnlySaveCancelToggleTestAndHelp) {
