@@ -31,12 +31,12 @@ shoot() {
     echo "wrote $out/$1.png"
 }
 
-shoot view_next_alarms --show-window 0
-shoot view_all --show-window 1
-shoot view_deleted --show-window 2
-shoot view_large --show-window 3
-shoot view_preview --show-window 4
-shoot view_clock --show-window 5
+shoot window_next_alarms --show-window 0
+shoot window_all --show-window 1
+shoot window_deleted --show-window 2
+shoot window_large --show-window 3
+shoot window_preview --show-window 4
+shoot window_clock --show-window 5
 shoot menu_tray --show-menu tray
 shoot menu_context --show-menu context
 shoot editor_wave --show-editor 0
