@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "data_files.h"
+#include "fake_platform.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "program_state.h"
@@ -145,7 +147,48 @@ bool makeDatabase(const TempDirectory& scratch) {
 
 }  // namespace
 
+// "--make-data HOSTDIR WINDIR COUNT": only writes the data files of a
+// later run (settings with their defaults, WINDIR the folder as the program
+// sees it) and a database of COUNT alarms over the coming month, for the
+// idle measurement of the program under Wine.
+int makeDataOnly(const std::string& hostDir, const char* windowsDir, int count) {
+    // The files are for a real run: the fake clock gets the real local time.
+    const std::time_t seconds = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    CivilTime real{static_cast<uint16_t>(local.tm_year + 1900),
+                   static_cast<uint16_t>(local.tm_mon + 1),
+                   0,
+                   static_cast<uint16_t>(local.tm_mday),
+                   static_cast<uint16_t>(local.tm_hour),
+                   static_cast<uint16_t>(local.tm_min),
+                   static_cast<uint16_t>(local.tm_sec),
+                   0};
+    TimeValue realNow = 0;
+    civilToTime(real, &realNow);
+    setFakeTime(realNow);
+    std::mt19937 random(11);
+    const TimeValue now = localNowValue();
+    std::vector<AlarmSpec> alarms(static_cast<size_t>(count));
+    for (AlarmSpec& a : alarms) {
+        a.repeatType = RepeatEvery;
+        a.time = now + kTimeHour + random() % (30 * 86400) * kTimeSecond;
+        a.repeatInterval = 1 + random() % 10;
+        a.repeatUnit = UnitDays;
+        a.action = ActionWindowOnly;
+        a.text = "alarm " + std::to_string(random());
+    }
+    std::snprintf(dataDirectory, sizeof dataDirectory, "%s", windowsDir);
+    applyDefaults();
+    return makeAlarmDatabase(hostDir + "sTokAlm.dat", alarms) &&
+                   makeSettingsFile(hostDir + "dTokAlm.dat", settings)
+               ? 0
+               : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--make-data")
+        return makeDataOnly(argv[2], argv[3], std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     resetProgramState();
     settings.alarmsEnabled = 1;

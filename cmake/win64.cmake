@@ -56,3 +56,7 @@ target_link_libraries(punctuality_wine PRIVATE tockwise_test_support tockwise_wi
 target_link_options(punctuality_wine PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(punctuality_wine PRIVATE ${TOCKWISE_WARNINGS})
 
+
+# The baseline of the idle CPU measurement (bench/): a minimal window program.
+add_executable(idle_window WIN32 bench/idle_window_win.cpp)
+target_link_options(idle_window PRIVATE ${WIN_LINK_FLAGS})

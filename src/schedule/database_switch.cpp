@@ -8,6 +8,8 @@ namespace {
 void forgetRememberedSlots() {
     LastFoundRecord = 0;
     LastExecutedRecord = 0;
+    ResumeFromRecord = 0;
+    ResumedRecord = -1;
 }
 
 }  // namespace
