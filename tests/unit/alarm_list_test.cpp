@@ -60,6 +60,23 @@ TEST_F(AlarmList, NextAlarmsInTimeOrderWithTheirColumns) {
                                                           "later", "Repeat", "On", "C:\\a.exe"}));
 }
 
+TEST_F(AlarmList, TheDayChangeTurnsTomorrowIntoToday) {
+    const int32_t a = addSimAlarm({.time = civil(2026, 12, 22, 0, 5)});
+    addSimAlarm({.time = civil(2026, 12, 23, 0, 5)});
+    settings.currentView = 0;
+    setFakeTime(civil(2026, 12, 21, 23, 59, 30));
+    std::vector<AlarmRow> rows = alarmListRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].slot, a);
+    EXPECT_EQ(std::string(rows[0].text[3]), "Tomorrow");
+    EXPECT_EQ(std::string(rows[1].text[3]), "23/12/2026");
+    // The day-change timer fires at 00:01:30 and asks for a new list.
+    setFakeTime(civil(2026, 12, 22, 0, 1, 30));
+    rows = alarmListRows();
+    EXPECT_EQ(std::string(rows[0].text[3]), "Today");
+    EXPECT_EQ(std::string(rows[1].text[3]), "Tomorrow");
+}
+
 TEST_F(AlarmList, TiesInSlotOrderAndAtMostFiveHundredRows) {
     const TimeValue t = civil(2026, 12, 22, 8);
     for (int i = 0; i < 510; ++i)

@@ -323,6 +323,30 @@ TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {
     EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
 }
 
+TEST_F(Scheduler, ClockTickRebuildsTheRequestedListThenScans) {
+    addSimAlarm({.time = civil(2026, 12, 21, 10)});
+    setFakeTime(civil(2026, 12, 21, 9));
+    SchedulerState = Normal;
+    settings.lastScanTime = fakeNow();
+    int rows = 0;
+    const AlarmRowSink count = [](void* n, int, const AlarmRow&) { ++*static_cast<int*>(n); };
+
+    EXPECT_FALSE(clockTickRefresh(count, &rows)) << "nothing requested";
+    ListRefreshRequested = true;
+    DatabaseBusy = true;
+    EXPECT_FALSE(clockTickRefresh(count, &rows));
+    EXPECT_TRUE(ListRefreshRequested) << "the request waits for the next tick";
+    DatabaseBusy = false;
+
+    compactionHold = 1;  // a notification dialog is open: a second's grace first
+    EXPECT_TRUE(clockTickRefresh(count, &rows));
+    compactionHold = 0;
+    EXPECT_EQ(fake.sleptMilliseconds, 1000u);
+    EXPECT_EQ(rows, 1);
+    EXPECT_FALSE(ListRefreshRequested);
+    EXPECT_TRUE(AlarmArmed) << "the tick's refresh rescans";
+}
+
 class TrayTip : public Scheduler {};
 
 TEST_F(TrayTip, AlarmTimeShowsThePlainAlarmThenTheSubtleOne) {
