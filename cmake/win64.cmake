@@ -57,6 +57,6 @@ target_link_options(punctuality_wine PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(punctuality_wine PRIVATE ${TOCKWISE_WARNINGS})
 
 
-# The baseline of the idle CPU measurement (bench/): a minimal window program.
-add_executable(idle_window WIN32 bench/idle_window_win.cpp)
+# The baseline of the idle CPU measurement: a minimal window program.
+add_executable(idle_window WIN32 tests/win/idle_window.cpp)
 target_link_options(idle_window PRIVATE ${WIN_LINK_FLAGS})
