@@ -11,7 +11,7 @@ namespace {
 // The fields the scheduler reads, in AlarmEntry order.
 constexpr uint32_t kEntryFields[] = {FieldEnabled,    FieldTimeLow,        FieldTimeHigh,
                                      FieldRepeatType, FieldRepeatInterval, FieldRepeatUnit,
-                                     FieldAction,     FieldFlags,          FieldWarnOrCutoff};
+                                     FieldAction,     FieldFlags};
 constexpr size_t kEntryFieldCount = sizeof kEntryFields / sizeof kEntryFields[0];
 
 uint32_t word(const uint8_t* p) {
@@ -48,16 +48,17 @@ void AlarmSnapshot::read() {
         const bool quick = plain && bytes;
         for (size_t i = 0; i < kEntryFieldCount; ++i)
             v[i] = quick ? word(bytes + offset[i]) : numberAt(slot, bytes, places[i]);
-        AlarmEntry e;
+        // Filled in place: a copy built field by field on the stack and
+        // then moved whole would stall on every entry.
+        AlarmEntry& e = alarms.emplace_back();
         e.slot = slot;
-        e.enabled = v[0];
+        e.enabled = static_cast<uint8_t>(v[0] > 1 ? 2 : v[0]);
         e.time = makeTime(v[1], v[2]);
         e.rule.repeatType = v[3];
         e.rule.repeatInterval = v[4];
         e.rule.repeatUnit = v[5];
-        e.action = v[6];
-        e.flags = v[7];
-        e.warnOrCutoff = v[8];
+        e.action = static_cast<uint8_t>(v[6] > 254 ? 255 : v[6]);
+        e.flags = static_cast<uint8_t>(v[7]);
         if (e.rule.repeatType == RepeatSelectedDays) {
             for (uint32_t d = 0; d < 7; ++d) {
                 const uint32_t ticked = quick ? word(bytes + offset[kEntryFieldCount + d])
@@ -65,7 +66,6 @@ void AlarmSnapshot::read() {
                 if (ticked) e.rule.weekDays |= uint8_t(1u << d);
             }
         }
-        alarms.push_back(e);
         return false;
     });
 }

@@ -9,15 +9,19 @@
 #include "schedule/next_occurrence.h"
 #include "util/time_value.h"
 
+// 32 bytes: a scan writes one for every alarm, so its size is what the scan
+// costs beyond reading the file. The codes keep what the scheduler tells
+// apart: `enabled` 0, 1 or anything else (2); an `action` past 254 as 255
+// (every unknown code acts alike); the flag bits of the low byte.
 struct AlarmEntry {
-    int32_t slot = -1;
-    uint32_t enabled = 0;
     TimeValue time = 0;
+    int32_t slot = -1;
+    uint8_t enabled = 0;
+    uint8_t action = 0;
+    uint8_t flags = 0;
     RepeatRule rule;
-    uint32_t action = 0;
-    uint32_t flags = 0;
-    uint32_t warnOrCutoff = 0;
 };
+static_assert(sizeof(AlarmEntry) == 32);
 
 struct AlarmSnapshot {
     std::vector<AlarmEntry> alarms;  // in-use records in slot order

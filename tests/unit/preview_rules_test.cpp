@@ -18,8 +18,8 @@ AlarmEntry alarm(int32_t slot, TimeValue time, uint32_t flags = 0, uint32_t enab
     AlarmEntry e;
     e.slot = slot;
     e.time = time;
-    e.flags = flags;
-    e.enabled = enabled;
+    e.flags = static_cast<uint8_t>(flags);
+    e.enabled = static_cast<uint8_t>(enabled);
     return e;
 }
 

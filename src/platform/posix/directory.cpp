@@ -33,10 +33,14 @@ bool platformListDirectory(const char* pattern, std::vector<std::string>* names)
     for (char& c : p)
         if (c == '\\') c = '/';
     size_t cut = p.rfind('/');
-    std::string folder = cut == std::string::npos ? "." : p.substr(0, cut);
-    std::string mask = cut == std::string::npos ? p : p.substr(cut + 1);
-    if (folder.empty()) folder = "/";
-    if (mask == "*.*") mask = "*";
+    std::string folder = ".";
+    std::string mask = p;
+    if (cut != std::string::npos) {
+        folder.assign(p, 0, cut);
+        mask.erase(0, cut + 1);
+    }
+    if (folder.empty()) folder.assign(1, '/');
+    if (mask == "*.*") mask.resize(1);  // "*"
 
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return false;
