@@ -387,6 +387,45 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
     closeNavigator();
 }
 
+// The main window's search starts the navigator before the editor opens on
+// the match; the editor then takes the navigator's requests.
+TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
+    openWith({{.text = "Tea time"}, {.text = "Bed"}, {.text = "More TEA"}});
+    HWND main = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                appInstance, nullptr);
+    std::thread typist([] {
+        for (int i = 0; i < 500; ++i) {
+            HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
+            if (box && IsWindowVisible(GetDlgItem(box, IDC_BOX_INPUT))) {
+                SendDlgItemMessageA(box, IDC_BOX_INPUT, WM_SETTEXT, 0,
+                                    reinterpret_cast<LPARAM>("tea"));
+                PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+    ASSERT_TRUE(searchForAlarm(main, main));
+    typist.join();
+    open(currentSlot);
+    ASSERT_EQ(currentSlot, 0);
+
+    // The navigator's "Next", once it is up and claimed, moves the editor.
+    HWND navigator = nullptr;
+    for (int i = 0; i < 300 && currentSlot == 0; ++i) {
+        navigator = FindWindowA("#32770", TOCKWISE_TITLE);
+        if (navigator) PostMessageA(navigator, WM_COMMAND, IDC_BOX_BUTTON2, 0);
+        MSG msg;
+        for (int k = 0; k < 10; ++k) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(10);
+        }
+    }
+    EXPECT_EQ(currentSlot, 2);
+    closeNavigator();
+    DestroyWindow(main);
+}
+
 TEST_F(AlarmEditorTest, InstantAlarmEnablesOnlySaveCancelToggleTestAndHelp) {
     openWith({{}});
     open(0, InstantBlank);

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -42,6 +43,10 @@ namespace {
 constexpr int kToolbarId = 1100;
 constexpr int kStatusBarId = 1101;
 constexpr int kDays = 7;
+constexpr UINT_PTR kRetargetTimer = 1;
+
+// A search navigator has been started and has not ended yet.
+std::atomic<bool> navigatorStarting{false};
 
 // The twelve commands in toolbar order; 0 is a separator.
 constexpr int kEditorButtons[] = {1, 2, 3, 0, 4, 5, 6, 7, 0, 8, 9, 10, 11, 0, 12};
@@ -57,6 +62,7 @@ struct EditorState {
     bool useOn = false;
     int32_t alarmCount = 0;
     int32_t currentOrdinal = 0;
+    int retargetTries = 0;
 };
 EditorState editor;
 
@@ -340,8 +346,12 @@ void initialise(HWND dlg) {
         loadRecord(dlg, -1);
     } else {
         loadRecord(dlg, currentSlot);
-        // A navigator left open by the main window's search follows this editor.
-        if (messageBoxOpen.load() > 0) retargetSearchNavigator(dlg);
+        // A navigator left open by the main window's search follows this
+        // editor; one that is still on its way is claimed once it is up.
+        if (!(messageBoxOpen.load() > 0 && retargetSearchNavigator(dlg)) &&
+            navigatorStarting.load()) {
+            SetTimer(dlg, kRetargetTimer, 50, nullptr);
+        }
     }
 }
 
@@ -383,12 +393,21 @@ int32_t matchAtOrAfterStart() {
 }
 
 void startNavigator(HWND owner, HWND target) {
+    navigatorStarting = true;
     std::thread([owner, target] {
         boxMode = BoxNavigator;
         boxLine1 = "Search for...";
         boxResult = reinterpret_cast<intptr_t>(target);
         showMessageBox(owner);
+        navigatorStarting = false;
     }).detach();
+}
+
+// The retarget timer: a navigator started just before this editor opened.
+void claimNavigator(HWND dlg) {
+    if (retargetSearchNavigator(dlg) || !navigatorStarting.load() || ++editor.retargetTries > 40) {
+        KillTimer(dlg, kRetargetTimer);
+    }
 }
 
 void searchStep(HWND dlg, bool forward) {
@@ -587,6 +606,9 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         case SearchNext:
         case SearchPrevious:
             searchStep(dlg, message == SearchNext);
+            return TRUE;
+        case WM_TIMER:
+            if (wParam == kRetargetTimer) claimNavigator(dlg);
             return TRUE;
         case WM_DESTROY:
             editorOpen = false;
