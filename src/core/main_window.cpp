@@ -18,6 +18,7 @@
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
+#include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
 #include "ui/presentation/view_paint.h"
@@ -69,30 +70,14 @@ void onAutoExitTimer(HWND window) {
 
 // The rows of a list refresh into the list view, which was emptied first.
 void addRowToList(void*, int row, const AlarmRow& alarmRow) {
-    if (row == 0) SendMessageA(alarmList, LVM_DELETEALLITEMS, 0, 0);
-    LVITEMA item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.pszText = const_cast<char*>(alarmRow.text[0]);
-    const int index = static_cast<int>(
-        SendMessageA(alarmList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (index < 0) return;
-    item.iItem = index;
-    for (int column = 1; column < kAlarmColumns; ++column) {
-        item.iSubItem = column;
-        item.pszText = const_cast<char*>(alarmRow.text[column]);
-        SendMessageA(alarmList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    }
+    if (row == 0) clearListRows();
+    addListRow(alarmRow);
 }
 
 // Timer 7, the clock tick: a requested list refresh, or the painted clocks.
 void onClockTick(HWND window) {
-    // Without redrawing while the rows go in: Wine's list view repaints on
-    // every insert otherwise, 15 ms a row.
-    SendMessageA(alarmList, WM_SETREDRAW, FALSE, 0);
     const bool rebuilt = clockTickRefresh(addRowToList, nullptr);
-    SendMessageA(alarmList, WM_SETREDRAW, TRUE, 0);
-    if (rebuilt) InvalidateRect(alarmList, nullptr, TRUE);
+    if (rebuilt) showListRows(alarmList);
     if (!rebuilt) {
         if (settings.currentView == 3 || settings.currentView == 5)
             InvalidateRect(window, nullptr, FALSE);

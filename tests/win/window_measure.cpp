@@ -90,24 +90,6 @@ int measureWindow(int argc, char** argv) {
                         releaseDatabase();
                     }));
     }
-    std::printf(
-        "  500 rows of 8 columns straight into the list view: %.1f\n", millisecondsOf([&] {
-            SendMessageA(alarmList, WM_SETREDRAW, FALSE, 0);
-            SendMessageA(alarmList, LVM_DELETEALLITEMS, 0, 0);
-            for (int row = 0; row < 500; ++row) {
-                LVITEMA item{};
-                item.mask = LVIF_TEXT;
-                item.iItem = row;
-                item.pszText = const_cast<char*>("12");
-                SendMessageA(alarmList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-                for (int c = 1; c < 8; ++c) {
-                    item.iSubItem = c;
-                    item.pszText = const_cast<char*>("Text");
-                    SendMessageA(alarmList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-                }
-            }
-            SendMessageA(alarmList, WM_SETREDRAW, TRUE, 0);
-        }));
     for (uint32_t view : {0u, 1u}) {
         settings.currentView = view;
         const double ms = millisecondsOf([&] {

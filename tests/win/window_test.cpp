@@ -18,6 +18,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "ui/dialogs/alarm_editor.h"
+#include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
 #include "ui/presentation/window_rules.h"
@@ -199,6 +200,18 @@ TEST_F(MainWindowTest, OnTopAndTransparentToggle) {
 // then closed: "About|Help|-|Instant>|Exit", a tick as "+".
 std::string capturedMenu;
 
+// The list shows one row whose number column reads number, selected and focused.
+void showFocusedRow(const char* number) {
+    AlarmRow row;
+    copyText(number, row.text[0]);
+    clearListRows();
+    addListRow(row);
+    showListRows(alarmList);
+    LVITEMA item{};
+    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(alarmList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 void describeMenu(HMENU menu, std::string& out) {
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
@@ -272,11 +285,7 @@ TEST_F(MainWindowTest, ContextMenuByViewAndSelection) {
               "to default|Show all)|+On Top|Exit");
 
     // A selected row adds the entries that act on it.
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_STATE;
-    item.pszText = const_cast<char*>("1");
-    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(alarmList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    showFocusedRow("1");
     EXPECT_EQ(menuShown(window_, false),
               "About|Help|Disable this Alarm|Add Alarm|Edit|Delete|Test Alarm|-|Turn Alarms "
               "Off|Transparent|Columns(Reset to default|Show all)|+On Top|Exit");
@@ -287,24 +296,18 @@ TEST_F(MainWindowTest, ContextMenuByViewAndSelection) {
 
 TEST_F(MainWindowTest, DisableAndUndeleteActOnTheFocusedRow) {
     create(ViewNextAlarms);
-    LVITEMA item{};
-    item.mask = LVIF_TEXT | LVIF_STATE;
-    item.pszText = const_cast<char*>("1");  // the first alarm
-    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(alarmList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    showFocusedRow("1");  // the first alarm
     SendMessageA(window_, WM_COMMAND, 2015, 0);
     EXPECT_EQ(readNumber(0, FieldEnabled), 0u);
 
     deleteRecord(1);
     settings.currentView = ViewDeleted;
-    item.pszText = const_cast<char*>("1");  // view 2 lists slot numbers
-    SendMessageA(alarmList, LVM_SETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    showFocusedRow("1");  // view 2 lists slot numbers
     SendMessageA(window_, WM_COMMAND, 2014, 0);
     EXPECT_EQ(getStatus(1), StatusInUse);
 
     // The explanatory row has no number and names no slot.
-    item.pszText = const_cast<char*>("");
-    SendMessageA(alarmList, LVM_SETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&item));
+    showFocusedRow("");
     deleteRecord(0);
     SendMessageA(window_, WM_COMMAND, 2014, 0);
     EXPECT_EQ(getStatus(0), StatusDeleted);

@@ -16,6 +16,7 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/presentation/list_rows.h"
 #include "ui/presentation/preview_rules.h"
 #include "ui/presentation/tray.h"
 #include "ui/presentation/window_rules.h"
@@ -86,9 +87,10 @@ void applyColumnWidths() {
 }
 
 void createAlarmList(HWND window) {
-    alarmList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-                                WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 27, 100,
-                                100, window, nullptr, appInstance, nullptr);
+    alarmList =
+        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0,
+                        27, 100, 100, window, nullptr, appInstance, nullptr);
     SendMessageA(alarmList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
     const uint32_t* widths = columnWidthsOf(settings, settings.currentView);
@@ -272,7 +274,8 @@ void changeView(HWND window) {
 
 void applyView(HWND window) {
     (void)window;
-    SendMessageA(alarmList, LVM_DELETEALLITEMS, 0, 0);
+    clearListRows();
+    showListRows(alarmList);
     const uint32_t view = settings.currentView;
     if (!viewHasList(view)) {
         ShowWindow(alarmList, SW_HIDE);
@@ -326,18 +329,10 @@ void updateMainStatusBar() {
 void onShowWindow(HWND window) {
     WindowVisible = true;
     SetForegroundWindow(window);
-    LVITEMA item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = 0;
-    item.pszText = const_cast<char*>("");
-    const int row = static_cast<int>(
-        SendMessageA(alarmList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (row >= 0) {
-        item.iItem = row;
-        item.iSubItem = 4;
-        item.pszText = const_cast<char*>("Looking for Alarms...");
-        SendMessageA(alarmList, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    }
+    // Until the clock tick brings the rows.
+    clearListRows();
+    addListNote("Looking for Alarms...");
+    showListRows(alarmList);
     uiSetTimer(PreviewRefreshTimer, 1000);
     uiSetTimer(ClockTickTimer, 1000);
     ListRefreshRequested = true;
@@ -392,6 +387,7 @@ void storeColumnWidths() {
 }
 
 void onMainNotify(HWND window, const NMHDR* header) {
+    if (header->hwndFrom == alarmList && answerListCell(header)) return;
     switch (header->code) {
         case NM_DBLCLK:
             if (header->hwndFrom == alarmList) editSelectedAlarm(window);
