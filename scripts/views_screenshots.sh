@@ -6,30 +6,12 @@
 set -eu
 exe=${1:?path to win_tests.exe}
 out=${2:-$(dirname "$0")/../docs}
-display=${SHOT_DISPLAY:-:48}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
-[ -d "$WINEPREFIX" ] || wineboot -i
+# shellcheck source=scripts/wine_env.sh
+source "$(dirname "$0")/wine_env.sh"
+start_shot_display "$exe"
 
-Xvfb "$display" -screen 0 800x600x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb' EXIT
-export DISPLAY=$display
-sleep 1
-
-# shoot NAME SWITCH N [M]: shows it, gives the desktop the X focus (xdotool is
-# optional; without it the caption is drawn inactive), shoots, waits for the end.
-shoot() {
-    wine explorer /desktop=shot,800x600 "$exe" "${@:2}" </dev/null >/dev/null 2>&1 &
-    local shown=$!
-    sleep 1.5
-    if command -v xdotool >/dev/null 2>&1; then xdotool mousemove 5 595 click 1; fi
-    sleep 2.5
-    # The desktop without its taskbar, cut down to the window on it.
-    import -window root png:- | convert - -gravity south -chop 0x24 -trim +repage "$out/$1.png"
-    wait $shown
-    echo "wrote $out/$1.png"
-}
+# shoot NAME ARGS...: the test program with ARGS, photographed into NAME.png.
+shoot() { shoot_desktop "$out/$1.png" 800x600 1 "${@:2}"; }
 
 shoot view_large --show-view 3
 shoot view_preview --show-view 4 2

@@ -7,29 +7,12 @@
 set -eu
 exe=${1:?path to win_tests.exe}
 out=${2:-$(dirname "$0")/../docs}
-display=${SHOT_DISPLAY:-:49}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
-[ -d "$WINEPREFIX" ] || wineboot -i
+# shellcheck source=scripts/wine_env.sh
+source "$(dirname "$0")/wine_env.sh"
+start_shot_display "$exe"
 
-Xvfb "$display" -screen 0 800x500x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb' EXIT
-export DISPLAY=$display
-sleep 1
-
-# shoot NAME SWITCH ARG: shows it, gives the desktop the X focus (xdotool is
-# optional; without it captions are drawn inactive), shoots, waits for the end.
-shoot() {
-    wine explorer /desktop=shot,800x500 "$exe" "$2" "$3" </dev/null >/dev/null 2>&1 &
-    local shown=$!
-    sleep 1.2
-    if command -v xdotool >/dev/null 2>&1; then xdotool mousemove 795 495 click 1; fi
-    sleep 3.3
-    import -window root "$out/$1.png"
-    wait $shown
-    echo "wrote $out/$1.png"
-}
+# shoot NAME ARGS...: the test program with ARGS, photographed into NAME.png.
+shoot() { shoot_desktop "$out/$1.png" 800x500 0 "${@:2}"; }
 
 shoot window_next_alarms --show-window 0
 shoot window_all --show-window 1

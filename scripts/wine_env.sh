@@ -78,3 +78,40 @@ no_crash_dialog() {
         </dev/null >/dev/null 2>&1 || return 1
     touch "$WINEPREFIX/.tockwise-nocrashdialog"
 }
+
+# For the screenshot scripts: the test program (win_tests.exe) shows one
+# window of ours inside a Wine virtual desktop on a private display, and the
+# desktop is photographed.
+# start_shot_display EXE: the prefix beside EXE (with the caption font) and
+# an Xvfb display, stopped when the script ends.
+start_shot_display() {
+    shot_exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    prepare_wine_prefix "${WINEPREFIX:-$(dirname "$shot_exe")/wineprefix}" || return 1
+    start_private_display || return 1
+    trap stop_private_display EXIT
+}
+
+# shoot_desktop FILE WxH TRIM ARGS...: shows the test program with ARGS in a
+# desktop of WxH and writes FILE. Without a window manager nobody gives the
+# desktop the X focus and captions are drawn inactive; a click on its bottom
+# right corner does it (xdotool is optional). TRIM 1 cuts the taskbar off and
+# the picture down to the window.
+shoot_desktop() {
+    local file=$1 size=$2 trim=$3
+    shift 3
+    wine explorer /desktop=shot,"$size" "$shot_exe" "$@" </dev/null >/dev/null 2>&1 &
+    local shown=$! width=${size%x*} height=${size#*x}
+    sleep 1.2
+    if command -v xdotool >/dev/null 2>&1; then
+        xdotool mousemove $((width - 5)) $((height - 5)) click 1
+    fi
+    sleep 3
+    if ((trim)); then
+        import -window root png:- | convert - -crop "${size}+0+0" +repage -gravity south -chop 0x24 \
+            -trim +repage "$file"
+    else
+        import -window root png:- | convert - -crop "${size}+0+0" +repage "$file"
+    fi
+    wait $shown
+    echo "wrote $file"
+}
