@@ -76,14 +76,12 @@ void addRowToList(void*, int row, const AlarmRow& alarmRow) {
 
 // Timer 7, the clock tick: a requested list refresh, or the painted clocks.
 void onClockTick(HWND window) {
-    const bool rebuilt = clockTickRefresh(addRowToList, nullptr);
-    if (rebuilt) showListRows(alarmList);
-    if (!rebuilt) {
-        if (settings.currentView == 3 || settings.currentView == 5)
-            InvalidateRect(window, nullptr, FALSE);
-        else if (settings.currentView == 4)
-            InvalidateRect(window, &previewClockRect, FALSE);
-    }
+    if (clockTickRefresh(addRowToList, nullptr))
+        showListRows(alarmList);
+    else if (settings.currentView == 3 || settings.currentView == 5)
+        InvalidateRect(window, nullptr, FALSE);
+    else if (settings.currentView == 4)
+        InvalidateRect(window, &previewClockRect, FALSE);
     if (settings.showStatusBar) updateMainStatusBar();
 }
 
