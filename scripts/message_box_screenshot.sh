@@ -10,5 +10,6 @@ out=${2:-$(dirname "$0")/../docs/message_box.png}
 what=${3:---show-message-box}
 # shellcheck source=scripts/wine_env.sh
 source "$(dirname "$0")/wine_env.sh"
+drop_host_powers "$0" "$@"
 start_shot_display "$exe"
 shoot_desktop "$out" 800x600 0 "$what"

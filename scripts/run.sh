@@ -10,6 +10,7 @@ cd "$root"
 "$root/scripts/setup-deps.sh"
 # shellcheck source=scripts/wine_env.sh
 source "$root/scripts/wine_env.sh"
+drop_host_powers "$root/scripts/$(basename "${BASH_SOURCE[0]}")" "$@"
 
 build="$root/build/win64"
 jobs=$(nproc)

@@ -13,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev            # fuzz/ (libFuzzer and the sanitizers)
     imagemagick                         # screenshots ("import")
     chrony xinetd                       # loopback time servers for the time-sync tests
+    libcap2-bin                         # capsh: Wine runs without the clock and reboot capabilities
 )
 
 missing=()

@@ -14,6 +14,7 @@ cd "$root"
 "$root/scripts/setup-deps.sh"
 # shellcheck source=scripts/wine_env.sh
 source "$root/scripts/wine_env.sh"
+drop_host_powers "$root/scripts/$(basename "${BASH_SOURCE[0]}")" "$@"
 
 jobs=$(nproc)
 fuzz_seconds=${TOCKWISE_FUZZ_SECONDS:-20}

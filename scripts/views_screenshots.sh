@@ -8,6 +8,7 @@ exe=${1:?path to win_tests.exe}
 out=${2:-$(dirname "$0")/../docs}
 # shellcheck source=scripts/wine_env.sh
 source "$(dirname "$0")/wine_env.sh"
+drop_host_powers "$0" "$@"
 start_shot_display "$exe"
 
 # shoot NAME ARGS...: the test program with ARGS, photographed into NAME.png.

@@ -2,6 +2,17 @@
 # Shared by run.sh and test.sh (sourced, not run): a private X display and a
 # Wine prefix of our own inside the build tree.
 
+# drop_host_powers SCRIPT ARGS...: runs the calling script again without the
+# capabilities to set the clock and to reboot, unless they are gone already.
+# As root, a Windows program under Wine could otherwise set the host's clock
+# or shut it down; with them dropped from the bounding set, no child of the
+# script (wine, wineserver, the tests) can regain them.
+drop_host_powers() {
+    if capsh --has-p=cap_sys_time 2>/dev/null || capsh --has-p=cap_sys_boot 2>/dev/null; then
+        exec capsh --drop=cap_sys_time,cap_sys_boot -- -c 'exec "$0" "$@"' "$@"
+    fi
+}
+
 # start_private_display: starts Xvfb on a free display and exports DISPLAY.
 # Sets XVFB_PID; stop it with stop_private_display.
 start_private_display() {
