@@ -14,6 +14,7 @@ packages=(
     imagemagick                         # screenshots ("import")
     chrony xinetd                       # loopback time servers for the time-sync tests
     libcap2-bin                         # capsh: Wine runs without the clock and reboot capabilities
+    nsis zip                            # scripts/package.sh: the installer (makensis) and the portable zip
 )
 
 missing=()

@@ -46,7 +46,10 @@ stop_private_display() {
 prepare_wine_prefix() {
     export WINEPREFIX="$1"
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # No Mono/Gecko download prompts; and no menu entries or file
+    # associations written into this machine's desktop (winemenubuilder
+    # copies every shortcut and association a program makes into ~/.local).
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     mkdir -p "$WINEPREFIX"
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true

@@ -4,7 +4,6 @@
 #include "core/commands.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <cstring>
 
@@ -12,6 +11,8 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/shell.h"
 #include "schedule/alarm_list.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/alarm_scan.h"
@@ -210,11 +211,29 @@ void disableCommand() {
 
 }  // namespace
 
-void openReadMe() {
+void openReadMe(HWND owner) {
     char path[kPathSize];
-    if (!joinText(path, sizeof(path), programDirectory, "ReadMe.htm")) return;
-    // A missing file is reported by the shell itself.
-    ShellExecuteA(MainWindow, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL);
+    const bool named = joinText(path, sizeof(path), programDirectory, "ReadMe.htm");
+    // The shell's own answer to a missing file differs from one browser to
+    // the next and may be nothing at all; a Help that does nothing looks
+    // broken, so say what is wrong and where the file was looked for.
+    const char* problem = nullptr;
+    const char* advice = nullptr;
+    if (!named || !fileExists(path)) {
+        problem = "The user guide is missing:";
+        advice = "Reinstall Tockwise to restore it.";
+    } else if (platformShellOpen(path, nullptr) <= 32) {
+        problem = "Windows could not open the user guide:";
+        advice = "Open it in a web browser yourself.";
+    }
+    if (!problem) return;
+    boxMode = BoxMessage;
+    boxLine1 = problem;
+    boxLine2 = named ? path : programDirectory;
+    boxLine3 = nullptr;
+    boxLine4 = advice;
+    boxAutoClose = 0;
+    showMessageBox(owner ? owner : MainWindow);
 }
 
 void openEditor(HWND owner) {

@@ -17,5 +17,7 @@ void openEditor(HWND owner);
 // the focus, the row is an explanatory one or no record matches.
 int32_t selectedAlarm();
 
-// Opens "ReadMe.htm" of the program directory with the shell.
-void openReadMe();
+// Opens the user guide "ReadMe.htm" of the program directory with the
+// shell. When it is missing, or the shell cannot open it, a message box owned
+// by owner (MainWindow when null) says so and names the file.
+void openReadMe(HWND owner = nullptr);

@@ -529,7 +529,7 @@ void onToolbarCommand(HWND dlg, int command) {
             if (searchForAlarm(dlg, dlg)) showSlot(dlg, currentSlot);
             break;
         case CommandHelp:
-            openReadMe();
+            openReadMe(dlg);
             break;
         default:
             break;

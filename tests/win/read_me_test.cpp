@@ -1,0 +1,69 @@
+// The Help commands without a user guide beside the program: a message names
+// the missing file instead of nothing happening. (Opening the guide that is
+// there is checked end to end on the installed program, tests/package/.)
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+#include "core/app_state.h"
+#include "core/commands.h"
+#include "program_state.h"
+#include "resource.h"
+#include "storage/data_locations.h"
+#include "test_files.h"
+#include "util/text.h"
+#include "util/version.h"
+
+namespace {
+
+struct SeenBox {
+    bool shown = false;
+    HWND owner = nullptr;
+    std::string lines[4];
+};
+
+// Waits for the program's message box, reads it and presses Continue.
+SeenBox readAndDismissBox() {
+    SeenBox seen;
+    for (int i = 0; i < 500 && !seen.shown; ++i) {
+        HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
+        if (box && IsWindowVisible(box)) {
+            seen.shown = true;
+            seen.owner = GetWindow(box, GW_OWNER);
+            for (int line = 0; line < 4; ++line) {
+                char text[600] = {};
+                GetDlgItemTextA(box, IDC_BOX_LINE1 + line, text, sizeof text);
+                seen.lines[line] = text;
+            }
+            PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
+        }
+        Sleep(10);
+    }
+    return seen;
+}
+
+TEST(ReadMe, MissingGuideIsReportedWithItsPathOverTheAskingWindow) {
+    resetProgramState();
+    TempDirectory dir("tockwise-readme");
+    ASSERT_TRUE(dir.ok());
+    copyText(dir.program().c_str(), programDirectory);
+    HWND owner = CreateWindowExA(0, "STATIC", "asking window", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                 nullptr, nullptr, appInstance, nullptr);
+    ASSERT_NE(owner, nullptr);
+
+    SeenBox seen;
+    std::thread reader([&seen] { seen = readAndDismissBox(); });
+    openReadMe(owner);
+    reader.join();
+
+    ASSERT_TRUE(seen.shown) << "a missing guide must be reported";
+    EXPECT_EQ(seen.owner, owner);
+    EXPECT_EQ(seen.lines[0], "The user guide is missing:");
+    EXPECT_EQ(seen.lines[1], dir.program() + "ReadMe.htm");
+    EXPECT_EQ(seen.lines[3], "Reinstall Tockwise to restore it.");
+    DestroyWindow(owner);
+}
+
+}  // namespace
