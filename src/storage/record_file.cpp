@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/locale.h"
+#include "storage/held_slot.h"
 #include "util/text.h"
 
 RecordFileState recordFile;
@@ -197,6 +198,17 @@ std::string keyFromFile(int32_t slot, uint32_t field) {
     return text;
 }
 
+// Tells the held slots where sortRun's records went: slot first + i now
+// holds what was in first + order[i].
+void reportOrder(const std::vector<uint32_t>& order, uint32_t first) {
+    std::vector<SlotMove> moves;
+    for (uint32_t i = 0; i < order.size(); ++i)
+        if (order[i] != i)
+            moves.push_back(
+                {static_cast<int32_t>(first + order[i]), static_cast<int32_t>(first + i)});
+    reportSlotMoves(std::move(moves));
+}
+
 // Sorts the occupied run [first, first + n) stably by field: the order the
 // exchange-adjacent-greater-pairs sort gives, which only exchanges when the
 // lower key compares greater.
@@ -238,6 +250,7 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
             fileWrite(recordFile.file, slotOffset(first + i), out.get(), m * rs);
             i += m;
         }
+        reportOrder(order, first);
         return;
     }
 
@@ -261,6 +274,7 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
             j = source;
         }
     }
+    reportOrder(order, first);
 }
 
 void clearLayout() {
@@ -404,7 +418,10 @@ int32_t allocateRecord() {
     int32_t slot = scanStatuses(0, recordFile.capacity, true, [](uint32_t, uint16_t s) {
         return s == StatusUnused || s == StatusDeleted;
     });
-    if (slot >= 0) setStatus(slot, StatusInUse);
+    if (slot >= 0) {
+        reportSlotFreed(slot);  // whatever held it named an older record
+        setStatus(slot, StatusInUse);
+    }
     return slot;
 }
 
@@ -455,6 +472,7 @@ int compactFile() {
     uint32_t target = 0;  // where the next occupied record belongs
     bool gap = false;
     int64_t lastOrigin = -1;  // original slot of the last record that moved
+    std::vector<SlotMove> moves;
     uint32_t outFirst = 0, outCount = 0;
     auto flush = [&] {
         if (outCount) fileWrite(recordFile.file, slotOffset(outFirst), out.get(), outCount * rs);
@@ -481,6 +499,7 @@ int compactFile() {
             ++outCount;
             ++target;
             lastOrigin = s + i;
+            moves.push_back({static_cast<int32_t>(lastOrigin), static_cast<int32_t>(target - 1)});
             std::memcpy(last.get(), record, rs);
             if (outCount == perChunk) flush();
         }
@@ -499,6 +518,7 @@ int compactFile() {
         // The record's own slot only changes status (its bytes are still there).
         writeWord(slotOffset(static_cast<uint32_t>(lastOrigin)), StatusDeleted);
     }
+    reportSlotMoves(std::move(moves));
     return 1;
 }
 
@@ -513,6 +533,7 @@ int shrinkFile() {
 int setStatus(int32_t slot, uint16_t status) {
     if (!isOpen() || slot < 0) return 0;
     writeWord(slotOffset(static_cast<uint32_t>(slot)), status);
+    if (status <= kStatusFreeMax) reportSlotFreed(slot);
     return 1;
 }
 
