@@ -13,6 +13,7 @@
 #include "core/main_window.h"
 #include "data_files.h"
 #include "program_state.h"
+#include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
@@ -274,6 +275,13 @@ TEST_F(MainWindowTest, TrayMenuByState) {
               "About|Help|Status...|Turn Alarms On|Pause Alarms|-|Shutdown(Shutdown|Reboot|Log "
               "Off|Power Off)|Exit");
     editorOpen = false;
+    // While paused the entry ends the pause, and says so.
+    Paused = true;
+    EXPECT_EQ(menuShown(window_, true),
+              "About|Help|Status...|Turn Alarms On|Resume Alarms|Instant(5 Mn|10 Mn|15 Mn|30 "
+              "Mn|1 Hr|1.5 Hr|2 Hr|4 Hr|6 Hr|12 Hr|1 Dy|2 Dy|4 Dy|1 Wk)|-|Shutdown(Shutdown|Reboot|"
+              "Log Off|Power Off)|Exit");
+    Paused = false;
 }
 
 TEST_F(MainWindowTest, ContextMenuByViewAndSelection) {

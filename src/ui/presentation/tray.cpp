@@ -69,6 +69,7 @@ MenuState currentMenuState() {
     s.windowVisible = WindowVisible;
     s.editorOpen = editorOpen;
     s.alarmsEnabled = settings.alarmsEnabled == 1;
+    s.paused = Paused;
     s.showQuickShutdown = settings.showQuickShutdown == 1;
     s.win2000OrLater = win2000OrLater;
     s.transparencyOn = settings.transparencyOn == 1;
