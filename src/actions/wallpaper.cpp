@@ -1,10 +1,11 @@
 #include "actions/wallpaper.h"
 
 #include <string>
-#include <thread>
 
 #include "actions/random_draw.h"
 #include "platform/desktop.h"
+#include "platform/thread.h"
+#include "util/error_trace.h"
 #include "util/text.h"
 
 std::atomic<bool> wallpaperBusy{false};
@@ -13,10 +14,12 @@ bool startWallpaperChange(const char* folder) {
     // Claimed here rather than in the thread, so two alarms in quick
     // succession cannot both start a change.
     if (wallpaperBusy.exchange(true)) return false;
-    std::thread([copy = std::string(folder ? folder : "")] {
-        changeWallpaper(copy.c_str());
-    }).detach();
-    return true;
+    if (platformStartThread(
+            [copy = std::string(folder ? folder : "")] { changeWallpaper(copy.c_str()); }))
+        return true;
+    wallpaperBusy = false;
+    recordError(ErrorThreadNotStarted);
+    return false;
 }
 
 void changeWallpaper(const char* folder) {

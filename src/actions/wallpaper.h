@@ -7,7 +7,9 @@
 extern std::atomic<bool> wallpaperBusy;
 
 // Claims wallpaperBusy and starts the change on a detached thread with its own
-// copy of folder. False (nothing started) when a change is already running.
+// copy of folder. False (nothing started) when a change is already running,
+// or when no thread could be started (wallpaperBusy is given back and the
+// error noted).
 bool startWallpaperChange(const char* folder);
 // The change itself, on the calling thread: picks a "/*.bmp" entry of folder,
 // shows it and stores it for the user. Nothing happens for a folder without

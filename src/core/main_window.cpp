@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "actions/notification.h"
 #include "core/alarm_execution.h"
 #include "core/app_state.h"
 #include "core/commands.h"
@@ -18,6 +19,10 @@
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/alarm_editor.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/dialogs/notification_dialog.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
@@ -57,13 +62,21 @@ void savePlacement() {
     storeColumnWidths();
 }
 
+bool nothingOpenOrPending() {
+    // A notification counts from its thread's start to its end, countdown
+    // included; one that asked for the editor counts until the editor opens.
+    return !OptionsOpen && !WindowVisible && !DatabaseBusy.load() && !editorOpen && !AboutOpen &&
+           messageBoxOpen.load() == 0 && notificationsOpen.load() == 0 &&
+           notificationEditSlot.load() < 0;
+}
+
 namespace {
 
 constexpr UINT kRescanRequest = WM_USER + 9;  // 1033
 
 // Timer 3, "/r": the program ends once nobody needs it any more.
 void onAutoExitTimer(HWND window) {
-    if (OptionsOpen || WindowVisible || DatabaseBusy.load()) return;
+    if (!nothingOpenOrPending()) return;
     saveSettings(true);
     DestroyWindow(window);
 }

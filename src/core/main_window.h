@@ -18,6 +18,10 @@ extern bool OptionsOpen;        // the options sheet is open
 extern int lastSeenDay;         // day of month at the last day-change check; 0 at start
 extern bool AutoExitRequested;  // "/r"
 
+// What "/r" waits for: the window hidden, the database free, and no editor,
+// options sheet, About, message box or notification open or about to open.
+bool nothingOpenOrPending();
+
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Milliseconds from hour:minute until some time in the minute 00:01 of the

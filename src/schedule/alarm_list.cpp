@@ -130,7 +130,8 @@ int fillAllAlarms(AlarmRowSink sink, void* context, uint16_t wanted) {
 }
 
 bool countdown(int32_t slot, char* out, size_t size, bool withText) {
-    if (DatabaseBusy.exchange(true)) {
+    DatabaseHold hold = DatabaseHold::takeNow();
+    if (!hold) {
         copyText("Alarms Being Modified", out, size);
         return false;
     }
@@ -161,7 +162,6 @@ bool countdown(int32_t slot, char* out, size_t size, bool withText) {
             }
         }
     }
-    releaseDatabase();
     return follows;
 }
 

@@ -8,11 +8,10 @@ AlarmRunner installed{};
 
 void installAlarmRunner(const AlarmRunner& runner) { installed = runner; }
 
-void runnerStartNotification() {
-    if (installed.startNotification)
-        installed.startNotification();
-    else
-        releaseDatabase();
+bool runnerStartNotification() {
+    if (installed.startNotification) return installed.startNotification();
+    releaseDatabase();  // as a dialog would, once it has read the alarm
+    return true;
 }
 
 void runnerExecuteAction(int32_t slot) {

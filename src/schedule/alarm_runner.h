@@ -10,8 +10,9 @@
 struct AlarmRunner {
     // Starts the notification dialog for DueRecord on a new thread. The caller
     // holds DatabaseBusy and hands it over: the dialog releases it once it
-    // has read the alarm.
-    void (*startNotification)();
+    // has read the alarm. False when no thread could be started: the flag
+    // then stays with the caller.
+    bool (*startNotification)();
     // Runs the alarm's action at once, on the calling thread. The caller does
     // not hold DatabaseBusy; the action takes it for as long as it reads.
     void (*executeAction)(int32_t slot);
@@ -19,5 +20,5 @@ struct AlarmRunner {
 
 void installAlarmRunner(const AlarmRunner& runner);
 
-void runnerStartNotification();
+bool runnerStartNotification();
 void runnerExecuteAction(int32_t slot);

@@ -183,7 +183,8 @@ void formatPausedTip(char* out, size_t size) {
 
 int scanAlarms() {
     if (settings.alarmsEnabled == 0) return 1;
-    if (!tryAcquireDatabase()) return kScanBusy;
+    DatabaseHold hold = DatabaseHold::takeWithin3s();
+    if (!hold) return kScanBusy;
     uiKillTimer(AlarmTimer);
     AlarmArmed = false;
     AlarmSnapshot& snapshot = AlarmSnapshot::scratch(0);
@@ -195,7 +196,6 @@ int scanAlarms() {
         char tip[kLineSize];
         formatPausedTip(tip, sizeof tip);
         uiSetTrayTip(tip);
-        releaseDatabase();
         return 1;
     }
 
@@ -208,8 +208,7 @@ int scanAlarms() {
     else
         LastFoundRecord = -1;
 
-    refreshViews();
-    releaseDatabase();
+    refreshViews();  // the preview reads under this scan's hold
     return 1;
 }
 

@@ -64,8 +64,9 @@ PauseLength pauseLength(int index) {
 }
 
 void onAlarmTimer() {
-    // The flag is taken here and handed on, or given back below.
-    if (DatabaseBusy.exchange(true)) {
+    // The flag is taken here and handed on to a dialog, or given back.
+    DatabaseHold hold = DatabaseHold::takeNow();
+    if (!hold) {
         uiSetTimer(AlarmTimer, kBusyAlarmRetryMs);
         return;
     }
@@ -86,7 +87,7 @@ void onAlarmTimer() {
         // Held back: the scan goes on to the next alarm, and the catch-up
         // after the zone replays this one from ResumeFromTime.
         if (SchedulerState == Normal) SchedulerState = Deferring;
-        releaseDatabase();
+        hold.release();
         uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
         return;
     }
@@ -98,14 +99,17 @@ void onAlarmTimer() {
     }
     const int32_t slot = DueRecord;
     if (needsDialog(readNumber(slot, FieldAction), readNumber(slot, FieldWarnOrCutoff))) {
-        // DatabaseBusy goes with it: the dialog releases it once it has read the alarm.
-        runnerStartNotification();
+        // DatabaseBusy goes with it: the dialog releases it once it has read
+        // the alarm. A dialog that could not be started leaves it to us.
+        if (runnerStartNotification())
+            hold.handOver();
+        else
+            recordError(ErrorThreadNotStarted);
     } else {
-        releaseDatabase();
+        hold.release();
         runnerExecuteAction(slot);
-        if (tryAcquireDatabase()) {
+        if (DatabaseHold again = DatabaseHold::takeWithin3s()) {
             if (readNumber(slot, FieldRepeatType) == RepeatDeleteAfter) deleteRecord(slot);
-            releaseDatabase();
         } else {
             recordError(ErrorDeleteAfterSkipped);
         }

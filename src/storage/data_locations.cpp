@@ -168,7 +168,8 @@ int startupDatabase(bool explicitPath) {
 void backupDataFiles() {
     // Taken, not only looked at, so no worker thread writes the database
     // halfway through the copy; when busy the timer stays armed.
-    if (DatabaseBusy.exchange(true, std::memory_order_acquire)) return;
+    DatabaseHold hold = DatabaseHold::takeNow();
+    if (!hold) return;
     uiKillTimer(BackupTimer);
     char from[kPathSize];
     char to[kPathSize];
@@ -177,7 +178,6 @@ void backupDataFiles() {
     if (joinText(from, sizeof from, dataDirectory, kSettingsFileName) &&
         joinText(to, sizeof to, from, kBackupSuffix))
         fileCopy(from, to, true);
-    releaseDatabase();
 }
 
 bool chooseDataFile(void* owner, char* path, const char* filter, int mode) {

@@ -6,6 +6,7 @@ enum ErrorCode : int {
     ErrorNoFreeSlot = 0,          // for a new, copied, instant or snoozed alarm or a template
     ErrorNoAlarm = 1,             // no alarm at the requested position, or none selected
     ErrorDeleteAfterSkipped = 2,  // a "Delete After" follow-up: the database stayed busy
+    ErrorThreadNotStarted = 3,    // a notification or wallpaper thread could not be started
 };
 extern char errorTrace[600];
 void recordError(int code);

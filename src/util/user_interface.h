@@ -54,8 +54,8 @@ struct UserInterface {
     void (*setTrayTip)(const char* text);
     // Takes the tray icon away ("/s" stealth).
     void (*removeTrayIcon)();
-    // Rebuilds the preview panel of view 4. Called with DatabaseBusy held; the
-    // refresh may release it when done.
+    // Rebuilds the preview panel of view 4. Called with DatabaseBusy held;
+    // the caller gives it back, never the refresh.
     void (*refreshPreview)();
     // Repaints the whole main window (the large view).
     void (*repaintMainWindow)();

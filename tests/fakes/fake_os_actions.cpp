@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/desktop.h"
 #include "platform/media.h"
@@ -9,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
+#include "platform/thread.h"
 
 FakeOsActions fakeOs;
 
@@ -109,5 +111,15 @@ bool platformRemoteShutdown(const char* computer, const char* message, uint32_t 
     record("RemoteShutdown " + text(computer) + " | " + text(message) + " | " +
            std::to_string(seconds) + " | force " + std::to_string(forceClose) + " | restart " +
            std::to_string(restart));
+    return true;
+}
+
+bool platformStartThread(std::function<void()> body) {
+    {
+        std::lock_guard<std::mutex> hold(fakeLock);
+        if (fakeOs.threadsFail) return false;
+        ++fakeOs.threadsStarted;
+    }
+    std::thread(std::move(body)).detach();
     return true;
 }

@@ -28,6 +28,10 @@ struct FakeOsActions {
     std::deque<uint32_t> randomValues;  // the 4-byte values it gives; 0 when empty
     int randomCalls = 0;
 
+    // platformStartThread refuses to start a thread while this is set.
+    bool threadsFail = false;
+    int threadsStarted = 0;
+
     // Called inside platformSetWallpaper (e.g. to hold the wallpaper thread)
     // and platformOpenMedia.
     std::function<void()> onSetWallpaper;

@@ -25,7 +25,8 @@ void recordHandOver(int32_t slot, bool dialog) {
     sim.handOvers.push_back({slot, fakeNow(), readAlarmTime(slot), dialog});
 }
 
-void startNotification() {
+bool startNotification() {
+    if (sim.notificationThreadsFail) return false;
     // Called with DatabaseBusy held: the dialog reads its alarm, then gives the flag up.
     const int32_t slot = DueRecord;
     recordHandOver(slot, true);
@@ -35,6 +36,7 @@ void startNotification() {
         deleteRecord(slot);
         releaseDatabase();
     }
+    return true;
 }
 
 void executeAction(int32_t slot) {

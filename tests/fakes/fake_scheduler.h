@@ -28,6 +28,8 @@ struct SchedulerSim {
     // with this set it also ends at once, deleting a "Delete After" alarm
     // as the real dialog does when it closes.
     bool dialogsCloseAtOnce = true;
+    // The dialog's thread cannot be started.
+    bool notificationThreadsFail = false;
 };
 extern SchedulerSim sim;
 

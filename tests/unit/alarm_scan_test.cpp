@@ -271,6 +271,23 @@ TEST_F(Scheduler, DeleteAfterKeptWhenTheDatabaseStaysBusyRecordsCodeTwo) {
     EXPECT_NE(DueRecord == a && AlarmArmed, true);
 }
 
+// The dialog's thread cannot start: the flag the timer took comes back to it
+// and the failure is noted; the next alarm still runs.
+TEST_F(Scheduler, NotificationThatCannotStartGivesTheDatabaseBack) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    addSimAlarm({.time = t, .action = ActionWindowOnly});
+    addSimAlarm({.time = t + kTimeMinute, .action = ActionWindowOnly});
+    running(civil(2026, 12, 21, 9));
+    sim.notificationThreadsFail = true;
+    runUntil(t + kTimeSecond);
+    EXPECT_FALSE(DatabaseBusy.load());
+    EXPECT_STREQ(errorTrace, "3");
+    sim.notificationThreadsFail = false;
+    runUntil(t + 2 * kTimeMinute);
+    ASSERT_EQ(sim.handOvers.size(), 1u);
+    EXPECT_EQ(sim.handOvers[0].alarmTime, t + kTimeMinute);
+}
+
 TEST_F(Scheduler, RescanRequestsTheListAndStealthTakesTheIconOnceHidden) {
     running(civil(2026, 12, 21, 9));
     StealthState = 1;

@@ -202,6 +202,24 @@ TEST_F(ExecuteActionTest, WallpaperChangesOnItsThreadAndASecondChangeMeanwhileIs
     EXPECT_TRUE(fakeOs.calls.empty());
 }
 
+// No thread to be had: the claim on the wallpaper is given back, so the next
+// alarm's change can run, and the failure is noted.
+TEST_F(ExecuteActionTest, WallpaperThreadThatCannotStartGivesTheClaimBack) {
+    ASSERT_TRUE(writeFileBytes(tmp.host() + "walls/sea.bmp", "BM"));
+    const int32_t slot =
+        addTestAlarm({.action = ActionWallpaper, .target = tmp.program() + "walls"});
+    fakeOs.threadsFail = true;
+    executeAction(slot);
+    EXPECT_FALSE(wallpaperBusy);
+    EXPECT_STREQ(errorTrace, "3");
+    EXPECT_TRUE(fakeOs.calls.empty());
+
+    fakeOs.threadsFail = false;
+    executeAction(slot);
+    waitForWallpaper();
+    EXPECT_EQ(fakeOs.calls.size(), 2u) << "the next change runs";
+}
+
 TEST_F(ExecuteActionTest, WaitsForTheDatabaseAndHoldsItWhileItRuns) {
     int32_t slot = addTestAlarm({.action = ActionDefaultSound});
     DatabaseBusy = true;

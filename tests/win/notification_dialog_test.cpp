@@ -144,6 +144,23 @@ class NotificationDialogTest : public ::testing::Test {
         return found;
     }
 
+    // OK, then the maths question it asks answered with reply(question).
+    void pressOkAndAnswer(HWND dialog,
+                          const std::function<std::string(const std::string&)>& reply) {
+        press(dialog, IDOK);
+        HWND box = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            auto boxes = dialogsWith(IDC_BOX_SEPARATOR);
+            box = boxes.empty() ? nullptr : boxes[0];
+            return box != nullptr;
+        }));
+        if (!box) return;
+        EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+        SetDlgItemTextA(box, IDC_BOX_INPUT, reply(controlText(box, IDC_BOX_LINE1)).c_str());
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_BOX_BUTTON1, BN_CLICKED), 0);
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
+    }
+
     // Lines of the event log (stamps included).
     int logLines() const {
         auto bytes = readFileBytes(tmp_.host() + "dLog.txt");
@@ -209,6 +226,7 @@ TEST_F(NotificationDialogTest, WarnedRunFileShowsAbortAndRunsOnOkAtOnceButNeverO
     HWND warned = openNotificationFor(1);
     ASSERT_NE(warned, nullptr);
     EXPECT_EQ(controlText(warned, IDC_NOTIFY_STATUS), "Run File in progress...");
+    EXPECT_TRUE(GetWindowLongA(warned, GWL_EXSTYLE) & WS_EX_TOPMOST) << "in front of every window";
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(warned, IDC_NOTIFY_ABORT)));
     EXPECT_FALSE(exists("ok.txt"));
     press(warned, IDOK);
@@ -285,26 +303,12 @@ TEST_F(NotificationDialogTest, NeuronAlarmRefusesAWrongAnswerAndClosesOnTheRight
     HWND dialog = openNotificationFor(1);
     ASSERT_NE(dialog, nullptr);
 
-    auto answer = [&](const std::function<std::string(const std::string&)>& reply) {
-        press(dialog, IDOK);
-        HWND box = nullptr;
-        EXPECT_TRUE(waitFor([&] {
-            auto boxes = dialogsWith(IDC_BOX_SEPARATOR);
-            box = boxes.empty() ? nullptr : boxes[0];
-            return box != nullptr;
-        }));
-        if (!box) return;
-        EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
-        SetDlgItemTextA(box, IDC_BOX_INPUT, reply(controlText(box, IDC_BOX_LINE1)).c_str());
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_BOX_BUTTON1, BN_CLICKED), 0);
-        EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
-    };
     // Every answer is at least 1, so 0 is always wrong.
-    answer([](const std::string&) { return "0"; });
+    pressOkAndAnswer(dialog, [](const std::string&) { return "0"; });
     Sleep(300);
     EXPECT_TRUE(IsWindow(dialog)) << "a wrong answer keeps the dialog";
 
-    answer([](const std::string& question) {
+    pressOkAndAnswer(dialog, [](const std::string& question) {
         // "a + b" or "s - a", the numbers of the "Easy" level.
         int first = std::atoi(question.c_str());
         size_t sign = question.find_first_of("+-");
@@ -312,6 +316,28 @@ TEST_F(NotificationDialogTest, NeuronAlarmRefusesAWrongAnswerAndClosesOnTheRight
         return std::to_string(question[sign] == '+' ? first + second : first - second);
     });
     EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+}
+
+// OK runs the warned file once; the wrong answers after it and the end of
+// the countdown never run it again.
+TEST_F(NotificationDialogTest, NeuronWarnedActionRunsOnceWhateverTheAnswers) {
+    const std::string script = tmp_.host() + "count.cmd";
+    ASSERT_TRUE(writeFileBytes(script, "@echo ran>> \"" + tmp_.program() + "runs.txt\"\r\n"));
+    openDatabaseWith({zeroAlarm(),
+                      {.repeatType = RepeatJustOnce,
+                       .text = "Backup",
+                       .target = programPath(script),
+                       .action = ActionRunFile,
+                       .flags = AlarmFlags::Neuron,
+                       .warnOrCutoff = 4}});
+    HWND dialog = openNotificationFor(1);
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 2; ++i) pressOkAndAnswer(dialog, [](const std::string&) { return "0"; });
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); })) << "the countdown ends it";
+    Sleep(2000);  // time for any further run to write its line
+    auto runs = readFileBytes(tmp_.host() + "runs.txt");
+    ASSERT_TRUE(runs.has_value());
+    EXPECT_EQ(*runs, "ran\r\n");
 }
 
 TEST_F(NotificationDialogTest, TwoDialogsAtOnceAreIndependent) {

@@ -1,14 +1,17 @@
 // The scheduler's messages through the real main window procedure and the
 // real Windows timers: clock changes, the rescan request and the resume from
 // sleep scan at once; the column click sorts view 1 only; "/r" ends the
-// program once it is hidden.
+// program once it is hidden and nothing is open; the preview refresh inside a
+// scan leaves the database to the scan.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
+#include "actions/notification.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
@@ -22,6 +25,11 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/alarm_editor.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/dialogs/notification_dialog.h"
+#include "ui/presentation/main_children.h"
 #include "util/time_value.h"
 #include "util/version.h"
 
@@ -129,6 +137,48 @@ TEST_F(SchedulerWindow, AutoExitWaitsUntilTheWindowIsHidden) {
     DatabaseBusy = false;
     SendMessageA(window, WM_TIMER, AutoExitTimer, 0);
     EXPECT_FALSE(IsWindow(window));
+}
+
+// Anything open or on its way keeps a hidden "/r" program running: the
+// editor (opened from the tray), a notification (replayed at start-up or
+// counting down a warning), one whose "Edit Alarm" has not opened the editor
+// yet, a message box, About, the options sheet.
+TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
+    DestroyWindow(window);
+    AutoExitRequested = true;
+    createWindow();
+    struct {
+        const char* name;
+        std::function<void(bool)> open;
+    } cases[] = {
+        {"editor", [](bool on) { editorOpen = on; }},
+        {"notification", [](bool on) { notificationsOpen += on ? 1 : -1; }},
+        {"editor asked for by a notification", [](bool on) { notificationEditSlot = on ? 1 : -1; }},
+        {"message box", [](bool on) { messageBoxOpen += on ? 1 : -1; }},
+        {"About", [](bool on) { AboutOpen = on; }},
+        {"options sheet", [](bool on) { OptionsOpen = on; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(true);
+        SendMessageA(window, WM_TIMER, AutoExitTimer, 0);
+        EXPECT_TRUE(IsWindow(window));
+        c.open(false);
+    }
+    SendMessageA(window, WM_TIMER, AutoExitTimer, 0);
+    EXPECT_FALSE(IsWindow(window)) << "nothing open any more";
+}
+
+// The scan holds the database while the preview panel rereads it; the
+// refresh must not give the flag back under the scan (a worker thread could
+// take it, and the scan would then release the worker's hold).
+TEST_F(SchedulerWindow, PreviewRefreshInsideTheScanLeavesTheDatabaseHeld) {
+    settings.currentView = 4;
+    ShowWindow(window, SW_SHOW);
+    acquireDatabase();  // as the scan holds it
+    refreshPreviewPanel();
+    EXPECT_TRUE(DatabaseBusy.load()) << "the refresh kept the holder's flag";
+    releaseDatabase();
 }
 
 }  // namespace

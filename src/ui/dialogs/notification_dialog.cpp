@@ -1,12 +1,13 @@
 #include "ui/dialogs/notification_dialog.h"
 
-#include <thread>
+#include <atomic>
 
 #include "actions/execute_action.h"
 #include "actions/maths_test.h"
 #include "actions/media.h"
 #include "actions/notification.h"
 #include "core/app_state.h"
+#include "platform/thread.h"
 #include "resource.h"
 #include "schedule/scheduler_state.h"
 #include "storage/database_busy.h"
@@ -23,6 +24,16 @@ constexpr UINT kRescanRequest = WM_USER + 9;
 // Set when the dialog has taken over DatabaseBusy from the scheduler, so a
 // dialog that never opened still gives the flag back.
 thread_local bool tookOver;
+
+// OK and the countdown's end run the alarm's action once between them: a
+// wrong maths answer keeps the dialog open, but the OK before it has run it.
+thread_local bool actionRan;
+
+void runActionOnce(int32_t slot) {
+    if (actionRan) return;
+    actionRan = true;
+    executeAction(slot);
+}
 
 // The one piece of per-alarm state, kept in the dialog's own control.
 int32_t slotOf(HWND dialog) {
@@ -53,6 +64,10 @@ void openNotification(HWND dialog) {
     if (plan.repeatSound) SetTimer(dialog, RepeatSoundTimer, kRepeatSoundMs, nullptr);
     if (plan.closeTimer) SetTimer(dialog, CloseTimer, plan.closeTimerMs, nullptr);
     if (plan.showAbort) ShowWindow(GetDlgItem(dialog, IDC_NOTIFY_ABORT), SW_SHOW);
+    // The template's system-modal style does not make it topmost everywhere
+    // (Wine ignores it), so it is set here: an alarm is never hidden behind
+    // another program's window.
+    SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(dialog);
 }
 
@@ -73,7 +88,7 @@ void onTimer(HWND dialog, UINT_PTR id) {
     } else if (id == CloseTimer) {
         // The end of a warning or a cut-off; the record stays, whatever its repeat type.
         stopTimers(dialog);
-        if (closeTimerRunsAction(action)) executeAction(slot);
+        if (closeTimerRunsAction(action)) runActionOnce(slot);
         EndDialog(dialog, 0);
     }
 }
@@ -88,7 +103,7 @@ void onButton(HWND dialog, int id) {
 
     switch (id) {
         case IDOK:
-            if (okRunsAction(action)) executeAction(slot);
+            if (okRunsAction(action)) runActionOnce(slot);
             closeNotification(dialog, slot, repeatType, neuron);
             break;
         case IDC_NOTIFY_ABORT:
@@ -158,6 +173,7 @@ int closeNotification(HWND dialog, int32_t slot, uint32_t repeatType, bool neuro
 
 void runNotification() {
     tookOver = false;
+    actionRan = false;
     ++compactionHold;
     DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_NOTIFICATION), nullptr, notificationProc, 0);
     --compactionHold;
@@ -166,6 +182,15 @@ void runNotification() {
     if (!tookOver) releaseDatabase();
     closeMediaWindow();
     if (MainWindow) PostMessageA(MainWindow, kRescanRequest, 0, 0);
+    --notificationsOpen;
 }
 
-void startNotificationThread() { std::thread(runNotification).detach(); }
+std::atomic<int> notificationsOpen{0};
+
+bool startNotificationThread() {
+    // Counted from here, so nothing sees a gap before the thread is up.
+    ++notificationsOpen;
+    if (platformStartThread(runNotification)) return true;
+    --notificationsOpen;
+    return false;
+}

@@ -4,12 +4,17 @@
 // actions/notification.h; this is the window that applies them.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 // The scheduler's hand-over (AlarmRunner::startNotification): a detached
 // thread runs the dialog for DueRecord. The caller holds DatabaseBusy; the
-// dialog releases it once it has read the alarm.
-void startNotificationThread();
+// dialog releases it once it has read the alarm. False when the thread could
+// not be started: the flag then stays with the caller.
+bool startNotificationThread();
+// Notification threads started and not yet ended (their dialogs open,
+// counting down, or about to open).
+extern std::atomic<int> notificationsOpen;
 // The thread itself: compactionHold up, the dialog, compactionHold down, the
 // media window closed, and a rescan asked of the main window.
 void runNotification();

@@ -304,8 +304,8 @@ void changeSidePanel() {
 }
 
 void onPreviewRefreshTimer() {
-    bool expected = false;
-    if (!DatabaseBusy.compare_exchange_strong(expected, true)) return;  // again in 1 s
+    DatabaseHold hold = DatabaseHold::takeNow();
+    if (!hold) return;  // again in 1 s
     uiKillTimer(PreviewRefreshTimer);
     refreshPreviewPanel();
 }
@@ -395,7 +395,9 @@ void onMainNotify(HWND window, const NMHDR* header) {
         case MCN_SELCHANGE:
             // The calendar reports a changed selection while it is being set
             // as well; the refresh takes the database like timer 18 does.
-            if (header->hwndFrom == monthCalendar && tryAcquireDatabase()) refreshPreviewPanel();
+            if (header->hwndFrom == monthCalendar) {
+                if (DatabaseHold hold = DatabaseHold::takeWithin3s()) refreshPreviewPanel();
+            }
             break;
         default:
             answerToolbarTooltip(header, false);
@@ -434,7 +436,6 @@ void refreshPreviewPanel() {
             appendText(line, kPreviewLineSize, text);
         }
     }
-    releaseDatabase();
     SendMessageA(monthCalendar, MCM_SETDAYSTATE, 3, reinterpret_cast<LPARAM>(months));
     previewFullPaint = true;
     InvalidateRect(MainWindow, nullptr, FALSE);

@@ -84,10 +84,7 @@ MenuState currentMenuState() {
 // The alarm's text for the tip; nothing while another thread holds the database.
 void tipAlarmText(int32_t slot, char* out, size_t size) {
     out[0] = '\0';
-    bool expected = false;
-    if (!DatabaseBusy.compare_exchange_strong(expected, true)) return;
-    readText(slot, FieldAlarmText, out, size);
-    releaseDatabase();
+    if (DatabaseHold hold = DatabaseHold::takeNow()) readText(slot, FieldAlarmText, out, size);
 }
 
 bool tipRefreshing;

@@ -21,29 +21,27 @@ namespace {
 
 constexpr size_t kTextSize = 600;
 
-// A paint never waits for the database: a worker thread holding it gets the
-// same words the countdown uses meanwhile.
-bool takeDatabaseNow() { return !DatabaseBusy.exchange(true, std::memory_order_acquire); }
-
+// A paint never waits for the database (DatabaseHold::takeNow): a worker
+// thread holding it gets the same words the countdown uses meanwhile.
 bool paintCountdown(int32_t slot, char* out, size_t size) {
     if (size) out[0] = 0;  // left as it is when the alarm's time has passed
     return countdownText(slot, out, size);
 }
 
 void paintAlarmLine(int32_t slot, char* out, size_t size) {
-    if (!takeDatabaseNow()) {
+    DatabaseHold hold = DatabaseHold::takeNow();
+    if (!hold) {
         copyText("Alarms Being Modified", out, size);
         return;
     }
     formatAlarmLine(slot, false, out, size);
-    releaseDatabase();
 }
 
 void paintAlarmText(int32_t slot, char* out, size_t size) {
     if (size) out[0] = 0;
-    if (slot < 0 || !takeDatabaseNow()) return;
-    if (recordFile.file != kNoFile) readText(slot, FieldAlarmText, out, size);
-    releaseDatabase();
+    if (slot < 0) return;
+    DatabaseHold hold = DatabaseHold::takeNow();
+    if (hold && recordFile.file != kNoFile) readText(slot, FieldAlarmText, out, size);
 }
 
 constexpr AlarmTextSource kAlarmTexts = {paintCountdown, paintAlarmLine, paintAlarmText};
