@@ -63,7 +63,7 @@ void addAlarmCommand(HWND window) {
 }
 
 void copyAlarmCommand(HWND window) {
-    const int32_t source = selectedAlarm();
+    const int32_t source = selectedAlarmOrNote();
     if (source < 0) {
         recordError(ErrorNoAlarm);
         return;
@@ -82,7 +82,7 @@ void copyAlarmCommand(HWND window) {
 }
 
 void deleteAlarmCommand() {
-    const int32_t slot = selectedAlarm();
+    const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) {
         recordError(ErrorNoAlarm);
         return;
@@ -94,7 +94,7 @@ void deleteAlarmCommand() {
 }
 
 void testAlarmCommand() {
-    const int32_t slot = selectedAlarm();
+    const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) {
         recordError(ErrorNoAlarm);
         return;
@@ -139,7 +139,7 @@ void showWindowCommand(HWND window) {
 }
 
 void undeleteCommand() {
-    const int32_t slot = selectedAlarm();
+    const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) return;
     currentSlot = slot;
     setStatus(slot, StatusInUse);
@@ -197,8 +197,16 @@ void instantAlarmCommand(HWND window, int index) {
     scanAlarms();
 }
 
+// F5: the rows, the side panel and the painted views read again now.
+void refreshViewNow(HWND window) {
+    ListRefreshRequested = true;
+    SendMessageA(window, WM_TIMER, ClockTickTimer, 0);
+    if (settings.currentView == ViewPreview) onPreviewRefreshTimer();
+    InvalidateRect(window, nullptr, FALSE);
+}
+
 void disableCommand() {
-    const int32_t slot = selectedAlarm();
+    const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) {
         recordError(ErrorNoAlarm);
         return;
@@ -245,6 +253,12 @@ void openEditor(HWND owner) {
     // The editor stopped the alarm timer. A hidden window has no clock tick
     // to rescan on, so scan now.
     if (!WindowVisible) scanAlarms();
+}
+
+int32_t selectedAlarmOrNote() {
+    const int32_t slot = selectedAlarm();
+    if (slot < 0) showStatusNote("Select an alarm in the list first");
+    return slot;
 }
 
 int32_t selectedAlarm() {
@@ -335,6 +349,9 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
             break;
         case MenuColumnsShowAll:
             showAllColumns(window);
+            break;
+        case MenuRefresh:
+            refreshViewNow(window);
             break;
         case CommandSyncClock:
             startTimeSync();

@@ -16,6 +16,9 @@ void openEditor(HWND owner);
 // slot, elsewhere the 1-based position among the alarms. -1 when no row has
 // the focus, the row is an explanatory one or no record matches.
 int32_t selectedAlarm();
+// selectedAlarm, and without one the status bar says that an alarm must be
+// selected first.
+int32_t selectedAlarmOrNote();
 
 // Opens the user guide "ReadMe.htm" of the program directory with the
 // shell. When it is missing, or the shell cannot open it, a message box owned

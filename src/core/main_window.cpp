@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "actions/notification.h"
 #include "core/alarm_execution.h"
@@ -25,6 +26,7 @@
 #include "ui/dialogs/notification_dialog.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
+#include "ui/presentation/menu_rules.h"
 #include "ui/presentation/tray.h"
 #include "ui/presentation/view_paint.h"
 #include "ui/presentation/window_rules.h"
@@ -155,7 +157,55 @@ LRESULT onPowerBroadcast(HWND window, WPARAM event, LPARAM lParam) {
     return DefWindowProcA(window, WM_POWERBROADCAST, event, lParam);
 }
 
+// The toolbar with the view list and a few rows stay whole however small the
+// window is made.
+void keepMinimumSize(HWND window, MINMAXINFO* info) {
+    if (!mainToolbar || !viewList) return;  // WM_GETMINMAXINFO comes before WM_CREATE
+    RECT list{};
+    GetWindowRect(viewList, &list);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
+    RECT bar{};
+    GetWindowRect(mainToolbar, &bar);
+    int status = 0;
+    if (mainStatusBar && IsWindowVisible(mainStatusBar)) {
+        RECT r{};
+        GetWindowRect(mainStatusBar, &r);
+        status = r.bottom - r.top;
+    }
+    const ClientSize client = minimumClientSize(list.right, bar.bottom - bar.top, status, 96);
+    RECT frame{0, 0, client.width, client.height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+    info->ptMinTrackSize.x = frame.right - frame.left;
+    info->ptMinTrackSize.y = frame.bottom - frame.top;
+}
+
+HACCEL mainWindowKeys() {
+    static HACCEL table = [] {
+        ACCEL keys[std::size(kMainWindowKeys)];
+        int n = 0;
+        for (const KeyBinding& binding : kMainWindowKeys) {
+            BYTE flags = FVIRTKEY;
+            if (binding.modifiers & KeyControl) flags |= FCONTROL;
+            if (binding.modifiers & KeyShift) flags |= FSHIFT;
+            keys[n++] = {flags, binding.key, static_cast<WORD>(binding.command)};
+        }
+        return CreateAcceleratorTableA(keys, n);
+    }();
+    return table;
+}
+
+bool dropDownOpen(HWND list) { return list && SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0); }
+
 }  // namespace
+
+bool translateMainWindowKey(MSG* msg) {
+    if (!MainWindow || !msg->hwnd) return false;
+    if (msg->hwnd != MainWindow && GetAncestor(msg->hwnd, GA_ROOT) != MainWindow) return false;
+    // An open drop-down list keeps Enter and the arrows to itself.
+    if (dropDownOpen(viewList) || dropDownOpen(sideList)) return false;
+    return TranslateAcceleratorA(MainWindow, mainWindowKeys(), msg) != 0;
+}
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -183,7 +233,16 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             WindowVisible = false;
             return 0;
         case WM_CONTEXTMENU:
-            showMenu(window, false);
+            // (-1, -1): opened from the keyboard, so at the selected row.
+            if (LOWORD(lParam) == 0xFFFF && HIWORD(lParam) == 0xFFFF) {
+                const POINT at = keyboardMenuAnchor(window);
+                showMenu(window, false, &at);
+            } else {
+                showMenu(window, false);
+            }
+            return 0;
+        case WM_GETMINMAXINFO:
+            keepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam));
             return 0;
         case WM_SIZE:
             layoutMainWindow(window, LOWORD(lParam), HIWORD(lParam));

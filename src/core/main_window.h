@@ -32,3 +32,8 @@ uint32_t dayChangeDelayMs(int hour, int minute);
 void armDayChangeTimer();
 // Stores the window placement in the settings.
 void savePlacement();
+
+// The message loop's first step: the main window's keys (Insert, Ctrl+N,
+// Enter, Delete, F1, F5, Ctrl+O) of a message for the window or one of its
+// children become its commands. True when the message was one of them.
+bool translateMainWindowKey(MSG* msg);

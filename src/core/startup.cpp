@@ -131,6 +131,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
 void runMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (translateMainWindowKey(&msg)) continue;
         if (IsDialogMessageA(MainWindow, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

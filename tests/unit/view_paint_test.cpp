@@ -66,11 +66,13 @@ TEST(PaintArea, ViewsAndThePreviewClockBlock) {
         // Views 3 and 5 use the whole client area; the flag is left alone.
         {3, 800, false, 170, 0, 800, 500, false},
         {5, 300, false, 500, 0, 300, 500, false},
-        // View 4 wider than 400: the right half; only the clock block when
-        // the repaint ends at the clock rectangle's bottom and no full paint is due.
-        {4, 800, false, 170, 400, 400 - 200, 170, false},
-        {4, 800, true, 170, 400, 400, 500, true},
-        {4, 800, false, 500, 400, 400, 500, true},
+        // View 4 with room for the list: the half left of the 200-wide
+        // calendar beside it, never under the calendar; only the clock block
+        // when the repaint ends at the clock rectangle's bottom and no full
+        // paint is due.
+        {4, 800, false, 170, 300, 300, 170, false},
+        {4, 800, true, 170, 300, 300, 500, true},
+        {4, 800, false, 500, 300, 300, 500, true},
         {4, 400, false, 170, 0, 200, 170, false},
     };
     for (const Case& c : cases) {
@@ -193,6 +195,29 @@ TEST(PreviewView, LargeFontAddsUptimeAndCountAndAFullPaintTheLines) {
     EXPECT_TRUE(previewNeedsBiorhythm(area(400, 500, true), 3));
     EXPECT_FALSE(previewNeedsBiorhythm(area(400, 500, false), 3));
     EXPECT_FALSE(previewNeedsBiorhythm(area(400, 500, true), 2));
+}
+
+// A large window: the day's lines start below the clock block instead of
+// over it, and a line longer than the room left of the calendar ends in dots.
+TEST(PreviewView, DayLinesStayBelowALargeClockBlockAndInsideTheArea) {
+    char lines[kPreviewLineCount][kPreviewLineSize] = {"9:00 Dentist, then the long way home", "",
+                                                       "", "", ""};
+    PreviewFacts facts;
+    facts.timeText = "09:05:03";
+    facts.longDate = "Sunday, December 20, 2026";
+    facts.uptimeText = "1 Hrs";
+    facts.lines = lines;
+    const ViewPlan plan = previewViewPlan(facts, 80, area(500, 600, true));
+    ASSERT_EQ(plan.texts.size(), 5u);
+    const PlannedText& count = plan.texts[3];
+    const PlannedText& line = plan.texts[4];
+    EXPECT_EQ(line.band.top, 230) << "below the count line at " << count.band.top;
+    EXPECT_EQ(line.fontHeight, 60);
+    EXPECT_EQ(fittedText(line.text.c_str(), line.width, line.charWidth), "9:00 Dentist, th...");
+    // At 144 dpi the first line's place grows with the window.
+    PaintArea big = area(500, 600, true);
+    big.dpi = 144;
+    EXPECT_EQ(previewViewPlan(facts, 24, big).texts[4].band.top, 300);
 }
 
 TEST(SystemUptime, CountsWrapsOfTheMillisecondCounter) {

@@ -11,6 +11,7 @@
 
 #include "core/app_state.h"
 #include "core/main_window.h"
+#include "core/user_interface_win32.h"
 #include "data_files.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
@@ -24,6 +25,8 @@
 #include "ui/presentation/tray.h"
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
+#include "util/user_interface.h"
+#include "util/version.h"
 
 namespace {
 
@@ -138,18 +141,34 @@ TEST_F(MainWindowTest, ColumnHeadersAndStatusParts) {
     EXPECT_STREQ(text, "Alarms Enabled");
 }
 
-TEST_F(MainWindowTest, PreviewOfAWideWindowHalvesTheListAndANarrowOneHidesIt) {
+// Nothing of the painted clock, date and day lines lies under the calendar
+// or the side list, at the first window's size and in a wide window.
+TEST_F(MainWindowTest, PreviewPaintsOnlyLeftOfTheCalendarAndTheListOnlyWhenThereIsRoom) {
+    auto clientRect = [this](HWND child) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
     create(ViewPreview, 800, 600);
-    RECT list;
-    GetWindowRect(alarmList, &list);
-    EXPECT_EQ(list.right - list.left, 400);
+    const RECT calendar = clientRect(monthCalendar);
+    const RECT list = clientRect(alarmList);
     EXPECT_TRUE(IsWindowVisible(alarmList));
-    EXPECT_EQ(fontSize, 24);
+    EXPECT_EQ(calendar.right, 800);
+    EXPECT_EQ(list.right - list.left, (800 - (calendar.right - calendar.left)) / 2);
+    EXPECT_EQ(previewClockRect.left, list.right);
+    EXPECT_EQ(previewClockRect.right, calendar.left);
     DestroyWindow(window_);
 
-    create(ViewPreview, 400, 600);
-    EXPECT_FALSE(IsWindowVisible(alarmList));
+    // The size a first start opens with.
+    create(ViewPreview, 504, 342);
+    EXPECT_FALSE(IsWindowVisible(alarmList)) << "no room for both: the clock has it";
     EXPECT_EQ(previewClockRect.left, 0);
+    const RECT small = clientRect(monthCalendar);
+    const RECT side = clientRect(sideList);
+    EXPECT_EQ(previewClockRect.right, small.left);
+    EXPECT_GE(side.top, small.bottom) << "the side list is under the calendar, not over it";
+    EXPECT_GT(fontSize, 0);
 }
 
 TEST_F(MainWindowTest, LeavingPreviewSavesItsWidthsAndShowsTheListWithSetZero) {
@@ -238,10 +257,13 @@ void describeMenu(HMENU menu, std::string& out) {
     }
 }
 
+RECT menuPlace;  // the open menu's window, in screen coordinates
+
 void CALLBACK readOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND popup = FindWindowA("#32768", nullptr);
-    if (!popup) return;
+    if (!popup || !IsWindowVisible(popup)) return;
     KillTimer(nullptr, timer);
+    GetWindowRect(popup, &menuPlace);
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
     capturedMenu.clear();
     describeMenu(menu, capturedMenu);
@@ -252,6 +274,15 @@ std::string menuShown(HWND window, bool fromTray) {
     capturedMenu = "(not shown)";
     SetTimer(nullptr, 0, 50, readOpenMenu);
     showMenu(window, fromTray);
+    return capturedMenu;
+}
+
+// The menu the window opens for WM_CONTEXTMENU at (x, y); -1, -1 is the keyboard's.
+std::string contextMenuFor(HWND window, int x, int y) {
+    capturedMenu = "(not shown)";
+    menuPlace = {};
+    SetTimer(nullptr, 0, 50, readOpenMenu);
+    SendMessageA(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(x, y));
     return capturedMenu;
 }
 
@@ -289,17 +320,18 @@ TEST_F(MainWindowTest, ContextMenuByViewAndSelection) {
     win2000OrLater = true;
     settings.alwaysOnTop = 1;
     EXPECT_EQ(menuShown(window_, false),
-              "About|Help|Disable this Alarm|Add Alarm|-|Turn Alarms Off|Transparent|Columns(Reset "
-              "to default|Show all)|+On Top|Exit");
+              "About|Help\tF1|Options...\tCtrl+O|Disable this Alarm|Add Alarm\tIns|-|Turn Alarms "
+              "Off|Transparent|Columns(Reset to default|Show all)|+On Top|Exit");
 
     // A selected row adds the entries that act on it.
     showFocusedRow("1");
     EXPECT_EQ(menuShown(window_, false),
-              "About|Help|Disable this Alarm|Add Alarm|Edit|Delete|Test Alarm|-|Turn Alarms "
-              "Off|Transparent|Columns(Reset to default|Show all)|+On Top|Exit");
+              "About|Help\tF1|Options...\tCtrl+O|Disable this Alarm|Add Alarm\tIns|Edit\tEnter|"
+              "Delete\tDel|Test Alarm|-|Turn Alarms Off|Transparent|Columns(Reset to default|Show "
+              "all)|+On Top|Exit");
 
     chooseView(ViewClock);
-    EXPECT_EQ(menuShown(window_, false), "About|Help|Exit");
+    EXPECT_EQ(menuShown(window_, false), "About|Help\tF1|Options...\tCtrl+O|Exit");
 }
 
 TEST_F(MainWindowTest, DisableAndUndeleteActOnTheFocusedRow) {
@@ -319,6 +351,203 @@ TEST_F(MainWindowTest, DisableAndUndeleteActOnTheFocusedRow) {
     deleteRecord(0);
     SendMessageA(window_, WM_COMMAND, 2014, 0);
     EXPECT_EQ(getStatus(0), StatusDeleted);
+}
+
+// Shift+F10 and the Menu key arrive as WM_CONTEXTMENU at (-1, -1): the menu
+// opens under the focused row, not at the mouse pointer.
+TEST_F(MainWindowTest, ContextMenuFromTheKeyboardOpensAtTheFocusedRow) {
+    create(ViewAll);
+    showFocusedRow("2");
+    SetCursorPos(700, 700);
+    const std::string menu = contextMenuFor(window_, -1, -1);
+    EXPECT_NE(menu.find("Edit\tEnter"), std::string::npos) << menu;
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageA(alarmList, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    MapWindowPoints(alarmList, nullptr, reinterpret_cast<POINT*>(&row), 2);
+    EXPECT_NEAR(menuPlace.top, row.bottom, 2);
+    EXPECT_NEAR(menuPlace.left, row.left, 2);
+
+    // With the mouse it stays at the pointer.
+    SetCursorPos(600, 500);
+    contextMenuFor(window_, 600, 500);
+    EXPECT_NEAR(menuPlace.right, 600, 2) << "right-aligned at the pointer";
+
+    // A painted view has no rows: the top left of the view.
+    chooseView(ViewClock);
+    contextMenuFor(window_, -1, -1);
+    POINT corner{0, paintedAreaTop};
+    ClientToScreen(window_, &corner);
+    EXPECT_NEAR(menuPlace.left, corner.x, 2);
+    EXPECT_NEAR(menuPlace.top, corner.y, 2);
+}
+
+// The window cannot be made so small that the toolbar loses the view list.
+TEST_F(MainWindowTest, MinimumSizeKeepsTheToolbarAndTheViewListWhole) {
+    create(ViewAll);
+    MINMAXINFO info{};
+    SendMessageA(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_GT(info.ptMinTrackSize.x, 0);
+    ASSERT_TRUE(SetWindowPos(window_, nullptr, 0, 0, info.ptMinTrackSize.x, info.ptMinTrackSize.y,
+                             SWP_NOMOVE | SWP_NOZORDER));
+    RECT client, bar, list;
+    GetClientRect(window_, &client);
+    GetWindowRect(mainToolbar, &bar);
+    GetWindowRect(viewList, &list);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&list), 2);
+    EXPECT_GT(client.right, list.right) << "the view list inside the client area";
+    EXPECT_GE(bar.right - bar.left, list.right);
+    RECT status;
+    GetWindowRect(mainStatusBar, &status);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&status), 2);
+    EXPECT_GT(status.top, bar.bottom - bar.top)
+        << "rows of the list between toolbar and status bar";
+}
+
+// The user interface of the portable code, answering the message box's
+// questions with the first button and recording them.
+std::vector<std::string> questions;
+int answerFirst(int, const char*, const char* line2, const char*, const char*) {
+    questions.push_back(line2 ? line2 : "");
+    return BoxFirstButton;
+}
+
+// The next dialog with caption that opens is read and closed from inside
+// its modal loop: whether it opened, and the alarm the editor holds.
+struct DialogSeen {
+    const char* caption = nullptr;
+    bool opened = false;
+    int32_t slot = -1;
+    UINT closeCommand = IDCANCEL;
+};
+DialogSeen dialogSeen;
+
+void CALLBACK closeDialogSeen(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA("#32770", dialogSeen.caption);
+    if (!dialog || !IsWindowVisible(dialog)) return;
+    KillTimer(nullptr, timer);
+    dialogSeen.opened = true;
+    dialogSeen.slot = currentSlot;
+    PostMessageA(dialog, WM_COMMAND, dialogSeen.closeCommand, 0);
+}
+
+void expectDialog(const char* caption, UINT closeCommand) {
+    dialogSeen = {caption, false, -1, closeCommand};
+    SetTimer(nullptr, 0, 50, closeDialogSeen);
+}
+
+class MainWindowKeysTest : public MainWindowTest {
+  protected:
+    void TearDown() override {
+        setControl(false);
+        installWin32UserInterface();
+        MainWindowTest::TearDown();
+    }
+
+    static void setControl(bool down) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+
+    // A key pressed in the alarm list, through the message loop's first
+    // step and then dispatched as the loop would. True when it was a key of
+    // the window.
+    bool press(WORD key, bool control = false, HWND target = nullptr) {
+        setControl(control);
+        MSG msg{};
+        msg.hwnd = target ? target : alarmList;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        msg.lParam = 1;
+        const bool taken = translateMainWindowKey(&msg);
+        if (!taken) DispatchMessageA(&msg);
+        setControl(false);
+        return taken;
+    }
+
+    std::string statusPart(int part) {
+        char text[128] = {};
+        SendMessageA(mainStatusBar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
+    int rows() { return static_cast<int>(SendMessageA(alarmList, LVM_GETITEMCOUNT, 0, 0)); }
+};
+
+TEST_F(MainWindowKeysTest, F5ReadsTheListAgain) {
+    create(ViewAll);
+    clearListRows();
+    showListRows(alarmList);
+    ASSERT_EQ(rows(), 0);
+    EXPECT_TRUE(press(VK_F5));
+    EXPECT_EQ(rows(), 2) << "both alarms, without waiting for the clock tick";
+}
+
+TEST_F(MainWindowKeysTest, DeleteAsksFirstAndWithoutASelectionSaysSo) {
+    installUserInterface(
+        {answerFirst, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    questions.clear();
+    create(ViewAll);
+    clearListRows();
+    showListRows(alarmList);
+    EXPECT_TRUE(press(VK_DELETE));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(statusPart(0), "Select an alarm in the list first");
+    EXPECT_EQ(getStatus(0), StatusInUse);
+
+    showFocusedRow("1");
+    EXPECT_TRUE(press(VK_DELETE));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Confirm?");
+    EXPECT_EQ(getStatus(0), StatusDeleted);
+
+    // The note gives way to the count again after a few seconds.
+    Sleep(5100);
+    updateMainStatusBar();
+    EXPECT_NE(statusPart(0).find("Alarms in DataBase"), std::string::npos);
+}
+
+TEST_F(MainWindowKeysTest, EnterEditsTheFocusedAlarmAndInsertOrCtrlNAddOne) {
+    create(ViewAll);
+    showFocusedRow("2");
+    expectDialog("Alarm Details", CommandCancelAndClose);
+    EXPECT_TRUE(press(VK_RETURN));
+    EXPECT_TRUE(dialogSeen.opened);
+    EXPECT_EQ(dialogSeen.slot, 1) << "the second alarm";
+
+    for (bool control : {false, true}) {
+        SCOPED_TRACE(control ? "Ctrl+N" : "Insert");
+        expectDialog("Alarm Details", CommandCancelAndClose);
+        EXPECT_TRUE(press(control ? 'N' : VK_INSERT, control));
+        EXPECT_TRUE(dialogSeen.opened);
+        EXPECT_GE(dialogSeen.slot, 2) << "a new alarm";
+        EXPECT_NE(getStatus(dialogSeen.slot), StatusInUse) << "cancelled, so not kept";
+    }
+    EXPECT_FALSE(press('N')) << "N alone is no key of the window";
+}
+
+TEST_F(MainWindowKeysTest, CtrlOOpensTheOptionsWhileTheWindowIsShown) {
+    create(ViewAll);
+    WindowVisible = true;
+    expectDialog(TOCKWISE_TITLE, IDCANCEL);
+    EXPECT_TRUE(press('O', true));
+    EXPECT_TRUE(dialogSeen.opened);
+    EXPECT_FALSE(OptionsOpen);
+}
+
+TEST_F(MainWindowKeysTest, AnOpenDropDownKeepsItsKeys) {
+    create(ViewAll);
+    showFocusedRow("1");
+    SendMessageA(viewList, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_FALSE(press(VK_RETURN, false, viewList));
+    SendMessageA(viewList, CB_SHOWDROPDOWN, FALSE, 0);
+    // Messages of another window are not the main window's keys.
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 appInstance, nullptr);
+    EXPECT_FALSE(press(VK_F5, false, other));
+    DestroyWindow(other);
 }
 
 }  // namespace

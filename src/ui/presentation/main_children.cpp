@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/app_state.h"
@@ -19,6 +20,7 @@
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/preview_rules.h"
 #include "ui/presentation/tray.h"
+#include "ui/presentation/view_paint_rules.h"
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/time_value.h"
@@ -36,6 +38,7 @@ HFONT listFont;
 int fontSize;
 SIZE calendarSize;
 RECT previewClockRect;
+int paintedAreaTop = kPaintedAreaTop;
 bool previewFullPaint = true;
 char previewLines[kPreviewLineCount][kPreviewLineSize];
 
@@ -109,6 +112,15 @@ void showPreviewControls(bool show) {
     ShowWindow(monthCalendar, show ? SW_SHOW : SW_HIDE);
     ShowWindow(sideList, show ? SW_SHOW : SW_HIDE);
 }
+
+int heightOf(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    return r.bottom - r.top;
+}
+
+// The list starts at 27 under the toolbar, or lower when the toolbar is taller.
+int toolbarBottom() { return std::max(kPaintedAreaTop - kPaintedGap, heightOf(mainToolbar)); }
 
 void relayout(HWND window) {
     RECT client;
@@ -235,8 +247,17 @@ void layoutMainWindow(HWND window, int width, int height) {
         SendMessageA(monthCalendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
         calendarSize = {minimum.right - minimum.left, minimum.bottom - minimum.top};
     }
-    const WindowLayout l = layoutWindow(width, height, settings.currentView, statusBar,
-                                        calendarSize.cx, calendarSize.cy);
+    LayoutInput input;
+    input.width = width;
+    input.height = height;
+    input.view = settings.currentView;
+    input.statusBar = statusBar;
+    input.calendarWidth = calendarSize.cx;
+    input.calendarHeight = calendarSize.cy;
+    input.toolbarHeight = toolbarBottom();
+    input.statusBarHeight = statusBar ? heightOf(mainStatusBar) : 0;
+    const WindowLayout l = layoutWindow(input);
+    paintedAreaTop = input.toolbarHeight + kPaintedGap;
     if (statusBar) {
         SendMessageA(mainStatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(l.statusParts));
         // New parts may come up empty (Wine's do); write them again at once.
@@ -310,10 +331,29 @@ void onPreviewRefreshTimer() {
     refreshPreviewPanel();
 }
 
+namespace {
+// A note in part 0 of the status bar, shown in place of the count for a few
+// seconds (the clock tick writes the count again after that).
+constexpr ULONGLONG kStatusNoteMs = 5000;
+char statusNote[96];
+ULONGLONG statusNoteUntil;
+}  // namespace
+
+void showStatusNote(const char* text) {
+    copyText(text, statusNote);
+    statusNoteUntil = GetTickCount64() + kStatusNoteMs;
+    updateMainStatusBar();
+}
+
 void updateMainStatusBar() {
     if (!mainStatusBar) return;
-    char text[64];
-    alarmCountStatusText(alarmCount, text, sizeof(text));
+    char text[96];
+    if (statusNote[0] != '\0' && GetTickCount64() < statusNoteUntil) {
+        copyText(statusNote, text);
+    } else {
+        statusNote[0] = '\0';
+        alarmCountStatusText(alarmCount, text, sizeof(text));
+    }
     SendMessageA(mainStatusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
 
     char now[128] = {}, date[96] = {};
@@ -339,7 +379,7 @@ void onShowWindow(HWND window) {
 }
 
 void editSelectedAlarm(HWND window) {
-    const int32_t slot = selectedAlarm();
+    const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) return;
     currentSlot = slot;
     openEditor(window);
@@ -403,6 +443,33 @@ void onMainNotify(HWND window, const NMHDR* header) {
             answerToolbarTooltip(header, false);
             break;
     }
+}
+
+POINT keyboardMenuAnchor(HWND window) {
+    RECT area{};
+    const bool list = alarmList && IsWindowVisible(alarmList);
+    if (list) {
+        GetClientRect(alarmList, &area);
+        MapWindowPoints(alarmList, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    } else {
+        GetClientRect(window, &area);
+        area.top = paintedAreaTop;
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    }
+    RECT row{};
+    bool hasRow = false;
+    if (list) {
+        const LRESULT focused =
+            SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+        row.left = LVIR_BOUNDS;
+        hasRow = focused >= 0 &&
+                 SendMessageA(alarmList, LVM_GETITEMRECT, focused, reinterpret_cast<LPARAM>(&row));
+        if (hasRow) MapWindowPoints(alarmList, nullptr, reinterpret_cast<POINT*>(&row), 2);
+    }
+    const MenuPoint at =
+        keyboardMenuPoint(hasRow, {row.left, row.top, row.right - row.left, row.bottom - row.top},
+                          {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    return {at.x, at.y};
 }
 
 void refreshPreviewPanel() {

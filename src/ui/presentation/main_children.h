@@ -29,6 +29,7 @@ extern HFONT listFont;      // "Arial" 15 for both drop-down lists
 extern int fontSize;           // text height of the painted views
 extern SIZE calendarSize;      // the month calendar's minimum size
 extern RECT previewClockRect;  // what the clock tick repaints in view 4
+extern int paintedAreaTop;     // where the painted views start, under the toolbar
 extern bool previewFullPaint;  // the next view-4 paint redraws everything
 extern char previewLines[kPreviewLineCount][kPreviewLineSize];
 
@@ -48,6 +49,12 @@ void refreshPreviewPanel();
 // Timer 18: refreshes the side panel unless the database is busy.
 void onPreviewRefreshTimer();
 void updateMainStatusBar();
+// Shows text in the status bar's first part for a few seconds, in place of
+// the alarm count (e.g. why a command did nothing).
+void showStatusNote(const char* text);
+// Where the context menu opens from the keyboard (Shift+F10, the Menu key):
+// at the focused row of the list, or at the top left of the view.
+POINT keyboardMenuAnchor(HWND window);
 // WM_SHOWWINDOW.
 void onShowWindow(HWND window);
 // Double-click on a row and command 2019.

@@ -1,6 +1,7 @@
 #include "ui/presentation/menu_rules.h"
 
 #include "ui/presentation/window_rules.h"
+#include "util/text.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ void addTrayEntries(const MenuState& s, MenuEntries& m) {
 }
 
 void addContextEntries(const MenuState& s, MenuEntries& m) {
+    // The options sheet is within reach while the window is shown.
+    if (!s.optionsOpen && !s.editorOpen) m.add(MenuOptions, "Options...");
     if (!viewHasList(s.view)) return;
     if (s.view == ViewDeleted) {
         if (s.rowSelected) m.add(MenuUndelete, "UnDelete");
@@ -64,7 +67,52 @@ MenuEntries menuEntries(const MenuState& state, bool fromTray) {
     }
     if (state.mediaPlaying) m.add(MenuTerminateSound, "Terminate Sound");
     m.add(MenuExit, "Exit");
+    if (!fromTray) {
+        for (int i = 0; i < m.count; ++i) {
+            if (m.items[i].text && m.items[i].submenu == NoSubmenu)
+                m.items[i].key = keyOf(m.items[i].id);
+        }
+    }
     return m;
+}
+
+const KeyBinding* keyOf(int command) {
+    for (const KeyBinding& binding : kMainWindowKeys) {
+        if (binding.command == command) return &binding;
+    }
+    return nullptr;
+}
+
+void keyText(const KeyBinding& binding, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    if (binding.modifiers & KeyControl) appendText(out, size, "Ctrl+");
+    if (binding.modifiers & KeyShift) appendText(out, size, "Shift+");
+    char name[8] = {};
+    const uint16_t key = binding.key;
+    if (key == KeyReturn) {
+        copyText("Enter", name);
+    } else if (key == KeyInsert) {
+        copyText("Ins", name);
+    } else if (key == KeyDelete) {
+        copyText("Del", name);
+    } else if (key >= KeyF1 && key < KeyF1 + 12) {
+        name[0] = 'F';
+        formatDecimal(key - KeyF1 + 1, name + 1, sizeof(name) - 1);
+    } else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+        name[0] = static_cast<char>(key);
+    }
+    appendText(out, size, name);
+}
+
+void menuItemText(const MenuEntry& entry, char* out, size_t size) {
+    if (size == 0) return;
+    copyText(entry.text ? entry.text : "", out, size);
+    if (!entry.key) return;
+    char key[32];
+    keyText(*entry.key, key, sizeof(key));
+    appendText(out, size, "\t");
+    appendText(out, size, key);
 }
 
 MenuEntries submenuEntries(MenuSubmenu which) {

@@ -52,8 +52,10 @@ void appendEntries(HMENU menu, const MenuEntries& entries) {
             appendEntries(sub, submenuEntries(e.submenu));
             AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), e.text);
         } else {
+            char text[96];
+            menuItemText(e, text, sizeof(text));
             AppendMenuA(menu, MF_STRING | (e.checked ? MF_CHECKED : 0), static_cast<UINT_PTR>(e.id),
-                        e.text);
+                        text);
         }
     }
 }
@@ -111,14 +113,20 @@ void refreshLiveTip() {
 
 }  // namespace
 
-void showMenu(HWND window, bool fromTray) {
+void showMenu(HWND window, bool fromTray, const POINT* anchor) {
     const MenuEntries entries = menuEntries(currentMenuState(), fromTray);
     HMENU menu = CreatePopupMenu();
     appendEntries(menu, entries);
     POINT at;
-    GetCursorPos(&at);
+    if (anchor) {
+        at = *anchor;
+    } else {
+        GetCursorPos(&at);
+    }
     SetForegroundWindow(window);
-    TrackPopupMenuEx(menu, TPM_RIGHTALIGN, at.x, at.y, window, nullptr);
+    // At the pointer the menu opens to its left; at a row, below it to the right.
+    TrackPopupMenuEx(menu, anchor ? TPM_LEFTALIGN | TPM_TOPALIGN : TPM_RIGHTALIGN, at.x, at.y,
+                     window, nullptr);
     // Destroying a menu destroys its submenus with it.
     DestroyMenu(menu);
 }

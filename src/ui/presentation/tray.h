@@ -22,5 +22,6 @@ bool trayIcon(DWORD operation, const char* tip);
 void onTrayEvent(HWND window, WPARAM iconId, LPARAM mouseMessage);
 
 // Builds and shows the tray menu (fromTray) or the context menu at the mouse
-// pointer; the chosen command arrives as WM_COMMAND.
-void showMenu(HWND window, bool fromTray);
+// pointer, or at anchor (screen coordinates) when one is given; the chosen
+// command arrives as WM_COMMAND.
+void showMenu(HWND window, bool fromTray, const POINT* anchor = nullptr);

@@ -146,7 +146,7 @@ void paintView(HWND window) {
         for (const PlannedText& text : plan.texts) drawPlanned(picture, text);
         if (plan.completesPreview) previewFullPaint = false;
 
-        BitBlt(device, area.destinationX, kPaintedAreaTop, area.width, area.height, picture, 0, 0,
+        BitBlt(device, area.destinationX, paintedAreaTop, area.width, area.height, picture, 0, 0,
                SRCCOPY);
         SelectObject(picture, previousBitmap);
         DeleteObject(bitmap);

@@ -1,6 +1,9 @@
 #include "ui/presentation/view_paint_rules.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
+#include "ui/presentation/window_rules.h"
 #include "util/text.h"
 
 namespace {
@@ -26,22 +29,20 @@ PaintRect at(int x, int y) { return {x, y, x, y}; }
 }  // namespace
 
 PaintArea paintArea(int view, int clientWidth, int clientHeight, int calendarWidth,
-                    int calendarHeight, int repaintBottom, int clockBottom,
-                    bool* previewFullPaint) {
+                    int calendarHeight, int repaintBottom, int clockBottom, bool* previewFullPaint,
+                    int dpi) {
     PaintArea area;
     area.width = clientWidth;
     area.height = clientHeight;
+    area.dpi = dpi;
     if (view != 4) return area;
-    if (clientWidth > 400) {
-        area.width = clientWidth / 2;
-        area.destinationX = area.width;
-    }
+    // Left of the calendar only, beside the list when it is shown.
+    const PreviewColumns columns = previewColumns(clientWidth, calendarWidth, dpi);
+    area.destinationX = columns.paintedLeft;
+    area.width = columns.paintedWidth;
     if (repaintBottom != clockBottom) *previewFullPaint = true;
     area.fullPaint = *previewFullPaint;
-    if (!area.fullPaint) {
-        area.width -= calendarWidth;
-        area.height = calendarHeight;
-    }
+    if (!area.fullPaint) area.height = calendarHeight;
     return area;
 }
 
@@ -136,12 +137,17 @@ ViewPlan previewViewPlan(const PreviewFacts& facts, int fontSize, const PaintAre
         addText(&plan, TextPlacement::At, dateHeight, at(5, y), line);
     }
 
+    y += dateHeight + 5;
     if (area.fullPaint) {
         int lineHeight = fontSize - fontSize / 4;
+        // Below the clock block, and cut with dots where Arial's characters
+        // (about half as wide as high) would run into the calendar.
+        const int top = std::max(scaleForDpi(200, area.dpi), y + 10);
+        const int charWidth = std::max(5, lineHeight / 2);
         for (size_t i = 0; facts.lines && i < kPreviewLineCount; ++i) {
-            int lineY = 200 + static_cast<int>(i) * (lineHeight + 5);
-            addText(&plan, TextPlacement::At, lineHeight, at(5, lineY), facts.lines[i], 5,
-                    area.width);
+            int lineY = top + static_cast<int>(i) * (lineHeight + 5);
+            addText(&plan, TextPlacement::At, lineHeight, at(5, lineY), facts.lines[i], charWidth,
+                    area.width - 5);
         }
         plan.completesPreview = true;
     }

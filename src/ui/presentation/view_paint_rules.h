@@ -24,6 +24,7 @@ struct PaintArea {
     int width = 0;
     int height = 0;
     bool fullPaint = true;  // view 4: the whole area; otherwise only the clock block
+    int dpi = 96;           // the window's dots per inch
 };
 
 // clientWidth/Height: the window's client area; calendar: the month
@@ -31,8 +32,10 @@ struct PaintArea {
 // repainted; clockBottom: the bottom of the preview's clock rectangle.
 // previewFullPaint is the flag of view 4, set here when the repaint reaches
 // further than the clock block.
+// View 4 paints only left of the calendar (previewColumns).
 PaintArea paintArea(int view, int clientWidth, int clientHeight, int calendarWidth,
-                    int calendarHeight, int repaintBottom, int clockBottom, bool* previewFullPaint);
+                    int calendarHeight, int repaintBottom, int clockBottom, bool* previewFullPaint,
+                    int dpi = 96);
 
 enum class TextPlacement {
     CentredInBand,  // centred both ways in band, one line

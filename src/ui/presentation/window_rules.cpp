@@ -11,32 +11,67 @@ uint32_t* columnWidthsOf(Settings& s, uint32_t view) {
     return s.columnWidthsView12;
 }
 
-WindowLayout layoutWindow(int width, int height, uint32_t view, bool statusBar, int calendarWidth,
-                          int calendarHeight) {
+PreviewColumns previewColumns(int clientWidth, int calendarWidth, int dpi) {
+    PreviewColumns c{};
+    const int beside = clientWidth - calendarWidth;
+    // The list shares the room left of the calendar only when both halves
+    // stay wide enough to read; otherwise the clock has it all.
+    c.listVisible = beside >= 2 * scaleForDpi(200, dpi);
+    c.listWidth = c.listVisible ? beside / 2 : 0;
+    c.paintedLeft = c.listWidth;
+    c.paintedWidth = beside - c.listWidth;
+    return c;
+}
+
+WindowLayout layoutWindow(const LayoutInput& in) {
     WindowLayout layout{};
-    const int third = width / 3;
+    const int third = in.width / 3;
     layout.statusParts[0] = third;
     layout.statusParts[1] = 2 * third;
     layout.statusParts[2] = -1;
 
-    int w = width;
-    if (view == ViewPreview) {
+    int w = in.width;
+    int painted = in.width;
+    if (in.view == ViewPreview) {
         layout.placesPreview = true;
-        layout.calendar = {width - calendarWidth, 30, calendarWidth, calendarHeight};
-        layout.sideList = {width - calendarWidth, calendarHeight + 50, calendarWidth, 180};
+        const PreviewColumns columns = previewColumns(in.width, in.calendarWidth, in.dpi);
+        const int calendarX = in.width - in.calendarWidth;
+        const int top = in.toolbarHeight + kPaintedGap;
+        layout.calendar = {calendarX, top, in.calendarWidth, in.calendarHeight};
+        layout.sideList = {calendarX, top + in.calendarHeight + scaleForDpi(20, in.dpi),
+                           in.calendarWidth, scaleForDpi(180, in.dpi)};
         layout.setsListVisibility = true;
-        // A wide window shares its left half with the list; a narrow one
-        // gives the painted area the whole width.
-        layout.listVisible = width > 400;
-        if (layout.listVisible) w = width / 2;
-        layout.previewClock[0] = layout.listVisible ? w : 0;
+        layout.listVisible = columns.listVisible;
+        if (layout.listVisible) w = columns.listWidth;
+        painted = columns.paintedWidth;
+        layout.previewClock[0] = columns.paintedLeft;
         layout.previewClock[1] = 0;
-        layout.previewClock[2] = width - calendarWidth;
-        layout.previewClock[3] = calendarHeight;
+        layout.previewClock[2] = calendarX;
+        layout.previewClock[3] = in.calendarHeight;
     }
-    layout.list = {0, 27, w, statusBar ? height - 50 : height - 28};
-    layout.fontSize = std::min(2 * (w / 32), height);
+    const int below = in.statusBar ? in.statusBarHeight + 1 : 1;
+    layout.list = {0, in.toolbarHeight, w, in.height - in.toolbarHeight - below};
+    layout.fontSize = std::max(0, std::min(2 * (painted / 32), in.height));
     return layout;
+}
+
+ClientSize minimumClientSize(int viewListRight, int toolbarHeight, int statusBarHeight, int dpi) {
+    // Room for the list's header and three rows under the toolbar.
+    return {viewListRight + scaleForDpi(8, dpi),
+            toolbarHeight + statusBarHeight + scaleForDpi(80, dpi)};
+}
+
+LayoutRect viewListPlace(int lastButtonRight, int dpi) {
+    // The height is the drop-down's open height.
+    return {lastButtonRight + scaleForDpi(16, dpi), scaleForDpi(1, dpi), scaleForDpi(120, dpi),
+            scaleForDpi(140, dpi)};
+}
+
+MenuPoint keyboardMenuPoint(bool hasRow, const LayoutRect& row, const LayoutRect& area) {
+    const int bottom = row.y + row.height;
+    const bool seen = hasRow && row.height > 0 && row.y >= area.y && bottom <= area.y + area.height;
+    if (seen) return {std::max(row.x, area.x), bottom};
+    return {area.x, area.y};
 }
 
 void alarmCountStatusText(int32_t alarmCount, char* out, size_t size) {

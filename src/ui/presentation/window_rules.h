@@ -54,6 +54,36 @@ struct LayoutRect {
     int x, y, width, height;
 };
 
+// A length given for 96 dots per inch (100%) at dpi, rounded to the nearest pixel.
+constexpr int scaleForDpi(int length, int dpi) {
+    return length >= 0 ? (length * dpi + 48) / 96 : -((-length * dpi + 48) / 96);
+}
+
+// The Preview view's columns from left to right: the list (when there is room
+// for it beside a readable clock), the painted clock, date and day lines, and
+// the month calendar at the right edge. Nothing painted lies under the calendar.
+struct PreviewColumns {
+    bool listVisible;
+    int listWidth;
+    int paintedLeft;
+    int paintedWidth;  // may be 0 or less in a window narrower than the calendar
+};
+PreviewColumns previewColumns(int clientWidth, int calendarWidth, int dpi);
+
+// What the layout is computed from: the client area, the view, the children's
+// own heights and the window's dots per inch.
+struct LayoutInput {
+    int width = 0;
+    int height = 0;
+    uint32_t view = 0;
+    bool statusBar = false;
+    int calendarWidth = 0;  // the month calendar's minimum size (view 4)
+    int calendarHeight = 0;
+    int toolbarHeight = 27;  // the list starts here
+    int statusBarHeight = 22;
+    int dpi = 96;
+};
+
 struct WindowLayout {
     int statusParts[3];  // right edges; the last is -1 (the window's edge)
     // Views other than 4 leave the list's visibility to the view itself.
@@ -70,11 +100,28 @@ struct WindowLayout {
     int fontSize;  // text height of the painted views
 };
 
-// The layout for a client area of width x height in a view, with or without
-// the status bar; calendarWidth and calendarHeight are the month calendar's
-// minimum size (used in view 4).
-WindowLayout layoutWindow(int width, int height, uint32_t view, bool statusBar, int calendarWidth,
-                          int calendarHeight);
+WindowLayout layoutWindow(const LayoutInput& input);
+
+// The painted views start this far below the toolbar.
+constexpr int kPaintedGap = 3;
+
+// The smallest client area that keeps the toolbar with the view list after
+// its last button (viewListRight) and a few rows of the list whole.
+struct ClientSize {
+    int width, height;
+};
+ClientSize minimumClientSize(int viewListRight, int toolbarHeight, int statusBarHeight, int dpi);
+
+// Where the view list goes in the toolbar: after its last button.
+LayoutRect viewListPlace(int lastButtonRight, int dpi);
+
+// Where a context menu opened from the keyboard appears: under the left end of
+// the focused row when it can be seen in the list, else at the top left of
+// area (the list or the painted view), all in screen coordinates.
+struct MenuPoint {
+    int x, y;
+};
+MenuPoint keyboardMenuPoint(bool hasRow, const LayoutRect& row, const LayoutRect& area);
 
 // Status bar part 0: "<n> Alarms in DataBase". Part 2: "Alarms Enabled" or
 // "Alarms Disabled" (any value but 1 is disabled).
