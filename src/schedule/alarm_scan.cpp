@@ -97,7 +97,9 @@ void arm(const AlarmSnapshot& snapshot, int32_t n) {
         uiSetTimer(RescanTimer, kFarRescanMs);
     else
         uiSetTimer(AlarmTimer, static_cast<uint32_t>(gap / 10'000));
-    DueRecord = LastFoundRecord = TipRecord = n;
+    DueRecord = n;
+    LastFoundRecord = n;
+    TipRecord = n;
     if (SchedulerState == Normal || SchedulerState == Deferring) {
         if (const AlarmEntry* e = snapshot.find(n)) rebuildTrayTip(snapshot, *e);
     }

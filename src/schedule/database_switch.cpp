@@ -2,10 +2,14 @@
 
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
+#include "storage/held_slot.h"
 
 namespace {
 
+// Nothing held names a record of the other database: the scheduler's
+// places, and every held slot (an open dialog's acts on nothing).
 void forgetRememberedSlots() {
+    forgetHeldSlots();
     LastFoundRecord = 0;
     LastExecutedRecord = 0;
     ResumeFromRecord = 0;

@@ -71,6 +71,12 @@ void onAlarmTimer() {
         return;
     }
     uiKillTimer(AlarmTimer);
+    if (DueRecord.gone()) {
+        // Deleted since it was armed: nothing runs; the rescan finds the next one.
+        releaseDatabase();
+        uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
+        return;
+    }
     const int32_t previous = LastExecutedRecord;
     LastExecutedRecord = DueRecord;
     if (settings.exclusionEnabled && SchedulerState == Normal) {

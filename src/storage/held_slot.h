@@ -42,7 +42,11 @@ class HeldSlot {
     explicit HeldSlot(int32_t slot = kSlotGone);
     ~HeldSlot();
     HeldSlot(const HeldSlot&) = delete;
-    HeldSlot& operator=(const HeldSlot&) = delete;
+    // Holds what the other holds (each registers on its own).
+    HeldSlot& operator=(const HeldSlot& other) {
+        set(other.get());
+        return *this;
+    }
 
     int32_t get() const { return slot_.load(); }
     void set(int32_t slot);

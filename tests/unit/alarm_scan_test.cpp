@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_scheduler.h"
+#include "schedule/alarm_list.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/due_handling.h"
 #include "schedule/scheduler_state.h"
@@ -327,6 +328,73 @@ TEST_F(Scheduler, BootAndRefugeeAlarmsArePlacedByTheFirstScan) {
     runUntil(placed + kTimeMinute);
     EXPECT_EQ(handed(), std::vector<int32_t>{boot});
     EXPECT_EQ(readAlarmTime(boot), placed);
+}
+
+// Records move under the scheduler (a column sort, the compaction inside an
+// allocation): what it has handled stays handled, and what it armed is the
+// alarm that runs.
+TEST_F(Scheduler, SortAfterAlarmsRanRunsNoneOfThemAgain) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    struct Case {
+        const char* name;
+        std::vector<std::string> dueTexts;  // Just Once alarms due at t, slot 1 on
+        std::string laterText;              // one more an hour later
+    };
+    const Case cases[] = {
+        {"the alarm that ran moves up", {"b"}, "a"},
+        {"same-moment alarms reverse", {"c", "b", "a"}, ""},
+        {"the later alarm moves down past them", {"y", "z"}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSchedulerSim();
+        ASSERT_TRUE(openSimDatabase(dir));
+        int32_t slot = 1;
+        for (const std::string& text : c.dueTexts) alarmIn(slot++, {.time = t, .text = text});
+        if (!c.laterText.empty()) alarmIn(slot, {.time = t + kTimeHour, .text = c.laterText});
+        running(t - kTimeHour);
+        runUntil(t + kTimeMinute);
+        ASSERT_EQ(sim.handOvers.size(), c.dueTexts.size());
+
+        settings.currentView = 1;
+        ASSERT_TRUE(sortAlarmList(4));  // by text
+        runUntil(t + 2 * kTimeHour);
+        ASSERT_EQ(sim.handOvers.size(), c.dueTexts.size() + !c.laterText.empty());
+        if (!c.laterText.empty()) {
+            EXPECT_EQ(sim.handOvers.back().alarmTime, t + kTimeHour);
+            char text[kAlarmTextWidth];
+            EXPECT_EQ(readText(sim.handOvers.back().slot, FieldAlarmText, text, sizeof text),
+                      c.laterText);
+        }
+        closeFile(recordFile.file);
+    }
+}
+
+TEST_F(Scheduler, ArmedAlarmRunsFromWhereACompactionMovedIt) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    fillTo(54);  // 55 in use in 60 slots
+    const int32_t armed = alarmIn(54, {.time = t, .text = "armed"});
+    running(t - kTimeHour);
+    ASSERT_EQ(DueRecord, armed);
+    for (int32_t s = 1; s <= 20; ++s) deleteRecord(s);
+    const int32_t added = addSimAlarm({.enabled = 0});  // 35 of 60: the allocation compacts
+    ASSERT_LT(added, armed);
+    ASSERT_EQ(DueRecord, 34);
+    runUntil(t + kTimeMinute);
+    ASSERT_EQ(handed(), (std::vector<int32_t>{34}));
+    char text[kAlarmTextWidth];
+    EXPECT_STREQ(readText(34, FieldAlarmText, text, sizeof text), "armed");
+}
+
+TEST_F(Scheduler, ArmedAlarmDeletedBeforeItIsDueDoesNotRun) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    const int32_t doomed = alarmIn(3, {.time = t});
+    const int32_t next = alarmIn(4, {.time = t + kTimeHour});
+    running(t - kTimeHour);
+    ASSERT_EQ(DueRecord, doomed);
+    deleteRecord(doomed);  // as the main window's Delete does, with no scan after it
+    runUntil(t + 2 * kTimeHour);
+    EXPECT_EQ(handed(), (std::vector<int32_t>{next}));
 }
 
 TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {
