@@ -147,11 +147,15 @@ void onNotify(HWND window, const NMHDR* header) {
 }
 
 // A timer armed before a sleep runs on a clock that need not count the
-// sleep, so after resuming the next alarm is found again, as after a change
-// of the clock.
+// sleep, so after resuming the alarms due meanwhile are replayed and the
+// next one is found again.
 LRESULT onPowerBroadcast(HWND window, WPARAM event, LPARAM lParam) {
+    if (event == PBT_APMSUSPEND) {
+        onPowerSuspend();
+        return TRUE;
+    }
     if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) {
-        scanNowOrSoon();
+        onPowerResume();
         return TRUE;
     }
     return DefWindowProcA(window, WM_POWERBROADCAST, event, lParam);

@@ -5,7 +5,9 @@
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "schedule/alarm_snapshot.h"
+#include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/wall_clock.h"
 #include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
@@ -22,6 +24,17 @@ constexpr TimeValue kOverdueGap = 20'000;                     // 2 ms
 constexpr TimeValue kRefugeeLookBack = TimeValue{500} << 32;  // about 59 h 39 min
 constexpr uint32_t kBusyRetryMs = 1000;
 constexpr size_t kLineSize = 600;
+
+// The gap is counted to the moment the clock reads `when`, whole
+// milliseconds rounded up: a timer never comes before its time.
+void waitFor(unsigned timer, TimeValue when) {
+    const TimeValue until = timeUntilWallClock(when);
+    const TimeValue gap = until > 0 ? until : kOverdueGap;
+    if (timeHighPart(gap) >= kFarAlarmHigh)
+        uiSetTimer(RescanTimer, kFarRescanMs);
+    else
+        uiSetTimer(timer, static_cast<uint32_t>((gap + 9'999) / 10'000));
+}
 
 enum TrayTipMode { TipAlarmTime = 0, TipMagic10 = 1, TipCountdown = 2 };
 
@@ -90,13 +103,11 @@ void rebuildTrayTip(const AlarmSnapshot& snapshot, const AlarmEntry& n) {
     uiSetTrayTip(tip);
 }
 
-void arm(const AlarmSnapshot& snapshot, int32_t n) {
-    const TimeValue now = localNowValue();
-    const TimeValue gap = FoundTime > now ? FoundTime - now : kOverdueGap;
-    if (timeHighPart(gap) >= kFarAlarmHigh)
-        uiSetTimer(RescanTimer, kFarRescanMs);
-    else
-        uiSetTimer(AlarmTimer, static_cast<uint32_t>(gap / 10'000));
+// Timer 1 for the moment the local clock reaches FoundTime (timer 2 when it
+// is days away), or timer 2 for rescanAt when that comes first.
+void arm(const AlarmSnapshot& snapshot, int32_t n, TimeValue rescanAt = kNoAlarmTime) {
+    const bool rescanFirst = rescanAt < FoundTime;
+    waitFor(rescanFirst ? RescanTimer : AlarmTimer, rescanFirst ? rescanAt : FoundTime);
     DueRecord = n;
     LastFoundRecord = n;
     TipRecord = n;
@@ -119,15 +130,28 @@ void refreshViews() {
     }
 }
 
+// While the exclusion zone holds alarms back, those it has held (from
+// ResumeFromTime to lastScanTime) keep their time, repeating ones too, so
+// that the catch-up after the zone finds and runs each of them once.
+bool heldBack(const AlarmEntry& e) {
+    if (SchedulerState != Deferring || e.time > settings.lastScanTime) return false;
+    return e.time > ResumeFromTime || (e.time == ResumeFromTime && e.slot > ResumeFromRecord);
+}
+
 // Normal operation: from the last scan time on.
 int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
     const TimeValue last = settings.lastScanTime;
-    int32_t n = advanceAndFindIn(snapshot, last, LastExecutedRecord, last, &FoundTime);
-    if (FoundTime != last) {
+    // A time that a spring-forward change skipped falls due at the end of
+    // the gap, with every later time up to the clock's reading then: the
+    // alarm that ran moves past them, once for all; the others still run.
+    const TimeValue reached = wallClockReading(last);
+    if (reached > last) advanceSlotIn(snapshot, LastExecutedRecord, reached + 1);
+    int32_t n = advanceAndFindIn(snapshot, last, LastExecutedRecord, last, &FoundTime, heldBack);
+    if (FoundTime > reached) {
         // Not another alarm of the same moment: repeating alarms that fell due
         // while the last one was handled move past the present; one-time
         // alarms in that gap are still found and run at once.
-        n = advanceAndFindIn(snapshot, now, LastExecutedRecord, last, &FoundTime);
+        n = advanceAndFindIn(snapshot, now, LastExecutedRecord, last, &FoundTime, heldBack);
     }
     return n;
 }
@@ -140,8 +164,9 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
         SchedulerState = CatchingUp;
         LastExecutedRecord = ResumeFromRecord;
     }
-    if (settings.lastScanTime > now) {
-        // The clock was set back.
+    if (settings.lastScanTime > now && scanTimeAtNow(settings.lastScanTime, now) == now) {
+        // The clock was set back (not the autumn change, which leaves the
+        // alarms it has shown behind).
         settings.lastScanTime = now;
         saveSettings(false);
     }
@@ -160,7 +185,7 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
     SchedulerState = Normal;
     ResumedRecord = -1;
     advanceIn(snapshot, now2);
-    settings.lastScanTime = now;
+    settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, now);
     return nextAlarmIn(snapshot, -1, settings.lastScanTime, &FoundTime);
 }
 
@@ -202,16 +227,36 @@ int scanAlarms() {
     }
 
     const TimeValue now = localNowValue();
+    // The zone is over once the clock has left it: what it held back is
+    // replayed now, whether or not an alarm after it has come.
+    if (SchedulerState == Deferring && isOutsideExclusionZone(now)) {
+        SchedulerState = Resuming;
+        ResumedRecord = -1;
+    }
     const int32_t n = SchedulerState == Normal || SchedulerState == Deferring
                           ? findFromLastScan(snapshot, now)
                           : catchUp(snapshot, now);
-    if (n != -1)
-        arm(snapshot, n);
-    else
+    // While it holds alarms back, a scan comes at the zone's end at the latest.
+    const TimeValue zoneEnd = SchedulerState == Deferring ? exclusionZoneEnd(now) : kNoAlarmTime;
+    if (n != -1) {
+        arm(snapshot, n, zoneEnd);
+    } else {
         LastFoundRecord = -1;
+        if (zoneEnd != kNoAlarmTime) waitFor(RescanTimer, zoneEnd);
+    }
 
     refreshViews();  // the preview reads under this scan's hold
     return 1;
+}
+
+void replayAfterSleep() {
+    if (Paused) return;  // the pause passes over repeating alarms, asleep or not
+    if (SchedulerState == Normal) {
+        SchedulerState = CatchingUp;
+    } else if (SchedulerState == Deferring) {
+        SchedulerState = Resuming;  // from where the zone began holding back
+        ResumedRecord = -1;
+    }
 }
 
 void scanNowOrSoon() {

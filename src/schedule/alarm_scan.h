@@ -31,3 +31,11 @@ void formatPausedTip(char* out, size_t size);
 // scans again. For the events whose rescan must never be lost: a clock
 // change, the resume from sleep, the end of a pause.
 void scanNowOrSoon();
+
+// The machine goes to sleep or has woken (the power broadcasts): the scans
+// that follow replay what falls due while it sleeps as the start-up does,
+// from lastScanTime (or from where the exclusion zone began holding alarms
+// back), one alarm at a time and each once, repeating ones too, except
+// Casual ones and, with saferShutdown, the shutdown kinds; then they move on.
+// Scans nothing itself. While paused, the pause's rules hold instead.
+void replayAfterSleep();

@@ -124,18 +124,25 @@ int32_t nextAlarmIn(const AlarmSnapshot& snapshot, int32_t start, TimeValue refe
 }
 
 int32_t advanceAndFindIn(AlarmSnapshot& snapshot, TimeValue advanceReference, int32_t start,
-                         TimeValue reference, TimeValue* found) {
+                         TimeValue reference, TimeValue* found, AlarmSkip keep) {
     const AlarmEntry* best = nullptr;
     for (AlarmEntry& e : snapshot.alarms) {
-        moveOn(e, advanceReference);
+        if (!(keep && keep(e))) moveOn(e, advanceReference);
         if (followsAndBeats(e, start, reference, best)) best = &e;
     }
     *found = best ? best->time : kNoAlarmTime;
     return best ? best->slot : -1;
 }
 
-int advanceIn(AlarmSnapshot& snapshot, TimeValue reference) {
+int advanceIn(AlarmSnapshot& snapshot, TimeValue reference, AlarmSkip keep) {
     int moved = 0;
-    for (AlarmEntry& e : snapshot.alarms) moved += moveOn(e, reference);
+    for (AlarmEntry& e : snapshot.alarms)
+        if (!(keep && keep(e))) moved += moveOn(e, reference);
     return moved;
+}
+
+bool advanceSlotIn(AlarmSnapshot& snapshot, int32_t slot, TimeValue reference) {
+    auto& alarms = snapshot.alarms;
+    const auto it = alarms.begin() + (bySlot(alarms, slot) - alarms.cbegin());
+    return it != alarms.end() && it->slot == slot && moveOn(*it, reference);
 }

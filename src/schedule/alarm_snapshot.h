@@ -50,11 +50,15 @@ using AlarmSkip = bool (*)(const AlarmEntry& entry);
 int32_t nextAlarmIn(const AlarmSnapshot& snapshot, int32_t start, TimeValue reference,
                     TimeValue* found, AlarmSkip skip = nullptr);
 
-// advanceIn (advanceReference) then nextAlarmIn (start, reference), in one
-// pass: an alarm's place in the walk depends on its own time only.
+// advanceIn (advanceReference, keep) then nextAlarmIn (start, reference), in
+// one pass: an alarm's place in the walk depends on its own time only.
 int32_t advanceAndFindIn(AlarmSnapshot& snapshot, TimeValue advanceReference, int32_t start,
-                         TimeValue reference, TimeValue* found);
+                         TimeValue reference, TimeValue* found, AlarmSkip keep = nullptr);
 
 // advanceAlarms on the snapshot: moves the alarms in the file and in the
-// copy. Returns how many moved.
-int advanceIn(AlarmSnapshot& snapshot, TimeValue reference);
+// copy, except those keep accepts (alarms held back to be replayed).
+// Returns how many moved.
+int advanceIn(AlarmSnapshot& snapshot, TimeValue reference, AlarmSkip keep = nullptr);
+
+// The same for the one alarm in slot; false when it did not move.
+bool advanceSlotIn(AlarmSnapshot& snapshot, int32_t slot, TimeValue reference);

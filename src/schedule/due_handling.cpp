@@ -73,8 +73,15 @@ void onAlarmTimer() {
     uiKillTimer(AlarmTimer);
     if (DueRecord.gone()) {
         // Deleted since it was armed: nothing runs; the rescan finds the next one.
-        releaseDatabase();
+        hold.release();
         uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
+        return;
+    }
+    // Early by the local clock (the alarm was edited to a later time, or the
+    // clock or its zone's rules changed unannounced): the scan waits again.
+    if (readAlarmTime(DueRecord) > localNowValue()) {
+        hold.release();
+        scanNowOrSoon();
         return;
     }
     const int32_t previous = LastExecutedRecord;
@@ -141,6 +148,15 @@ void onRescanTimer() {
 void onPauseTimer() {
     Paused = false;
     uiKillTimer(PauseTimer);
+    scanNowOrSoon();
+}
+
+// Set at the suspend too: a timer that counts the sleep may come before the
+// resume broadcast, and its alarm then runs as the first replayed one.
+void onPowerSuspend() { replayAfterSleep(); }
+
+void onPowerResume() {
+    replayAfterSleep();
     scanNowOrSoon();
 }
 

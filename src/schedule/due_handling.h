@@ -25,6 +25,11 @@ void onAlarmTimer();
 void onRescanTimer();
 // Timer 4: the pause is over.
 void onPauseTimer();
+// The power broadcasts: the machine is about to sleep (PBT_APMSUSPEND), or
+// it has woken (PBT_APMRESUMEAUTOMATIC, PBT_APMRESUMESUSPEND), which rescans.
+// The alarms that fell due while it slept are replayed (replayAfterSleep).
+void onPowerSuspend();
+void onPowerResume();
 // Command 2007: resume at once, or ask and pause for the default length.
 void togglePause();
 // Timer 7, the part that rebuilds the list: when a refresh was requested and

@@ -118,6 +118,19 @@ int isOutsideExclusionZone(TimeValue t) {
     return m < start.hour * 60 + start.minute || m > end.hour * 60 + end.minute ? 1 : 0;
 }
 
+TimeValue exclusionZoneEnd(TimeValue t) {
+    CivilTime at, end;
+    if (isOutsideExclusionZone(t) || !timeToCivil(t, &at) ||
+        !timeToCivil(settings.exclusionEnd, &end))
+        return t;
+    at.hour = end.hour;
+    at.minute = end.minute;
+    at.second = 0;
+    at.milliseconds = 0;
+    TimeValue last;
+    return civilToTime(at, &last) ? last + kTimeMinute : t;
+}
+
 int dayOffset(int day, int month, int year) {
     CivilTime today;
     TimeValue now = localNowValue();

@@ -32,5 +32,10 @@ void advanceAlarms(TimeValue reference);
 // start is later than its end holds nothing).
 int isOutsideExclusionZone(TimeValue t);
 
+// The first moment after the zone that holds t: the minute after the
+// zone's end on t's day (its end minute is inside). t when the zone does
+// not hold it.
+TimeValue exclusionZoneEnd(TimeValue t);
+
 // 0 when the date is today, 1 tomorrow, 2 any other day.
 int dayOffset(int day, int month, int year);

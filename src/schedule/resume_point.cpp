@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/wall_clock.h"
 #include "storage/settings.h"
 
 void keepResumePointForNextStart() {
@@ -10,6 +11,7 @@ void keepResumePointForNextStart() {
 
 void settleScanTimeAtEnd() {
     // Alarms up to now count as handled once the start-up catch-up is over.
-    if (SchedulerState != StartingUp) settings.lastScanTime = localNowValue();
+    if (SchedulerState != StartingUp)
+        settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, localNowValue());
     keepResumePointForNextStart();
 }

@@ -8,7 +8,8 @@
 // replay every past alarm at the next start, so it is never stored.
 void keepResumePointForNextStart();
 
-// The end of a run: lastScanTime = now, except while the start-up catch-up is
+// The end of a run: lastScanTime = now (kept when an autumn change has set
+// the clock behind it: scanTimeAtNow), except while the start-up catch-up is
 // still replaying (the scan time it has reached is kept, so the next start
 // replays the rest), then keepResumePointForNextStart. Before the final save.
 void settleScanTimeAtEnd();

@@ -64,8 +64,7 @@ void platformSleep(uint32_t milliseconds) {
     fake.sleptMilliseconds += milliseconds;
     if (fake.sleepAdvancesClock) {
         fake.ticks += milliseconds;
-        TimeValue v;
-        if (civilToTime(fake.now, &v)) setFakeTime(v + milliseconds * 10'000ULL);
+        setFakeUtc(fakeUtcNow() + milliseconds * 10'000ULL);
     }
     if (fake.onSleep) fake.onSleep(milliseconds);
 }
@@ -170,11 +169,13 @@ bool fakeChooseFile(void*, char* path, size_t size, const char*, int) {
 void fakeSetTimer(unsigned id, uint32_t milliseconds) {
     fake.timers[id] = milliseconds;
     fake.timerDue[id] = localNowValue() + TimeValue{milliseconds} * 10'000;
+    fake.timerDueUtc[id] = fakeUtcNow() + TimeValue{milliseconds} * 10'000;
 }
 
 void fakeKillTimer(unsigned id) {
     fake.timers.erase(id);
     fake.timerDue.erase(id);
+    fake.timerDueUtc.erase(id);
     fake.killedTimers.push_back(id);
 }
 

@@ -29,6 +29,9 @@ struct FakePlatform {
 
     std::map<unsigned, uint32_t> timers;     // armed timers: id -> period
     std::map<unsigned, TimeValue> timerDue;  // armed timers: id -> when they fire next
+    // The same moments in UTC: timers count elapsed time, which a change of
+    // the zone's bias (daylight saving) does not move.
+    std::map<unsigned, TimeValue> timerDueUtc;
     std::vector<unsigned> killedTimers;
 
     std::vector<std::string> trayTips;  // every tip handed to the tray, in order

@@ -22,7 +22,7 @@ SchedulerSim sim;
 namespace {
 
 void recordHandOver(int32_t slot, bool dialog) {
-    sim.handOvers.push_back({slot, fakeNow(), readAlarmTime(slot), dialog});
+    sim.handOvers.push_back({slot, fakeNow(), readAlarmTime(slot), dialog, fakeUtcNow()});
 }
 
 bool startNotification() {
@@ -90,41 +90,51 @@ void dispatchTimer(unsigned id) {
     }
 }
 
-unsigned runNextTimer(TimeValue limit) {
+unsigned runNextTimerUtc(TimeValue limit) {
     unsigned id = 0;
     TimeValue due = 0;
-    for (const auto& [timer, when] : fake.timerDue) {
+    for (const auto& [timer, when] : fake.timerDueUtc) {
         if (when <= limit && (id == 0 || when < due)) {
             id = timer;
             due = when;
         }
     }
     if (id == 0) {
-        if (fakeNow() < limit) setFakeTime(limit);
+        if (fakeUtcNow() < limit) setFakeUtc(limit);
         return 0;
     }
-    if (due > fakeNow()) setFakeTime(due);
+    if (due > fakeUtcNow()) setFakeUtc(due);
     // Like SetTimer, the timer comes again after its period unless the
     // handler kills or re-arms it.
-    const uint32_t period = fake.timers[id];
-    fake.timerDue[id] = fakeNow() + TimeValue{period ? period : 1} * 10'000;
+    const TimeValue period = TimeValue{fake.timers[id] ? fake.timers[id] : 1} * 10'000;
+    fake.timerDue[id] = fakeNow() + period;
+    fake.timerDueUtc[id] = fakeUtcNow() + period;
     dispatchTimer(id);
     return id;
 }
 
-void runUntil(TimeValue limit) {
-    while (runNextTimer(limit) != 0) {
+unsigned runNextTimer(TimeValue limit) { return runNextTimerUtc(fakeUtcOf(limit)); }
+
+void runUntilUtc(TimeValue limit) {
+    while (runNextTimerUtc(limit) != 0) {
     }
 }
 
-void sleepMachine(TimeValue span) {
-    setFakeTime(fakeNow() + span);
-    for (auto& [timer, when] : fake.timerDue) when += span;
+void runUntil(TimeValue limit) { runUntilUtc(fakeUtcOf(limit)); }
+
+namespace {
+// The clock moves by span while the timers keep the time they have left.
+void moveClockPastTimers(int64_t span) {
+    setFakeUtc(fakeUtcNow() + static_cast<TimeValue>(span));
+    for (auto& [timer, when] : fake.timerDue) when += static_cast<TimeValue>(span);
+    for (auto& [timer, when] : fake.timerDueUtc) when += static_cast<TimeValue>(span);
 }
+}  // namespace
+
+void sleepMachine(TimeValue span) { moveClockPastTimers(static_cast<int64_t>(span)); }
 
 void changeClock(int64_t delta) {
-    setFakeTime(fakeNow() + static_cast<TimeValue>(delta));
-    for (auto& [timer, when] : fake.timerDue) when += static_cast<TimeValue>(delta);
+    moveClockPastTimers(delta);
     scanNowOrSoon();
 }
 
@@ -134,6 +144,7 @@ void endRun() {
     closeFile(recordFile.file);
     fake.timers.clear();
     fake.timerDue.clear();
+    fake.timerDueUtc.clear();
 }
 
 void startRun() {

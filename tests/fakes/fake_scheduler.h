@@ -11,6 +11,7 @@
 
 #include "data_files.h"
 #include "fake_platform.h"
+#include "fake_system_clock.h"
 #include "test_files.h"
 #include "util/time_value.h"
 
@@ -19,6 +20,7 @@ struct HandOver {
     TimeValue at;         // the fake clock when timer 1 handed it over
     TimeValue alarmTime;  // the alarm's own time then (its occurrence)
     bool dialog;          // notification dialog (true) or direct action
+    TimeValue atUtc;      // the same moment as `at`, in UTC
 };
 
 struct SchedulerSim {
@@ -49,6 +51,10 @@ void dispatchTimer(unsigned id);
 unsigned runNextTimer(TimeValue limit);
 // Runs every timer due up to limit, then leaves the clock at limit.
 void runUntil(TimeValue limit);
+// The same with the limit a UTC moment: the local limits above are the
+// first moment the local clock reads them (fakeUtcOf).
+unsigned runNextTimerUtc(TimeValue limit);
+void runUntilUtc(TimeValue limit);
 // The machine sleeps for span: the wall clock moves on but the timers' clock
 // stops, so every armed timer falls due span later.
 void sleepMachine(TimeValue span);

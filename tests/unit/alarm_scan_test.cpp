@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -144,25 +145,54 @@ TEST_F(Scheduler, TheClockSetBackDuringCatchUpPullsTheScanTimeBack) {
     EXPECT_EQ(settings.lastScanTime, saved.lastScanTime);
 }
 
-TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnce) {
+TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnceWhenItEnds) {
     settings.exclusionEnabled = 1;
     settings.exclusionStart = civil(2001, 1, 1, 12);
-    settings.exclusionEnd = civil(2001, 1, 1, 13);
+    settings.exclusionEnd = civil(2001, 1, 1, 13);  // its last minute is inside
     const int32_t before = addSimAlarm({.time = civil(2026, 12, 21, 11)});
+    const int32_t everyTen = addSimAlarm({.repeatType = RepeatEvery,
+                                          .time = civil(2026, 12, 21, 12, 10),
+                                          .repeatInterval = 10,
+                                          .repeatUnit = UnitMinutes});
+    const int32_t monday = addSimAlarm({.repeatType = RepeatSelectedDays,
+                                        .time = civil(2026, 12, 21, 12, 15),
+                                        .weekDays = {0, 1, 0, 0, 0, 0, 0}});
     const int32_t inside = addSimAlarm({.time = civil(2026, 12, 21, 12, 30)});
+    const int32_t casual = addSimAlarm({.repeatType = RepeatEvery,
+                                        .time = civil(2026, 12, 21, 12, 40),
+                                        .repeatInterval = 1,
+                                        .flags = AlarmFlags::Casual,
+                                        .repeatUnit = UnitDays});
+    const int32_t daily = addSimAlarm({.repeatType = RepeatEvery,
+                                       .time = civil(2026, 12, 21, 12, 45),
+                                       .repeatInterval = 1,
+                                       .repeatUnit = UnitDays});
     const int32_t after = addSimAlarm({.time = civil(2026, 12, 21, 13, 30)});
     running(civil(2026, 12, 21, 10));
 
-    runUntil(civil(2026, 12, 21, 12, 31));
+    runUntil(civil(2026, 12, 21, 13, 0, 59));
     EXPECT_EQ(handed(), std::vector<int32_t>{before});
     EXPECT_EQ(SchedulerState, Deferring);
+    // Held back, the repeating alarms keep their time for the replay.
+    EXPECT_EQ(readAlarmTime(everyTen), civil(2026, 12, 21, 12, 10));
+    EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 21, 12, 45));
 
-    runUntil(civil(2026, 12, 21, 14));
-    // The alarm after the zone runs, then the held one is replayed; nothing
-    // runs twice, neither the one let through nor the one before the zone.
-    EXPECT_EQ(handed(), (std::vector<int32_t>{before, after, inside}));
+    // The minute after the zone: each held-back alarm runs once, in time
+    // order, Casual ones excepted; then the repeating ones move on.
+    runUntil(civil(2026, 12, 21, 13, 1, 5));
+    EXPECT_EQ(handed(), (std::vector<int32_t>{before, everyTen, monday, inside, daily}));
     EXPECT_EQ(SchedulerState, Normal);
-    EXPECT_EQ(sim.handOvers[1].at, civil(2026, 12, 21, 13, 30));
+    EXPECT_GE(sim.handOvers[1].at, civil(2026, 12, 21, 13, 1));
+    EXPECT_LE(sim.handOvers.back().at, civil(2026, 12, 21, 13, 1, 1));
+    EXPECT_EQ(readAlarmTime(everyTen), civil(2026, 12, 21, 13, 10));
+    EXPECT_EQ(readAlarmTime(monday), civil(2026, 12, 28, 12, 15));
+    EXPECT_EQ(readAlarmTime(casual), civil(2026, 12, 22, 12, 40));
+    EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 12, 45));
+
+    runUntil(civil(2026, 12, 21, 13, 35));
+    EXPECT_EQ(handed(), (std::vector<int32_t>{before, everyTen, monday, inside, daily, everyTen,
+                                              everyTen, everyTen, after}));
+    EXPECT_EQ(sim.handOvers.back().at, civil(2026, 12, 21, 13, 30) + 102 * kMs);
 }
 
 TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
@@ -470,3 +500,103 @@ TEST_F(TrayTip, MagicTenShowsTheAlarmAtTheOrdinalOfSlotTen) {
 }
 
 }  // namespace
+
+// --- sleep and resume --------------------------------------------------------
+
+struct SleepCase {
+    const char* name;
+    bool suspendBroadcast;  // PBT_APMSUSPEND came before the sleep
+    bool timersCountSleep;  // the armed timer comes before the resume broadcast
+};
+
+void PrintTo(const SleepCase& c, std::ostream* out) { *out << c.name; }
+
+class SchedulerSleep : public Scheduler, public ::testing::WithParamInterface<SleepCase> {};
+
+TEST_P(SchedulerSleep, AlarmsDueWhileAsleepRunOnceEachOnResumeThenMoveOn) {
+    const SleepCase& c = GetParam();
+    settings.saferShutdown = 1;
+    const auto every = [](TimeValue t, uint32_t interval, uint32_t unit, uint32_t flags = 0) {
+        return AlarmSpec{.repeatType = RepeatEvery,
+                         .time = t,
+                         .repeatInterval = interval,
+                         .flags = flags,
+                         .repeatUnit = unit};
+    };
+    const int32_t fiveMinutes = addSimAlarm(every(civil(2026, 12, 21, 9, 40), 5, UnitMinutes));
+    const int32_t daily = addSimAlarm(every(civil(2026, 12, 21, 10), 1, UnitDays));
+    const int32_t casual =
+        addSimAlarm(every(civil(2026, 12, 21, 10, 30), 1, UnitDays, AlarmFlags::Casual));
+    const int32_t monthly = addSimAlarm(every(civil(2026, 12, 21, 11), 1, UnitMonths));
+    const int32_t once = addSimAlarm({.time = civil(2026, 12, 21, 12)});
+    const int32_t deleteAfter =
+        addSimAlarm({.repeatType = RepeatDeleteAfter, .time = civil(2026, 12, 21, 13)});
+    addSimAlarm({.time = civil(2026, 12, 21, 14), .action = ActionShutdown});
+    const int32_t tuesWed = addSimAlarm({.repeatType = RepeatSelectedDays,
+                                         .time = civil(2026, 12, 22, 8),
+                                         .weekDays = {0, 0, 1, 1, 0, 0, 0}});
+    const int32_t later = addSimAlarm({.time = civil(2026, 12, 24, 12, 1)});
+    running(civil(2026, 12, 21, 9));
+
+    // Three days asleep from 09:30 to Thursday 09:30.
+    runUntil(civil(2026, 12, 21, 9, 30));
+    if (c.suspendBroadcast) onPowerSuspend();
+    if (c.timersCountSleep) {
+        setFakeUtc(fakeUtcNow() + 3 * kTimeDay);
+        runNextTimerUtc(fakeUtcNow());  // the overdue timer 1
+    } else {
+        sleepMachine(3 * kTimeDay);
+    }
+    const TimeValue woke = civil(2026, 12, 24, 9, 30);
+    onPowerResume();
+    runUntil(woke + 5 * kTimeSecond);
+
+    EXPECT_EQ(handed(),
+              (std::vector<int32_t>{fiveMinutes, daily, monthly, once, deleteAfter, tuesWed}));
+    for (const HandOver& h : sim.handOvers) {
+        EXPECT_GE(h.at, woke);
+        EXPECT_LE(h.at, woke + kTimeSecond);
+    }
+    EXPECT_EQ(SchedulerState, Normal);
+    // Each moved on to its first time after the wake; the Casual one too.
+    EXPECT_EQ(readAlarmTime(fiveMinutes), civil(2026, 12, 24, 9, 35));
+    EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 24, 10));
+    EXPECT_EQ(readAlarmTime(casual), civil(2026, 12, 24, 10, 30));
+    EXPECT_EQ(readAlarmTime(monthly), civil(2027, 1, 21, 11));
+    EXPECT_EQ(readAlarmTime(tuesWed), civil(2026, 12, 29, 8));
+    EXPECT_NE(getStatus(deleteAfter), StatusInUse);
+
+    // Then on time as before.
+    runUntil(civil(2026, 12, 24, 12, 1, 1));
+    const std::vector<int32_t> all = handed();
+    EXPECT_EQ(std::count(all.begin(), all.end(), daily), 2);
+    EXPECT_EQ(all.back(), later);
+    EXPECT_EQ(sim.handOvers.back().at, civil(2026, 12, 24, 12, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broadcasts, SchedulerSleep,
+    ::testing::Values(SleepCase{"ResumeOnly", false, false},
+                      SleepCase{"SuspendThenResume", true, false},
+                      SleepCase{"TimerBeforeResume", true, true},
+                      SleepCase{"TimerBeforeResumeWithoutSuspend", false, true}),
+    [](const ::testing::TestParamInfo<SleepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Scheduler, APauseAcrossASleepStillPassesOverRepeatingAlarms) {
+    settings.defaultPauseIndex = 4;  // "1 Hr"
+    const int32_t daily = addSimAlarm({.repeatType = RepeatEvery,
+                                       .time = civil(2026, 12, 21, 10, 10),
+                                       .repeatInterval = 1,
+                                       .repeatUnit = UnitDays});
+    running(civil(2026, 12, 21, 10));
+    fake.boxAnswers = {BoxFirstButton};
+    togglePause();
+    ASSERT_TRUE(Paused);
+    onPowerSuspend();
+    sleepMachine(30 * kTimeMinute);
+    onPowerResume();
+    runUntil(civil(2026, 12, 21, 11, 31));
+    EXPECT_FALSE(Paused);
+    EXPECT_TRUE(handed().empty());
+    EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 10, 10));
+}
