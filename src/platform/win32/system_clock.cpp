@@ -11,12 +11,14 @@ CivilTime platformUtcTime() {
 }
 
 bool platformUtcToLocal(TimeValue utc, CivilTime* local) {
+    // By the zone's rules for that moment, not the bias in force now
+    // (FileTimeToLocalFileTime), so a moment across a daylight-saving change
+    // converts as the clock will read then.
     FILETIME universal;
     universal.dwLowDateTime = timeLowPart(utc);
     universal.dwHighDateTime = timeHighPart(utc);
-    FILETIME localTime;
-    SYSTEMTIME s;
-    if (!FileTimeToLocalFileTime(&universal, &localTime) || !FileTimeToSystemTime(&localTime, &s))
+    SYSTEMTIME u, s;
+    if (!FileTimeToSystemTime(&universal, &u) || !SystemTimeToTzSpecificLocalTime(nullptr, &u, &s))
         return false;
     *local = toCivilTime(s);
     return true;
