@@ -75,6 +75,9 @@ bool nothingOpenOrPending() {
 namespace {
 
 constexpr UINT kRescanRequest = WM_USER + 9;  // 1033
+// Posted by a show: the first clock tick at once, before the window's first
+// paint, so the clock, the status bar and the rows are current when seen.
+constexpr UINT kClockTickNow = WM_APP + 3;
 
 // Timer 3, "/r": the program ends once nobody needs it any more.
 void onAutoExitTimer(HWND window) {
@@ -218,10 +221,13 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             PostQuitMessage(0);
             return 0;
         case WM_SHOWWINDOW:
-            // Only a show runs the show steps; every hide marks the window hidden.
+            // Only a show runs the show steps; every hide marks the window
+            // hidden and stops the clock tick, which has nothing to show then.
             if (wParam) {
                 onShowWindow(window);
+                PostMessageA(window, kClockTickNow, 0, 0);
             } else {
+                KillTimer(window, ClockTickTimer);
                 WindowVisible = false;
             }
             return 0;
@@ -272,6 +278,9 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 return 0;
             }
             return DefWindowProcA(window, message, wParam, lParam);
+        case kClockTickNow:
+            if (WindowVisible) onClockTick(window);
+            return 0;
         case kSetTimerRequest:
             SetTimer(window, wParam, static_cast<UINT>(lParam), nullptr);
             return 0;

@@ -63,6 +63,17 @@ void showWithSavedPlacement() {
 
 }  // namespace
 
+void showAtStart(bool firstRun, bool quiet) {
+    // The clock tick is armed by the show (WM_SHOWWINDOW): a "/q" start
+    // stays hidden and idle until the window is first shown.
+    if (firstRun) {
+        ShowWindow(MainWindow, SW_SHOW);
+    } else if (!quiet) {
+        WindowVisible = true;
+        showWithSavedPlacement();
+    }
+}
+
 bool takeInstanceMutex() {
     CreateMutexA(nullptr, FALSE, "Tockwise.exe");
     return GetLastError() != ERROR_ALREADY_EXISTS;
@@ -112,15 +123,8 @@ StartupOutcome startProgram(HINSTANCE instance) {
     AlarmArmed = false;
     SchedulerState = StartingUp;
 
-    uiSetTimer(ClockTickTimer, kClockTickMs);
     uiSetTimer(RescanTimer, kFirstRescanMs);
-
-    if (firstRun == 1) {
-        ShowWindow(MainWindow, SW_SHOW);
-    } else if (!switches.quiet) {
-        WindowVisible = true;
-        showWithSavedPlacement();
-    }
+    showAtStart(firstRun == 1, switches.quiet);
 
     enableSystemTimePrivilege();
     if (settings.backupOnStartup) uiSetTimer(BackupTimer, kBackupDelayMs);

@@ -15,6 +15,11 @@ bool takeInstanceMutex();
 // Everything from the instance handle to the day-change timer.
 StartupOutcome startProgram(HINSTANCE instance);
 
+// The first show of MainWindow: plainly on a first run, hidden with "/q",
+// otherwise with the saved placement. The show arms the clock tick, so a
+// hidden start has none.
+void showAtStart(bool firstRun, bool quiet);
+
 // GetMessageA until WM_QUIT; keyboard navigation among the main window's
 // controls goes through IsDialogMessageA first.
 void runMessageLoop();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/startup.h"
 #include "main_window_under_test.h"
 #include "program_state.h"
 #include "schedule/database_switch.h"
@@ -94,6 +95,37 @@ TEST_F(MainWindowProc, CloseHidesStoresThePlacementAndStopsTheClockTick) {
     EXPECT_EQ(saved.rcNormalPosition.top, 110);
     EXPECT_EQ(saved.rcNormalPosition.right, 130 + 610);
     EXPECT_EQ(saved.rcNormalPosition.bottom, 110 + 420);
+}
+
+// The one-second clock tick only updates what a shown window displays: a
+// hidden window (a "/q" start, closed to the tray, hidden otherwise) has no
+// tick; a show arms it and runs one at once, before the window is painted.
+TEST_F(MainWindowProc, TheClockTickRunsOnlyWhileTheWindowIsShown) {
+    const auto pump = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    };
+    showAtStart(false, true);
+    pump();
+    EXPECT_FALSE(IsWindowVisible(window_)) << "/q";
+    EXPECT_FALSE(timerWasArmed(ClockTickTimer)) << "a quiet start has no clock tick";
+
+    ListRefreshRequested = true;
+    ShowWindow(window_, SW_SHOW);
+    pump();
+    EXPECT_TRUE(WindowVisible);
+    EXPECT_FALSE(ListRefreshRequested) << "the first tick ran at once";
+    EXPECT_TRUE(timerWasArmed(ClockTickTimer));
+
+    SetTimer(window_, ClockTickTimer, kClockTickMs, nullptr);
+    ShowWindow(window_, SW_HIDE);
+    EXPECT_FALSE(WindowVisible);
+    EXPECT_FALSE(timerWasArmed(ClockTickTimer)) << "any hide stops it, not only WM_CLOSE";
+
+    showAtStart(false, false);
+    pump();
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_TRUE(timerWasArmed(ClockTickTimer)) << "a plain start shows the window and ticks";
 }
 
 TEST_F(MainWindowProc, DayChangeTimerRearmsAndRequestsARefreshOncePerDay) {

@@ -225,8 +225,12 @@ TEST_F(TrayToAlarm, AddFromTheTrayFiresOnTimeAndItsSnoozeCopyFiresAgain) {
     PostMessageA(editor, WM_COMMAND, 1, 0);  // Save and Close
     ASSERT_TRUE(waitUntil([&] { return !IsWindow(editor); }));
 
-    // The list (hidden with the window) is refilled on the clock tick.
+    // Hidden, the window has no clock tick to refill its list: the rows come
+    // when it is shown; then it goes back to the tray.
+    PostMessageA(main_, WM_COMMAND, 2003, 0);  // the tray's "Alarms..."
     EXPECT_TRUE(waitUntil([&] { return listHasRowWithText("Stretch your legs"); }));
+    SendMessageTimeoutA(main_, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+    ASSERT_FALSE(IsWindowVisible(main_));
 
     HWND notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
     ASSERT_NE(notification, nullptr) << "the alarm did not fire";
