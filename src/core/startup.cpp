@@ -12,6 +12,7 @@
 #include "core/user_interface_win32.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
+#include "platform/win32/system_library.h"
 #include "resource.h"
 #include "schedule/resume_point.h"
 #include "schedule/scheduler_state.h"
@@ -145,4 +146,5 @@ void runMessageLoop() {
 void endProgram() {
     settleScanTimeAtEnd();
     saveSettings(true);
+    comThreadEnd();
 }

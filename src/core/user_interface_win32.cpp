@@ -7,6 +7,7 @@
 #include <commdlg.h>
 
 #include "core/app_state.h"
+#include "platform/win32/system_library.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
@@ -35,11 +36,17 @@ bool chooseWithFileDialog(void* owner, char* path, size_t size, const char* filt
     ofn.nMaxFile = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
     ofn.Flags =
         OFN_EXPLORER | OFN_LONGNAMES | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    // The chooser's DLL (and the printing DLLs it brings) is loaded when a
+    // file is first chosen, not at start-up.
+    using Chooser = decltype(GetOpenFileNameA);
     if (mode == ChooseOpen) {
         ofn.Flags |= OFN_FILEMUSTEXIST;
-        return GetOpenFileNameA(&ofn) != 0;
+        static const auto open =
+            systemFunction<Chooser>(SystemLibrary::Comdlg32, "GetOpenFileNameA");
+        return open && open(&ofn) != 0;
     }
-    return GetSaveFileNameA(&ofn) != 0;
+    static const auto save = systemFunction<Chooser>(SystemLibrary::Comdlg32, "GetSaveFileNameA");
+    return save && save(&ofn) != 0;
 }
 
 bool onMainWindowThread() {

@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/win32/system_library.h"
+
 namespace {
 std::atomic<HWND> mediaParent{nullptr};
 
@@ -17,7 +19,10 @@ void platformSetMediaParent(void* window) { mediaParent = static_cast<HWND>(wind
 MediaHandle platformOpenMedia(const char* path) {
     // A hidden child without menu, play bar or error boxes: the sound plays
     // whether or not the main window is shown.
-    HWND window = MCIWndCreateA(
+    static const auto create =
+        systemFunction<decltype(MCIWndCreateA)>(SystemLibrary::Msvfw32, "MCIWndCreateA");
+    if (!create) return kNoMedia;
+    HWND window = create(
         mediaParent.load(), GetModuleHandleA(nullptr),
         WS_CHILD | MCIWNDF_NOOPEN | MCIWNDF_NOERRORDLG | MCIWNDF_NOMENU | MCIWNDF_NOPLAYBAR, path);
     return reinterpret_cast<MediaHandle>(window);

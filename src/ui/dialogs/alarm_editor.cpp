@@ -14,6 +14,7 @@
 #include "core/app_state.h"
 #include "core/commands.h"
 #include "platform/clock.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/system_time.h"
 #include "resource.h"
 #include "schedule/alarm_runner.h"
@@ -359,7 +360,8 @@ void chooseTarget(HWND dlg) {
     char path[kPathSize] = {};
     const uint32_t a = editor.action;
     if (actionInfo(a).target == TargetFolder) {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        // The folder browser needs COM on this thread (the UI thread keeps it).
+        if (!comReadyOnThisThread()) return;
         BROWSEINFOA browse{};
         browse.hwndOwner = dlg;
         browse.pszDisplayName = path;
@@ -367,7 +369,9 @@ void chooseTarget(HWND dlg) {
         browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
         if (LPITEMIDLIST chosen = SHBrowseForFolderA(&browse)) {
             if (SHGetPathFromIDListA(chosen, path)) SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
-            CoTaskMemFree(chosen);
+            static const auto release =
+                systemFunction<decltype(CoTaskMemFree)>(SystemLibrary::Ole32, "CoTaskMemFree");
+            if (release) release(chosen);
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include "actions/notification.h"
 #include "core/app_state.h"
 #include "platform/thread.h"
+#include "platform/win32/system_library.h"
 #include "resource.h"
 #include "schedule/scheduler_state.h"
 #include "storage/database_busy.h"
@@ -181,6 +182,8 @@ void runNotification() {
     // scheduler handed over must not stay taken for ever.
     if (!tookOver) releaseDatabase();
     closeMediaWindow();
+    // The apartment a "Run File" of this alarm may have needed.
+    comThreadEnd();
     if (MainWindow) PostMessageA(MainWindow, kRescanRequest, 0, 0);
     --notificationsOpen;
 }
