@@ -38,9 +38,9 @@ if(WIN_TESTS)
                            tests/win/window_measure.cpp
                            resources/tockwise.rc)
   # version: the test that reads the version block of Tockwise.exe.
-  # ws2_32: the socket tests' own peers call Winsock directly.
+  # ole32 and ws2_32: tests that call COM and Winsock directly.
   target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_window gtest_win version
-                                          ws2_32)
+                                          ole32 ws2_32)
   target_link_options(win_tests PRIVATE ${WIN_LINK_FLAGS})
   target_compile_options(win_tests PRIVATE ${TOCKWISE_WARNINGS})
   target_compile_definitions(win_tests PRIVATE TOCKWISE_EXE_PATH="$<TARGET_FILE:Tockwise>")
