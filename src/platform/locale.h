@@ -1,7 +1,8 @@
 #pragma once
 // Locale formatting and collation of the user's default locale.
-// Windows: GetTimeFormatA, GetDateFormatA, CompareStringA.
+// Windows: GetTimeFormatA, GetDateFormatA, CompareStringA, LCMapStringA.
 #include <cstddef>
+#include <string>
 
 #include "util/time_value.h"
 
@@ -16,3 +17,8 @@ size_t platformFormatShortDate(const CivilTime& date, char* out, size_t size);
 size_t platformFormatLongDate(const CivilTime& date, char* out, size_t size);
 // <0, 0, >0 like CompareStringA with LOCALE_USER_DEFAULT and no flags.
 int platformCompareText(const char* a, const char* b);
+// The text's sort key: two keys compared byte by byte (as std::string
+// compares) give the order platformCompareText gives their texts. A sort
+// makes one key per record instead of collating in every comparison.
+// Windows: LCMapStringA with LCMAP_SORTKEY, LOCALE_USER_DEFAULT, no flags.
+std::string platformSortKey(const char* text);

@@ -223,17 +223,19 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
     if (uint64_t{n} * rs <= kSortInMemoryBytes) run = slotBuffer(n);
     if (run) readCleared(slotOffset(first), run.get(), n * rs);
 
+    // One collation key per record, compared byte by byte: the system's
+    // collation runs n times instead of in each of the n log n comparisons.
     std::vector<std::string> keys(n);
     for (uint32_t i = 0; i < n; ++i)
-        keys[i] = run && keyInsideSlot
-                      ? keyFromBytes(entry.type, run.get() + i * rs + inSlot, width)
-                      : keyFromFile(static_cast<int32_t>(first + i), field);
+        keys[i] = platformSortKey(
+            (run && keyInsideSlot ? keyFromBytes(entry.type, run.get() + i * rs + inSlot, width)
+                                  : keyFromFile(static_cast<int32_t>(first + i), field))
+                .c_str());
 
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
-        return platformCompareText(keys[y].c_str(), keys[x].c_str()) > 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
 
     if (run) {
         // Write back in chunks, only from the first slot that changes.

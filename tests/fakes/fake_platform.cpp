@@ -134,7 +134,26 @@ size_t platformFormatShortDate(const CivilTime& date, char* out, size_t size) {
     return size ? std::strlen(out) : 0;
 }
 
-int platformCompareText(const char* a, const char* b) { return std::strcmp(a, b); }
+// A collation of the same shape and about the same cost as the system's: a
+// letter's case is weighed only after every letter (primary weights, then a
+// 0 byte, then one case weight per character), so "apple" < "Banana" <
+// "banana" < "cherry", as CompareStringA orders them.
+std::string platformSortKey(const char* text) {
+    const size_t length = std::strlen(text);
+    std::string key(2 * length + 1, '\0');
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool upper = c >= 'A' && c <= 'Z';
+        key[i] = static_cast<char>(upper ? c - 'A' + 'a' : c);
+        key[length + 1 + i] = static_cast<char>(upper ? 2 : 1);
+    }
+    return key;
+}
+
+int platformCompareText(const char* a, const char* b) {
+    const int order = platformSortKey(a).compare(platformSortKey(b));
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
 
 bool platformProgramPath(char* out, size_t size) {
     copyOut(fake.programPath, out, size);

@@ -79,6 +79,31 @@ TEST(WinPlatformLocale, FormatsCutsAndCompares) {
     EXPECT_NE(platformCompareText("a", "A"), 0);  // no flags: case counts
 }
 
+// The sort compares keys byte by byte; every pair must come out as the
+// system's collation orders the texts: case, accents, hyphens and
+// apostrophes (weighed after the letters), digits, prefixes, the empty text.
+TEST(WinPlatformLocale, SortKeysOrderTextsAsTheCollationDoes) {
+    const std::string long300(299, 'x');
+    const char* texts[] = {"",          "a",       "A",         "b",    "B",      "ab",
+                           "aB",        "a b",     "a-b",       "ab-",  "co-op",  "coop",
+                           "can't",     "cant",    "10",        "9",    "-3",     "100",
+                           "\xe9t\xe9", "ete",     "\xc9t\xe9", "zz",   "Zz",     "z\x01",
+                           "Wake up",   "wake Up", "Meeting",   "meet", "~tilde", long300.c_str()};
+    for (const char* a : texts) {
+        const std::string keyA = platformSortKey(a);
+        EXPECT_FALSE(keyA.empty()) << a;
+        for (const char* b : texts) {
+            const int keys = keyA.compare(platformSortKey(b));
+            const int collated = platformCompareText(a, b);
+            EXPECT_EQ(keys < 0   ? -1
+                      : keys > 0 ? 1
+                                 : 0,
+                      collated)
+                << "\"" << a << "\" vs \"" << b << "\"";
+        }
+    }
+}
+
 TEST(WinPlatformVersion, ReportsAnNtSystemThatCountsAsModern) {
     VersionFacts facts;
     ASSERT_TRUE(platformQueryVersion(&facts));

@@ -69,3 +69,22 @@ int platformCompareText(const char* a, const char* b) {
     if (result == 0) return lstrcmpA(a, b) < 0 ? -1 : (lstrcmpA(a, b) > 0 ? 1 : 0);
     return result - CSTR_EQUAL;  // CSTR_LESS_THAN 1, CSTR_EQUAL 2, CSTR_GREATER_THAN 3
 }
+
+std::string platformSortKey(const char* text) {
+    // Most keys fit the stack buffer; a longer one asks for its size.
+    char buffer[1024];
+    int written = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, buffer, sizeof buffer);
+    if (written > 0) return std::string(buffer, static_cast<size_t>(written));
+    const int needed = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, nullptr, 0);
+    if (needed > 0) {
+        std::string key(static_cast<size_t>(needed), '\0');
+        written = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, key.data(), needed);
+        if (written > 0) {
+            key.resize(static_cast<size_t>(written));
+            return key;
+        }
+    }
+    // As platformCompareText falls back on lstrcmpA: the bytes themselves
+    // still sort into one consistent order.
+    return text;
+}
