@@ -1,5 +1,6 @@
 #include "data_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "storage/data_locations.h"
@@ -54,11 +55,14 @@ void putWord(std::string& bytes, size_t offset, uint16_t value) {
 
 std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t capacity) {
     const uint32_t count = static_cast<uint32_t>(alarms.size());
+    if (count > kMaxDatabaseCapacity) return {};
     if (capacity == 0) {
         capacity = (count + kInitialCapacity - 1) / kInitialCapacity * kInitialCapacity;
         if (capacity == 0) capacity = kInitialCapacity;
     }
     if (capacity < count) capacity = count;  // never drops an alarm
+    // The capacity word has 16 bits: rounding up past it would wrap.
+    capacity = std::min(capacity, kMaxDatabaseCapacity);
     const uint32_t area = recordAreaOffsetFor(kAlarmFieldCount);
     std::string bytes(area + size_t{capacity} * slotBytes(), '\0');
     std::memcpy(bytes.data(), kRecordFileMagic, sizeof kRecordFileMagic - 1);
@@ -101,7 +105,8 @@ std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t ca
 
 bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
                        uint32_t capacity) {
-    return writeFileBytes(hostPath, alarmDatabaseBytes(alarms, capacity));
+    const std::string bytes = alarmDatabaseBytes(alarms, capacity);
+    return !bytes.empty() && writeFileBytes(hostPath, bytes);
 }
 
 bool openAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,

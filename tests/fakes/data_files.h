@@ -39,9 +39,13 @@ struct AlarmSpec {
 // The one alarm of a database created at start-up: in use, every field 0.
 AlarmSpec zeroAlarm();
 
+// The most slots a database holds: its capacity word has 16 bits.
+constexpr uint32_t kMaxDatabaseCapacity = 65535;
+
 // The database file: the alarms in slots 0, 1, ..., the rest unused. A
 // capacity of 0 means the smallest multiple of 10 that holds them (at least
-// 10); a capacity below their count is raised to it.
+// 10); a capacity below their count is raised to it; either is cut to
+// kMaxDatabaseCapacity. Empty (and nothing written) for more alarms than that.
 std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t capacity = 0);
 // Writes it (parent directories made); false on failure.
 bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,

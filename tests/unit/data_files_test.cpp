@@ -77,7 +77,10 @@ TEST_F(DataFilesTest, CapacityHoldsEveryAlarm) {
         uint32_t capacity;
         uint32_t expected;
     };
-    const Case cases[] = {{0, 0, 10}, {10, 0, 10}, {11, 0, 20}, {3, 40, 40}, {12, 5, 12}};
+    const Case cases[] = {
+        {0, 0, 10},  {10, 0, 10},       {11, 0, 20},      {3, 40, 40},
+        {12, 5, 12}, {3, 70000, 65535}, {65531, 0, 65535}};  // rounded up to 65,540, past the
+                                                             // 16-bit word
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.alarms << " alarms, capacity " << c.capacity);
         const std::vector<AlarmSpec> alarms(c.alarms);
@@ -85,6 +88,9 @@ TEST_F(DataFilesTest, CapacityHoldsEveryAlarm) {
         EXPECT_EQ(recordFile.capacity, c.expected);
         EXPECT_EQ(countRecords(), static_cast<int32_t>(c.alarms));
     }
+    closeFile(recordFile.file);
+    EXPECT_FALSE(makeAlarmDatabase(dir.host() + "big.dat", std::vector<AlarmSpec>(65536)))
+        << "more alarms than a database holds";
 }
 
 TEST_F(DataFilesTest, SettingsFileLoadsAsWritten) {
