@@ -13,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev            # fuzz/ (libFuzzer and the sanitizers)
     imagemagick                         # screenshots ("import")
     chrony xinetd                       # loopback time servers for the time-sync tests
+    python3-icalendar python3-recurring-ical-events  # the calendar files' peer in the tests
     libcap2-bin                         # capsh: Wine runs without the clock and reboot capabilities
     nsis zip                            # scripts/package.sh: the installer (makensis) and the portable zip
 )
