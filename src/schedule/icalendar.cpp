@@ -785,7 +785,9 @@ struct Reader {
 
     std::string text(const Property* p) const {
         if (!p) return "";
-        const std::string plain = unescapeText(p->value);
+        // A line end is kept as LF alone, as the export writes it.
+        std::string plain = unescapeText(p->value);
+        plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
         return context.fromUtf8 ? context.fromUtf8(plain) : plain;
     }
 
