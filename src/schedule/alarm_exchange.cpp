@@ -151,43 +151,38 @@ ExchangeResult exportAlarmsToFile(const char* path) {
     return result;
 }
 
-ExchangeResult importAlarmsFromText(const std::string& text) {
+ExchangeResult addAlarms(const std::vector<AlarmValues>& alarms) {
     ExchangeResult result;
-    const CalendarImport calendar = importCalendar(text, calendarContext());
-    if (!calendar.ok) {
-        result.message = "Nothing was imported. " + calendar.error;
+    DatabaseHold hold;
+    if (recordFile.file == kNoFile) {
+        result.message = "Nothing was added: no alarm database is open.";
         return result;
     }
-    {
-        DatabaseHold hold;
-        if (recordFile.file == kNoFile) {
-            result.message = "Nothing was imported: no alarm database is open.";
-            return result;
-        }
-        CompactionHold still;
-        std::vector<int32_t> added;
-        bool ok = true;
-        for (const AlarmValues& alarm : calendar.alarms) {
-            const int32_t slot = allocateRecord();
-            if (slot < 0) {
-                ok = false;
-                break;
-            }
-            added.push_back(slot);
-            if (!writeAlarmValues(slot, alarm)) {
-                ok = false;
-                break;
-            }
-        }
-        if (!ok) {
-            for (int32_t slot : added) deleteRecord(slot);
-            result.message = "Nothing was imported: the alarm database could not take " +
-                             plural(calendar.alarms.size(), "alarm") + ".";
+    CompactionHold still;
+    std::vector<int32_t> added;
+    for (const AlarmValues& alarm : alarms) {
+        const int32_t slot = allocateRecord();
+        if (slot >= 0) added.push_back(slot);
+        if (slot < 0 || !writeAlarmValues(slot, alarm)) {
+            for (int32_t taken : added) deleteRecord(taken);
+            result.message = "Nothing was added: the alarm database could not take " +
+                             plural(alarms.size(), "alarm") + ".";
             return result;
         }
     }
     result.ok = true;
-    result.count = calendar.alarms.size();
+    result.count = alarms.size();
+    return result;
+}
+
+ExchangeResult importAlarmsFromText(const std::string& text) {
+    const CalendarImport calendar = importCalendar(text, calendarContext());
+    if (!calendar.ok) return {false, 0, "Nothing was imported. " + calendar.error};
+    ExchangeResult result = addAlarms(calendar.alarms);
+    if (!result.ok) {
+        result.message.replace(0, std::string("Nothing was added").size(), "Nothing was imported");
+        return result;
+    }
     result.message = "Imported " + plural(result.count, "alarm") + ".";
     for (const std::string& note : calendar.notes) result.message += "\n" + note;
     return result;

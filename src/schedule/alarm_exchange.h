@@ -25,6 +25,9 @@ struct ExchangeResult {
 // Takes DatabaseBusy itself. The file is written whole beside its place and
 // then moved over it, so a failed export leaves any earlier file as it was.
 ExchangeResult exportAlarmsToFile(const char* path);
+// Takes DatabaseBusy itself. Adds the alarms, all or nothing: when one cannot
+// be stored, the ones already added are deleted again.
+ExchangeResult addAlarms(const std::vector<AlarmValues>& alarms);
 // Takes DatabaseBusy itself. All or nothing: when any alarm cannot be stored,
 // the ones already added are deleted again. The caller rescans on success.
 ExchangeResult importAlarmsFromFile(const char* path);
