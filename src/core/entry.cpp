@@ -1,6 +1,7 @@
 // The program's entry: start-up, the message loop, the end.
 #include <windows.h>
 
+#include "core/remote_control.h"
 #include "core/startup.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -8,6 +9,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         case StartupSecondInstance:
         case StartupRefused:
             return 0;
+        case StartupCommandHandled:
+            return remoteExitCode();
         case StartupRunning:
             break;
     }

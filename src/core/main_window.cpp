@@ -12,6 +12,7 @@
 #include "core/alarm_execution.h"
 #include "core/app_state.h"
 #include "core/commands.h"
+#include "core/remote_control.h"
 #include "core/user_interface_win32.h"
 #include "schedule/alarm_list.h"
 #include "schedule/alarm_scan.h"
@@ -296,6 +297,11 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_TIMECHANGE:
         case kRescanRequest:
             scanNowOrSoon();
+            return 0;
+        case WM_COPYDATA:
+            return onRemoteCommand(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        case kRemoteResultMessage:
+            showRemoteResult();
             return 0;
         case WM_POWERBROADCAST:
             return onPowerBroadcast(window, wParam, lParam);

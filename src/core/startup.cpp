@@ -9,6 +9,7 @@
 #include "core/alarm_execution.h"
 #include "core/app_state.h"
 #include "core/main_window.h"
+#include "core/remote_control.h"
 #include "core/user_interface_win32.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
@@ -94,7 +95,12 @@ void enableSystemTimePrivilege() {
 StartupOutcome startProgram(HINSTANCE instance) {
     appInstance = instance;
     installWin32UserInterface();
-    if (!takeInstanceMutex()) return StartupSecondInstance;
+    const bool firstInstance = takeInstanceMutex();
+    // A command for the running instance (/add, /export=, /import=) is
+    // handed over; with none running, this start becomes it, in the tray.
+    const RemoteStart remote = handleRemoteStart(!firstInstance);
+    if (remote == RemoteStart::Handled) return StartupCommandHandled;
+    if (!firstInstance) return StartupSecondInstance;
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
@@ -102,7 +108,11 @@ StartupOutcome startProgram(HINSTANCE instance) {
     InitCommonControlsEx(&controls);
 
     StartupSwitches switches;
-    parseStartupSwitches(GetCommandLineA(), &switches);
+    // A command's own arguments are no switches ("/b=" in an alarm's text).
+    if (remote == RemoteStart::NoCommand)
+        parseStartupSwitches(GetCommandLineA(), &switches);
+    else
+        switches.quiet = true;
     applySwitches(switches);
 
     locateDirectories(usePerUserFolder);
@@ -130,6 +140,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
     enableSystemTimePrivilege();
     if (settings.backupOnStartup) uiSetTimer(BackupTimer, kBackupDelayMs);
     armDayChangeTimer();
+    if (remote == RemoteStart::RunHere) runPendingCommand();
     return StartupRunning;
 }
 

@@ -6,6 +6,7 @@ enum StartupOutcome {
     StartupRunning = 0,         // the window exists, the loop may run
     StartupSecondInstance = 1,  // another copy runs: end at once, touch nothing
     StartupRefused = 2,         // the settings loader asked to end: end without saving
+    StartupCommandHandled = 3,  // a command was handed over or refused: end with its code
 };
 
 // True when this process now holds the single-instance mutex "Tockwise.exe".

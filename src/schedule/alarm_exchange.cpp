@@ -146,8 +146,12 @@ ExchangeResult exportAlarmsToFile(const char* path) {
     result.ok = true;
     result.count = alarms.size() - skipped;
     result.message = "Exported " + plural(result.count, "alarm") + " to " + path + ".";
-    if (skipped)
-        result.message += " " + plural(skipped, "alarm") + " after the year 9999 left out.";
+    if (skipped) {
+        // Appended piece by piece: GCC 12 sees a false overlap in " " + text.
+        result.message += ' ';
+        result.message += plural(skipped, "alarm");
+        result.message += " after the year 9999 left out.";
+    }
     return result;
 }
 
