@@ -3,9 +3,10 @@
 
 #include <memory>
 
-#include "platform/calendar_text.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
+#include "platform/system_clock.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -18,14 +19,6 @@ constexpr int64_t kMaxCalendarBytes = 64 << 20;
 std::string plural(size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
-
-// Holds DatabaseBusy for one exchange, released on every path out.
-struct DatabaseHold {
-    DatabaseHold() { acquireDatabase(); }
-    ~DatabaseHold() { releaseDatabase(); }
-    DatabaseHold(const DatabaseHold&) = delete;
-    DatabaseHold& operator=(const DatabaseHold&) = delete;
-};
 
 // No compaction while alarms are being added: the slots already written stay
 // where they are, so a failure can take exactly those back.
@@ -47,6 +40,11 @@ bool writeWhole(const char* path, const std::string& bytes) {
     if (written && fileReplace(temporary.c_str(), path)) return true;
     fileDelete(temporary.c_str());
     return false;
+}
+
+bool localFromUtc(TimeValue utc, TimeValue* local) {
+    CivilTime civil{};
+    return platformUtcToLocal(utc, &civil) && civilToTime(civil, local);
 }
 
 }  // namespace
@@ -119,8 +117,8 @@ bool writeAlarmValues(int32_t slot, const AlarmValues& a) {
 CalendarContext calendarContext() {
     CalendarContext c;
     c.localNow = localNowValue();
-    c.utcNow = platformUtcNow();
-    c.localFromUtc = platformLocalFromUtc;
+    civilToTime(platformUtcTime(), &c.utcNow);
+    c.localFromUtc = localFromUtc;
     c.toUtf8 = platformToUtf8;
     c.fromUtf8 = platformFromUtf8;
     return c;
@@ -130,7 +128,7 @@ ExchangeResult exportAlarmsToFile(const char* path) {
     ExchangeResult result;
     std::vector<AlarmValues> alarms;
     {
-        DatabaseHold hold;
+        const DatabaseHold hold = DatabaseHold::takeWhenFree();
         if (recordFile.file == kNoFile) {
             result.message = "No alarm database is open.";
             return result;
@@ -157,7 +155,7 @@ ExchangeResult exportAlarmsToFile(const char* path) {
 
 ExchangeResult addAlarms(const std::vector<AlarmValues>& alarms) {
     ExchangeResult result;
-    DatabaseHold hold;
+    const DatabaseHold hold = DatabaseHold::takeWhenFree();
     if (recordFile.file == kNoFile) {
         result.message = "Nothing was added: no alarm database is open.";
         return result;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_calendar_text.h"
 #include "fake_platform.h"
-#include "platform/calendar_text.h"
+#include "fake_system_clock.h"
+#include "platform/code_page.h"
 #include "schedule/icalendar.h"
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
@@ -58,7 +58,10 @@ CalendarContext context() {
     CalendarContext c;
     c.localNow = at(2026, 12, 21, 9, 0);
     c.utcNow = at(2026, 12, 21, 8, 0);
-    c.localFromUtc = platformLocalFromUtc;
+    c.localFromUtc = [](TimeValue utc, TimeValue* local) {  // one hour east of UTC
+        *local = utc + kTimeHour;
+        return true;
+    };
     c.toUtf8 = platformToUtf8;
     c.fromUtf8 = platformFromUtf8;
     return c;
@@ -68,7 +71,7 @@ class CalendarPeerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetFakePlatform();
-        fakeUtcOffsetMinutes = 60;
+        fakeSystemClock.localMinusUtc = static_cast<int64_t>(kTimeHour);
         ASSERT_TRUE(tmp.ok());
     }
     TempDirectory tmp{"icalendar-peer"};

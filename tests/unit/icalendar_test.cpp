@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "data_files.h"
-#include "fake_calendar_text.h"
 #include "fake_platform.h"
-#include "platform/calendar_text.h"
+#include "fake_system_clock.h"
+#include "platform/code_page.h"
 #include "program_state.h"
 #include "schedule/alarm_exchange.h"
 #include "storage/alarm_record.h"
@@ -28,7 +28,10 @@ CalendarContext context() {
     CalendarContext c;
     c.localNow = at(2026, 12, 21, 9, 0);
     c.utcNow = at(2026, 12, 21, 8, 0);
-    c.localFromUtc = platformLocalFromUtc;  // the fake: one hour east of UTC
+    c.localFromUtc = [](TimeValue utc, TimeValue* local) {  // one hour east of UTC
+        *local = utc + kTimeHour;
+        return true;
+    };
     c.toUtf8 = platformToUtf8;
     c.fromUtf8 = platformFromUtf8;
     return c;
@@ -47,7 +50,7 @@ class CalendarTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetFakePlatform();
-        fakeUtcOffsetMinutes = 60;
+        fakeSystemClock.localMinusUtc = static_cast<int64_t>(kTimeHour);
     }
 };
 

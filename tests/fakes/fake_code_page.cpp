@@ -1,14 +1,7 @@
-#include "fake_calendar_text.h"
+// The test double of platform/code_page.h.
+#include "platform/code_page.h"
 
-#include "platform/calendar_text.h"
-#include "platform/clock.h"
-
-int32_t fakeUtcOffsetMinutes = 60;
-
-namespace {
-int64_t offsetUnits() { return int64_t{fakeUtcOffsetMinutes} * 60 * 10'000'000; }
-}  // namespace
-
+// Latin-1 as the code page: each byte is the character of its number.
 std::string platformToUtf8(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
@@ -39,11 +32,4 @@ std::string platformFromUtf8(std::string_view text) {
         i += length - 1;
     }
     return out;
-}
-
-TimeValue platformUtcNow() { return localNowValue() - static_cast<TimeValue>(offsetUnits()); }
-
-bool platformLocalFromUtc(TimeValue utc, TimeValue* local) {
-    *local = static_cast<TimeValue>(static_cast<int64_t>(utc) + offsetUnits());
-    return true;
 }

@@ -1,4 +1,4 @@
-#include "platform/calendar_text.h"
+#include "platform/code_page.h"
 
 #include <windows.h>
 
@@ -29,26 +29,8 @@ std::string narrow(const std::wstring& text, UINT codePage) {
     return out;
 }
 
-TimeValue fromFileTime(const FILETIME& t) { return makeTime(t.dwLowDateTime, t.dwHighDateTime); }
-
 }  // namespace
 
 std::string platformToUtf8(std::string_view text) { return narrow(wide(text, CP_ACP), CP_UTF8); }
 
 std::string platformFromUtf8(std::string_view text) { return narrow(wide(text, CP_UTF8), CP_ACP); }
-
-TimeValue platformUtcNow() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return fromFileTime(now);
-}
-
-bool platformLocalFromUtc(TimeValue utc, TimeValue* local) {
-    FILETIME u{timeLowPart(utc), timeHighPart(utc)}, l;
-    SYSTEMTIME us, ls;
-    if (!FileTimeToSystemTime(&u, &us) || !SystemTimeToTzSpecificLocalTime(nullptr, &us, &ls) ||
-        !SystemTimeToFileTime(&ls, &l))
-        return false;
-    *local = fromFileTime(l);
-    return true;
-}
