@@ -35,7 +35,7 @@ bool ringsAtOpening(uint32_t action) {
 
 }  // namespace
 
-std::atomic<int32_t> notificationEditSlot{-1};
+HeldSlot notificationEditSlot{-1};
 
 TimeValue snoozeDuration(uint32_t index) {
     if (index >= kSnoozeCount) index = kSnoozeCount - 1;

@@ -72,7 +72,7 @@ constexpr bool closeTimerRunsAction(uint32_t action) { return action > ActionWav
 
 // The slot whose "Edit Alarm" was pressed last; main window timer 15 opens
 // it in the editor on the UI thread.
-extern std::atomic<int32_t> notificationEditSlot;
+extern HeldSlot notificationEditSlot;
 
 // The dialog's end for the alarm: a "Delete After" alarm is deleted (takes
 // DatabaseBusy itself).

@@ -8,8 +8,10 @@
 #include "core/commands.h"
 #include "platform/media.h"
 #include "schedule/alarm_runner.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
+#include "storage/record_file.h"
 #include "storage/settings.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
@@ -21,14 +23,28 @@ constexpr unsigned kTerminateSoundCommand = 2013;
 
 // Timer 15: a notification dialog asked for its alarm in the editor; it opens
 // once nobody holds the database. An editor that is already open keeps the
-// alarm it shows.
+// alarm it shows. The dialog left a "Delete After" alarm in place for the
+// editor to save into; unless the editor gave it a new time or another
+// repeat, it ends afterwards as the dialog would have ended it.
 void onEditFromNotificationTimer() {
     if (DatabaseBusy.load()) return;  // again in 100 ms
     KillTimer(MainWindow, EditFromNotificationTimer);
-    const int32_t slot = notificationEditSlot.exchange(-1);
-    if (slot < 0 || editorOpen) return;
-    currentSlot = slot;
-    openEditor(MainWindow);
+    const HeldSlot edited(notificationEditSlot.take());
+    if (edited.gone()) return;
+    acquireDatabase();
+    const TimeValue due = readAlarmTime(edited);
+    releaseDatabase();
+    if (!editorOpen) {
+        currentSlot = edited;
+        openEditor(MainWindow);
+    }
+    acquireDatabase();
+    if (!edited.gone() && getStatus(edited) == StatusInUse &&
+        readNumber(edited, FieldRepeatType) == RepeatDeleteAfter && readAlarmTime(edited) == due) {
+        deleteRecord(edited);
+        ListRefreshRequested = true;
+    }
+    releaseDatabase();
 }
 
 }  // namespace

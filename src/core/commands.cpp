@@ -47,8 +47,8 @@ void addAlarmCommand(HWND window) {
     // From the tray: the editor runs even while another opener is waiting,
     // and the scan afterwards re-arms what was stopped here.
     uiKillTimer(AlarmTimer);
-    const int32_t slot = addAlarm();
-    if (slot != -1) {
+    const HeldSlot slot(addAlarm());
+    if (!slot.gone()) {
         currentSlot = slot;
         runAlarmEditor(window);
         if (editorMode == CancelledNew) {
@@ -68,16 +68,9 @@ void copyAlarmCommand(HWND window) {
         recordError(ErrorNoAlarm);
         return;
     }
-    acquireDatabase();
-    const int32_t copy = allocateRecord();
-    if (copy != -1) copyRecord(source, copy);
-    releaseDatabase();
-    if (copy == -1) {
-        recordError(ErrorNoFreeSlot);
-        return;
-    }
+    const int32_t copy = copyAlarm(source);
+    if (copy == -1) return;
     currentSlot = copy;
-    editorMode = NewFromTemplate;
     openEditor(window);
 }
 
@@ -170,25 +163,10 @@ void uptimeCommand() {
 }
 
 void instantAlarmCommand(HWND window, int index) {
-    acquireDatabase();
-    const int32_t instantTemplate = findStatus(StatusInstantTemplate, 0);
-    const int32_t slot = allocateRecord();
-    if (slot != -1) {
+    // The alarm's own due time; a pause keeps its own end.
+    const HeldSlot slot(addInstantAlarm(localNowValue() + pauseLength(index).span));
+    if (!slot.gone()) {
         currentSlot = slot;
-        if (instantTemplate != -1) {
-            copyRecord(instantTemplate, slot);
-            setStatus(slot, StatusInUse);
-            editorMode = InstantFromTemplate;
-        } else {
-            editorMode = InstantBlank;
-        }
-        // The alarm's own due time; a pause keeps its own end.
-        writeAlarmTime(slot, localNowValue() + pauseLength(index).span);
-    }
-    releaseDatabase();
-    if (slot == -1) {
-        recordError(ErrorNoFreeSlot);
-    } else {
         runAlarmEditor(window);
         if (editorMode == CancelledNew) deleteRecord(slot);
         editorMode = EditExisting;

@@ -70,7 +70,7 @@ bool nothingOpenOrPending() {
     // included; one that asked for the editor counts until the editor opens.
     return !OptionsOpen && !WindowVisible && !DatabaseBusy.load() && !editorOpen && !AboutOpen &&
            messageBoxOpen.load() == 0 && notificationsOpen.load() == 0 &&
-           notificationEditSlot.load() < 0;
+           notificationEditSlot.gone();
 }
 
 namespace {

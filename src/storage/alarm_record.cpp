@@ -5,12 +5,13 @@
 #include "platform/file.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
+#include "storage/held_slot.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "util/error_trace.h"
 
 EditorMode editorMode = EditExisting;
-int32_t currentSlot = -1;
+HeldSlot currentSlot{-1};
 
 TimeValue newAlarmTime(TimeValue time) {
     // Whole minutes since 1601 are whole minutes of the wall clock.
@@ -60,26 +61,59 @@ bool createAlarmSchema() {
     return openFile(kNoFile, currentDatabasePath, true) != kNoFile;
 }
 
-int32_t addAlarm() {
-    acquireDatabase();
-    int32_t slot = allocateRecord();
+namespace {
+
+// A newly allocated slot holding a copy of source's alarm (in use), or the
+// new-alarm defaults when there is no source, so no field of a reused
+// slot's old alarm stays live while the editor is open. The caller holds
+// DatabaseBusy; source is held, so a compacting allocation carries it.
+int32_t newAlarmFrom(const HeldSlot& source, TimeValue time) {
+    const int32_t slot = allocateRecord();
     if (slot < 0) {
         recordError(ErrorNoFreeSlot);
-        // The flag is released on failure too, or every later user would wait forever.
-        releaseDatabase();
         return -1;
     }
-    // Looked up after the allocation: allocating may compact the file, which
-    // moves the template to another slot.
-    int32_t templateSlot = findStatus(StatusNormalTemplate, 0);
-    if (templateSlot >= 0) {
-        copyRecord(templateSlot, slot);
-        setStatus(slot, StatusInUse);
-        writeAlarmTime(slot, newAlarmTime(localNowValue()));
-        editorMode = NewFromTemplate;
+    if (source.gone()) {
+        writeNewAlarmDefaults(slot, time);
     } else {
-        // The editor shows the new-alarm defaults and writes them when it saves.
-        editorMode = NewBlank;
+        copyRecord(source, slot);
+        setStatus(slot, StatusInUse);
+        writeAlarmTime(slot, time);
+    }
+    return slot;
+}
+
+}  // namespace
+
+int32_t addAlarm() {
+    acquireDatabase();
+    const HeldSlot normalTemplate(findStatus(StatusNormalTemplate, 0));
+    const int32_t slot = newAlarmFrom(normalTemplate, newAlarmTime(localNowValue()));
+    // The editor shows the defaults of a blank one and writes them when it saves.
+    if (slot >= 0) editorMode = normalTemplate.gone() ? NewBlank : NewFromTemplate;
+    // The flag is released on failure too, or every later user would wait forever.
+    releaseDatabase();
+    return slot;
+}
+
+int32_t addInstantAlarm(TimeValue due) {
+    acquireDatabase();
+    const HeldSlot instantTemplate(findStatus(StatusInstantTemplate, 0));
+    const int32_t slot = newAlarmFrom(instantTemplate, due);
+    if (slot >= 0) editorMode = instantTemplate.gone() ? InstantBlank : InstantFromTemplate;
+    releaseDatabase();
+    return slot;
+}
+
+int32_t copyAlarm(int32_t source) {
+    acquireDatabase();
+    const HeldSlot original(source);
+    const int32_t slot = allocateRecord();
+    if (slot < 0) {
+        recordError(ErrorNoFreeSlot);
+    } else {
+        copyRecord(original, slot);
+        editorMode = NewFromTemplate;
     }
     releaseDatabase();
     return slot;

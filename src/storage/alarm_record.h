@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/held_slot.h"
 #include "util/time_value.h"
 
 // Field numbers for readField / writeField.
@@ -213,8 +214,9 @@ enum EditorMode {
 };
 extern EditorMode editorMode;
 // The slot the alarm editor shows; its opener sets it first (the notification
-// dialog's "Edit Alarm" too). UI thread.
-extern int32_t currentSlot;
+// dialog's "Edit Alarm" too). UI thread. Held: it follows its alarm through
+// moves, and is -1 once that alarm is deleted.
+extern HeldSlot currentSlot;
 
 // The values a new alarm starts with when no template is copied.
 struct NewAlarmDefaults {
@@ -246,6 +248,13 @@ void writeNewAlarmDefaults(int32_t slot, TimeValue time);
 bool createAlarmSchema();
 
 // A new alarm slot for the editor, copied from the Normal template when there
-// is one; sets editorMode to NewFromTemplate or NewBlank. -1 (error code 0
-// recorded, editorMode unchanged) when no slot can be allocated.
+// is one (timed now), else holding the new-alarm defaults; sets editorMode to
+// NewFromTemplate or NewBlank. -1 (error code 0 recorded, editorMode
+// unchanged) when no slot can be allocated.
 int32_t addAlarm();
+// The same from the Instant template, due at `due`: InstantFromTemplate or
+// InstantBlank.
+int32_t addInstantAlarm(TimeValue due);
+// A new slot holding a copy of the alarm in source (NewFromTemplate), found
+// wherever the allocation moved it.
+int32_t copyAlarm(int32_t source);

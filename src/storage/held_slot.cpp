@@ -58,6 +58,11 @@ void HeldSlot::set(int32_t slot) {
     slot_ = slot < 0 ? kSlotGone : slot;
 }
 
+int32_t HeldSlot::take() {
+    std::lock_guard<std::mutex> hold(registry().lock);
+    return slot_.exchange(kSlotGone);
+}
+
 void addSlotMoveListener(SlotMoveListener listener) {
     Registry& r = registry();
     std::lock_guard<std::mutex> hold(r.lock);

@@ -56,6 +56,8 @@ class HeldSlot {
     }
     operator int32_t() const { return get(); }
     bool gone() const { return get() < 0; }
+    // What it held, leaving it empty (one taker wins).
+    int32_t take();
 
   private:
     friend void reportSlotMoves(std::vector<SlotMove> moves);

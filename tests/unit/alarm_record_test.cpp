@@ -162,6 +162,87 @@ TEST_F(AlarmRecordTest, NewAlarmCopiesTheTemplateEvenWhenAllocationMovesIt) {
     EXPECT_EQ(getStatus(slot), StatusInUse);
 }
 
+// A reused slot never shows its old alarm: without a template the defaults
+// are in the record as soon as it is allocated, before any editor opens.
+TEST_F(AlarmRecordTest, NewAlarmsWithoutTemplateHoldTheDefaultsFromTheStart) {
+    const TimeValue due = timeOf({2027, 3, 0, 4, 7, 15, 0, 0});
+    fake.now = CivilTime{2027, 3, 0, 4, 6, 0, 0, 0};
+    struct Case {
+        const char* name;
+        int32_t (*add)(TimeValue due);
+        EditorMode mode;
+        TimeValue time;
+    };
+    const Case cases[] = {
+        {"Add", [](TimeValue) { return addAlarm(); }, NewBlank,
+         timeOf({2027, 3, 0, 4, 6, 0, 0, 0})},
+        {"Instant", addInstantAlarm, InstantBlank, due},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(createAlarmSchema());
+        const int32_t old = allocateRecord();
+        writeText(old, FieldAlarmText, "left over from a deleted alarm");
+        writeNumber(old, FieldAction, ActionShutdown);
+        writeNumber(old, weekDayField(2), 1);
+        writeNumber(old, FieldRepeatType, RepeatSelectedDays);
+        writeAlarmTime(old, 777);
+        deleteRecord(old);
+
+        const int32_t slot = c.add(due);
+        ASSERT_EQ(slot, old);
+        EXPECT_EQ(editorMode, c.mode);
+        EXPECT_EQ(getStatus(slot), StatusInUse);
+        EXPECT_EQ(textOf(slot, FieldAlarmText), "");
+        EXPECT_EQ(readNumber(slot, FieldAction), ActionPlayWaveFile);
+        EXPECT_EQ(readNumber(slot, weekDayField(2)), 0u);
+        EXPECT_EQ(readNumber(slot, FieldRepeatType), RepeatJustOnce);
+        EXPECT_EQ(readAlarmTime(slot), c.time);
+        EXPECT_FALSE(DatabaseBusy.load());
+        closeFile(recordFile.file);
+    }
+}
+
+// 60 slots, the ten after slot 0 deleted and alarms after them: the
+// allocation compacts, and the copy still comes from the alarm it names.
+TEST_F(AlarmRecordTest, CopyAndInstantFindTheirSourceWhereTheAllocationMovedIt) {
+    struct Case {
+        const char* name;
+        uint16_t sourceStatus;
+        int32_t (*add)(int32_t source);
+        EditorMode mode;
+    };
+    const Case cases[] = {
+        {"Copy", StatusInUse, copyAlarm, NewFromTemplate},
+        {"Instant", StatusInstantTemplate, [](int32_t) { return addInstantAlarm(1234); },
+         InstantFromTemplate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(createAlarmSchema());
+        std::vector<int32_t> slots;
+        for (int i = 1; i < 45; ++i) slots.push_back(allocateRecord());
+        for (int32_t s : slots) {
+            char text[32];
+            std::snprintf(text, sizeof text, "alarm %d", s);
+            writeText(s, FieldAlarmText, text);
+        }
+        const int32_t source = slots[30];
+        setStatus(source, c.sourceStatus);
+        writeText(source, FieldAlarmText, "the source");
+        while (recordFile.capacity < 60) growFile();
+        for (int i = 0; i < 10; ++i) deleteRecord(slots[i]);
+
+        const int32_t slot = c.add(source);
+        ASSERT_GE(slot, 0);
+        ASSERT_LT(recordFile.capacity, 60u);  // it did compact
+        EXPECT_EQ(editorMode, c.mode);
+        EXPECT_EQ(getStatus(slot), StatusInUse);
+        EXPECT_EQ(textOf(slot, FieldAlarmText), "the source");
+        closeFile(recordFile.file);
+    }
+}
+
 TEST_F(AlarmRecordTest, FailedAllocationRecordsCodeZeroAndReleasesTheDatabase) {
     // No database open: no slot can be allocated.
     editorMode = InstantBlank;

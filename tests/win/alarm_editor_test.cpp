@@ -261,6 +261,23 @@ TEST_F(AlarmEditorTest, LoadsAndSavesEveryField) {
     EXPECT_EQ(editorMode, EditExisting);
 }
 
+// The interval box holds what is typed to the up-down's range; a stored
+// value beyond it is only shown, and browsing past it writes it back unchanged.
+TEST_F(AlarmEditorTest, IntervalCapAppliesOnlyToATypedValue) {
+    openWith({{.repeatType = RepeatEvery, .repeatInterval = 40000, .text = "one"},
+              {.repeatType = RepeatEvery, .repeatInterval = 5, .text = "two"}});
+    open(0);
+    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "40000");
+    command(9);  // Next: saves the alarm shown
+    command(8);
+    ASSERT_EQ(currentSlot, 0);
+    EXPECT_EQ(readNumber(0, FieldRepeatInterval), 40000u);
+    command(9);
+    SetDlgItemTextA(dlg_, IDC_EDIT_INTERVAL, "50000");
+    command(8);
+    EXPECT_EQ(readNumber(1, FieldRepeatInterval), 32767u);
+}
+
 TEST_F(AlarmEditorTest, NextAndPreviousWrapAndTheToggleFollowsTheAlarm) {
     openWith({{.text = "one"}, {.enabled = 0, .text = "two"}, {.text = "three"}});
     open(2);
@@ -343,6 +360,30 @@ TEST_F(AlarmEditorTest, CopyIsFilledAtOnceAndCancelRemovesIt) {
     EXPECT_EQ(status(0), "Alarm 2 of 2");
     command(2);
     EXPECT_EQ(editorMode, CancelledNew);
+}
+
+// The editor's Copy when the allocation compacts (60 slots, ten of them
+// deleted before the alarm): the copy is of the alarm shown, and it exists.
+TEST_F(AlarmEditorTest, CopyWhenTheAllocationCompactsCopiesTheAlarmShown) {
+    std::vector<AlarmSpec> alarms;
+    for (int i = 0; i < 45; ++i)
+        alarms.push_back(
+            {.status = static_cast<uint16_t>(i >= 1 && i <= 10 ? StatusDeleted : StatusInUse),
+             .text = "alarm " + std::to_string(i)});
+    alarms[30].text = "source";
+    ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat", alarms, 60));
+    open(30);
+    command(5);
+    ASSERT_LT(recordFile.capacity, 60u) << "the allocation compacted";
+    EXPECT_EQ(alarmText(currentSlot), "source");
+    EXPECT_EQ(getStatus(currentSlot), StatusInUse);
+    EXPECT_EQ(text(IDC_EDIT_TEXT), "source");
+    command(1);  // Save and Close
+    int copies = 0;
+    for (uint32_t s = 0; s < recordFile.capacity; ++s)
+        copies += getStatus(static_cast<int32_t>(s)) == StatusInUse &&
+                  alarmText(static_cast<int32_t>(s)) == "source";
+    EXPECT_EQ(copies, 2);
 }
 
 TEST_F(AlarmEditorTest, WheelBrowsesWithoutWrapOrStepsTheFocusedControl) {

@@ -32,6 +32,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/dialogs/alarm_editor.h"
 #include "util/text.h"
 #include "util/version.h"
 
@@ -431,6 +432,75 @@ TEST_F(NotificationDialogTest, EditAlarmOpensTheEditorFromTheMainWindowTimer) {
     EXPECT_EQ(shown, "Edit me");
     EXPECT_EQ(currentSlot, 1);
     EXPECT_FALSE(IsWindow(dialog));
+}
+
+// The main window deletes the alarm of an open notification and a new alarm
+// is given its slot: the dialog's buttons act on nothing, never on the newcomer.
+TEST_F(NotificationDialogTest, ButtonsOfADeletedAlarmsDialogLeaveTheSlotsNewAlarmAlone) {
+    const int buttons[] = {IDOK, IDC_NOTIFY_SNOOZE, IDC_NOTIFY_EDIT};
+    for (int button : buttons) {
+        SCOPED_TRACE(button);
+        openDatabaseWith({zeroAlarm(), {.text = "Old", .action = ActionWindowOnly}});
+        HWND dialog = openNotificationFor(1);
+        ASSERT_NE(dialog, nullptr);
+        acquireDatabase();
+        deleteRecord(1);
+        const int32_t newcomer = allocateRecord();
+        ASSERT_EQ(newcomer, 1);
+        writeNewAlarmDefaults(newcomer, 4242);
+        writeNumber(newcomer, FieldRepeatType, RepeatDeleteAfter);
+        releaseDatabase();
+
+        press(dialog, button);
+        ASSERT_TRUE(waitFor([] { return compactionHold == 0; }));
+        EXPECT_EQ(getStatus(1), StatusInUse);
+        EXPECT_EQ(readAlarmTime(1), 4242u) << "snoozed";
+        EXPECT_EQ(findStatus(StatusInUse, 2), -1) << "copied";
+        EXPECT_TRUE(notificationEditSlot.gone());
+        closeFile(recordFile.file);
+    }
+}
+
+// "Edit Alarm" on a "Delete After" alarm (a snoozed reminder): the record
+// stays for the editor to save into; left as it was, it goes afterwards.
+TEST_F(NotificationDialogTest, EditAlarmKeepsADeleteAfterAlarmForTheEditor) {
+    ASSERT_TRUE(createTestMainWindow());
+    struct Case {
+        const char* name;
+        bool changeRepeat;  // the editor saves it as "Just Once"
+        uint16_t statusAfter;
+    };
+    const Case cases[] = {{"cancelled", false, StatusDeleted}, {"saved", true, StatusInUse}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDatabaseWith({zeroAlarm(),
+                          {.repeatType = RepeatDeleteAfter,
+                           .time = localNowValue(),
+                           .text = "Reminder",
+                           .action = ActionWindowOnly}});
+        HWND dialog = openNotificationFor(1);
+        ASSERT_NE(dialog, nullptr);
+        uint16_t statusInEditor = 0;
+        std::thread closer([&] {
+            HWND editor = nullptr;
+            waitFor([&] { return (editor = FindWindowA("#32770", "Alarm Details")) != nullptr; });
+            if (!editor) return;
+            Sleep(200);
+            statusInEditor = getStatus(1);
+            if (c.changeRepeat) {
+                SendDlgItemMessageA(editor, IDC_EDIT_REPEAT_TYPE, CB_SETCURSEL, RepeatJustOnce, 0);
+                PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);  // Save and Close
+            } else {
+                PostMessageA(editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+        });
+        press(dialog, IDC_NOTIFY_EDIT);
+        EXPECT_TRUE(waitFor([&] { return statusInEditor != 0; }, 8000)) << "no editor";
+        closer.join();
+        EXPECT_EQ(statusInEditor, StatusInUse) << "deleted before the editor could save";
+        EXPECT_TRUE(waitFor([&] { return !editorOpen && getStatus(1) == c.statusAfter; }));
+        closeFile(recordFile.file);
+    }
 }
 
 // "Play Media" opens its window as a child of the main window; "Terminate

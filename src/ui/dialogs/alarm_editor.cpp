@@ -64,8 +64,11 @@ struct EditorState {
     int32_t alarmCount = 0;
     int32_t currentOrdinal = 0;
     int retargetTries = 0;
+    uint32_t shownInterval = 0;  // the interval as loaded into its box
 };
 EditorState editor;
+
+constexpr uint32_t kMaxTypedInterval = 32767;
 
 struct FixedTooltip {
     int id;
@@ -232,6 +235,7 @@ void loadRecord(HWND dlg, int32_t slot) {
     SetDlgItemInt(dlg, IDC_EDIT_VALUE, warnOrCutoff, FALSE);
     select(dlg, IDC_EDIT_ACTION, editor.action);
     SetDlgItemInt(dlg, IDC_EDIT_INTERVAL, repeatInterval, FALSE);
+    editor.shownInterval = repeatInterval;
     select(dlg, IDC_EDIT_UNIT, repeatUnit);
     SetDlgItemTextA(dlg, IDC_EDIT_TEXT, text);
     SetDlgItemTextA(dlg, IDC_EDIT_TARGET, target);
@@ -271,9 +275,11 @@ void saveRecord(HWND dlg) {
         writeNumber(slot, weekDayField(d), checked(dlg, IDC_EDIT_SUNDAY + d) ? 1 : 0);
     }
     writeNumber(slot, FieldRepeatUnit, selection(dlg, IDC_EDIT_UNIT));
-    // The up-down's range; a longer number typed in is held to it.
+    // The up-down's range; a longer number typed in is held to it. A stored
+    // value only shown is kept as it is: browsing past an alarm never changes it.
     uint32_t interval = number(dlg, IDC_EDIT_INTERVAL);
-    if (interval > 32767) interval = 32767;
+    if (interval != editor.shownInterval && interval > kMaxTypedInterval)
+        interval = kMaxTypedInterval;
     writeNumber(slot, FieldRepeatInterval, storedRepeatInterval(interval));
     writeNumber(slot, FieldRepeatSound, checked(dlg, IDC_EDIT_REPEAT_SOUND) ? 1 : 0);
     writeNumber(slot, FieldAction, selection(dlg, IDC_EDIT_ACTION));
@@ -340,7 +346,7 @@ void initialise(HWND dlg) {
         SendDlgItemMessageA(dlg, IDC_EDIT_REPEAT_TYPE, CB_INSERTSTRING, r,
                             reinterpret_cast<LPARAM>(kRepeatTypes[r].name));
     }
-    SendDlgItemMessageA(dlg, IDC_EDIT_INTERVAL_SPIN, UDM_SETRANGE32, 0, 32767);
+    SendDlgItemMessageA(dlg, IDC_EDIT_INTERVAL_SPIN, UDM_SETRANGE32, 0, kMaxTypedInterval);
     loadAutoText(addEntry, dlg);
 
     if (editorMode == NewBlank || editorMode == InstantBlank) {
@@ -433,7 +439,8 @@ void deleteCommand(HWND dlg) {
     if (showMessageBox(MainWindow) != BoxFirstButton) return;
     const int32_t count = editor.alarmCount;
     const int32_t ordinal = editor.currentOrdinal;
-    deleteRecord(currentSlot);
+    const int32_t deleted = currentSlot;  // the held slot is emptied by the deletion
+    deleteRecord(deleted);
     const DeleteFollowOn next = deleteFollowOn(ordinal, count, templateEditing);
     if (next == EndEditor) {
         endEditor(dlg, CommandDeleteAlarm);
@@ -442,7 +449,7 @@ void deleteCommand(HWND dlg) {
     // What is shown now is an alarm that exists: a later Cancel must not
     // delete it as the never-saved new one that was just removed.
     editorMode = EditExisting;
-    showSlot(dlg, next == ShowFirstAlarm ? recordAt(1) : previousRecord(currentSlot));
+    showSlot(dlg, next == ShowFirstAlarm ? recordAt(1) : previousRecord(deleted));
 }
 
 void gotoCommand(HWND dlg) {
@@ -489,18 +496,11 @@ void onToolbarCommand(HWND dlg, int command) {
         }
         case CommandCopyAlarm: {
             saveRecord(dlg);
-            acquireDatabase();
-            const int32_t s = allocateRecord();
             // Filled at once, so the slot never holds stale fields of a
             // reused deleted alarm, and new until saved, so Cancel removes it.
-            if (s != -1) copyRecord(currentSlot, s);
-            releaseDatabase();
-            if (s == -1) {
-                recordError(ErrorNoFreeSlot);
-                break;
-            }
+            const int32_t s = copyAlarm(currentSlot);
+            if (s == -1) break;
             currentSlot = s;
-            editorMode = NewFromTemplate;
             updateStatusBar();
             break;
         }

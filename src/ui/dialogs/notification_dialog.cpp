@@ -36,14 +36,22 @@ void runActionOnce(int32_t slot) {
     executeAction(slot);
 }
 
-// The one piece of per-alarm state, kept in the dialog's own control.
+// The one piece of per-alarm state: the dialog's alarm, held on its thread
+// so that it follows the record, and shown in the dialog's own control. -1
+// once the alarm is deleted (from the main window, say): the dialog then acts
+// on nothing, never on whatever alarm is given that slot next.
+thread_local HeldSlot* dialogSlot;
+
 int32_t slotOf(HWND dialog) {
-    return static_cast<int32_t>(GetDlgItemInt(dialog, IDC_NOTIFY_SLOT, nullptr, FALSE));
+    const int32_t slot = dialogSlot ? dialogSlot->get() : kSlotGone;
+    SetDlgItemInt(dialog, IDC_NOTIFY_SLOT, static_cast<UINT>(slot), TRUE);
+    return slot;
 }
 
 void openNotification(HWND dialog) {
     const int32_t slot = DueRecord;
-    SetDlgItemInt(dialog, IDC_NOTIFY_SLOT, static_cast<UINT>(slot), FALSE);
+    if (dialogSlot) dialogSlot->set(slot);
+    SetDlgItemInt(dialog, IDC_NOTIFY_SLOT, static_cast<UINT>(slot), TRUE);
     const NotificationAlarm alarm = readNotificationAlarm(slot);
     releaseDatabase();
     tookOver = true;
@@ -78,11 +86,16 @@ void stopTimers(HWND dialog) {
 }
 
 void onTimer(HWND dialog, UINT_PTR id) {
-    const int32_t slot = slotOf(dialog);
     // Held for more than 3 s: drop this expiry; a repeating timer comes again.
     if (!tryAcquireDatabase()) return;
+    const int32_t slot = slotOf(dialog);
     const uint32_t action = readNumber(slot, FieldAction);
     releaseDatabase();
+    if (slot < 0) {
+        // Its alarm was deleted: no sound again, no countdown's action.
+        stopTimers(dialog);
+        return;
+    }
 
     if (id == RepeatSoundTimer) {
         executeAction(slot);
@@ -95,8 +108,15 @@ void onTimer(HWND dialog, UINT_PTR id) {
 }
 
 void onButton(HWND dialog, int id) {
-    const int32_t slot = slotOf(dialog);
     acquireDatabase();
+    const int32_t slot = slotOf(dialog);
+    if (slot < 0) {
+        // Its alarm was deleted: every button just closes.
+        releaseDatabase();
+        stopTimers(dialog);
+        EndDialog(dialog, 0);
+        return;
+    }
     const uint32_t action = readNumber(slot, FieldAction);
     const uint32_t repeatType = readNumber(slot, FieldRepeatType);
     const bool neuron = (readNumber(slot, FieldFlags) & AlarmFlags::Neuron) != 0;
@@ -111,9 +131,12 @@ void onButton(HWND dialog, int id) {
             closeNotification(dialog, slot, repeatType, neuron);
             break;
         case IDC_NOTIFY_EDIT:
-            notificationEditSlot = slot;
-            uiSetTimer(EditFromNotificationTimer, 100);
-            closeNotification(dialog, slot, repeatType, neuron);
+            // Closed as "Just Once": the editor is about to save into the
+            // record; timer 15 ends a "Delete After" one after the editor.
+            if (closeNotification(dialog, slot, RepeatJustOnce, neuron)) {
+                notificationEditSlot = slot;
+                uiSetTimer(EditFromNotificationTimer, 100);
+            }
             break;
         case IDC_NOTIFY_SNOOZE: {
             LRESULT index = SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_GETCURSEL, 0, 0);
@@ -175,9 +198,12 @@ int closeNotification(HWND dialog, int32_t slot, uint32_t repeatType, bool neuro
 void runNotification() {
     tookOver = false;
     actionRan = false;
+    HeldSlot slot;
+    dialogSlot = &slot;
     ++compactionHold;
     DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_NOTIFICATION), nullptr, notificationProc, 0);
     --compactionHold;
+    dialogSlot = nullptr;
     // A dialog that could not be created never read its alarm: the flag the
     // scheduler handed over must not stay taken for ever.
     if (!tookOver) releaseDatabase();
