@@ -75,7 +75,6 @@ bool nothingOpenOrPending() {
 
 namespace {
 
-constexpr UINT kRescanRequest = WM_USER + 9;  // 1033
 // Posted by a show: the first clock tick at once, before the window's first
 // paint, so the clock, the status bar and the rows are current when seen.
 constexpr UINT kClockTickNow = WM_APP + 3;

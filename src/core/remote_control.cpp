@@ -14,7 +14,6 @@ namespace {
 // WM_COPYDATA's dwData for a command block: "TOKC".
 constexpr ULONG_PTR kRemoteCommandData = 0x544F4B43;
 constexpr const char* kMainWindowClass = "AlarmBox";
-constexpr UINT kRescanRequest = WM_USER + 9;
 // Long enough for an import of a large calendar into a busy database.
 constexpr UINT kAnswerTimeoutMs = 120'000;
 
@@ -104,21 +103,7 @@ LRESULT onRemoteCommand(const COPYDATASTRUCT* data) {
 
 void showRemoteResult() {
     if (resultMessage.empty()) return;
-    // The box has four lines: the outcome, then as many notes as fit.
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= resultMessage.size()) {
-        const size_t end = resultMessage.find('\n', start);
-        lines.push_back(resultMessage.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    const std::vector<std::string> lines = messageLines(resultMessage);
     resultMessage.clear();
-    if (lines.size() > 4) {
-        const size_t more = lines.size() - 3;
-        lines.resize(3);
-        lines.push_back("... and " + std::to_string(more) + " more.");
-    }
-    lines.resize(4);
     uiAsk(BoxMessage, lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str());
 }

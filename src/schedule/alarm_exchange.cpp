@@ -128,9 +128,10 @@ ExchangeResult exportAlarmsToFile(const char* path) {
     ExchangeResult result;
     std::vector<AlarmValues> alarms;
     {
-        const DatabaseHold hold = DatabaseHold::takeWhenFree();
-        if (recordFile.file == kNoFile) {
-            result.message = "No alarm database is open.";
+        const DatabaseHold hold = DatabaseHold::takeWithin3s();
+        if (!hold || recordFile.file == kNoFile) {
+            result.message = hold ? "No alarm database is open."
+                                  : "The alarm database is busy; nothing was exported.";
             return result;
         }
         alarms = readAllAlarms();
@@ -155,9 +156,10 @@ ExchangeResult exportAlarmsToFile(const char* path) {
 
 ExchangeResult addAlarms(const std::vector<AlarmValues>& alarms) {
     ExchangeResult result;
-    const DatabaseHold hold = DatabaseHold::takeWhenFree();
-    if (recordFile.file == kNoFile) {
-        result.message = "Nothing was added: no alarm database is open.";
+    const DatabaseHold hold = DatabaseHold::takeWithin3s();
+    if (!hold || recordFile.file == kNoFile) {
+        result.message = hold ? "Nothing was added: no alarm database is open."
+                              : "Nothing was added: the alarm database is busy.";
         return result;
     }
     CompactionHold still;
@@ -212,4 +214,21 @@ ExchangeResult importAlarmsFromFile(const char* path) {
         return result;
     }
     return importAlarmsFromText(text);
+}
+
+std::vector<std::string> messageLines(const std::string& message) {
+    std::vector<std::string> lines;
+    for (size_t start = 0;;) {
+        const size_t end = message.find('\n', start);
+        lines.push_back(message.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (lines.size() > 4) {
+        const size_t more = lines.size() - 3;
+        lines.resize(3);
+        lines.push_back("... and " + std::to_string(more) + " more.");
+    }
+    lines.resize(4);
+    return lines;
 }

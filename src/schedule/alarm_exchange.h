@@ -22,13 +22,18 @@ struct ExchangeResult {
     std::string message;  // for the user: what was done, or what went wrong
 };
 
-// Takes DatabaseBusy itself. The file is written whole beside its place and
+// A result's message as the message box's four lines: the outcome, then as
+// many notes as fit, the last line counting the rest.
+std::vector<std::string> messageLines(const std::string& message);
+
+// Each takes DatabaseBusy itself, waiting up to three seconds for it, and
+// says so when it stays busy. The file is written whole beside its place and
 // then moved over it, so a failed export leaves any earlier file as it was.
 ExchangeResult exportAlarmsToFile(const char* path);
-// Takes DatabaseBusy itself. Adds the alarms, all or nothing: when one cannot
+// Adds the alarms, all or nothing: when one cannot
 // be stored, the ones already added are deleted again.
 ExchangeResult addAlarms(const std::vector<AlarmValues>& alarms);
-// Takes DatabaseBusy itself. All or nothing: when any alarm cannot be stored,
+// All or nothing: when any alarm cannot be stored,
 // the ones already added are deleted again. The caller rescans on success.
 ExchangeResult importAlarmsFromFile(const char* path);
 // The same on text already read (command line, tests).

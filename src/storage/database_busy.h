@@ -23,11 +23,6 @@ class DatabaseHold {
     }
     // tryAcquireDatabase: up to 3 s of waiting.
     static DatabaseHold takeWithin3s() { return DatabaseHold(tryAcquireDatabase()); }
-    // acquireDatabase: waits as long as the flag is held.
-    static DatabaseHold takeWhenFree() {
-        acquireDatabase();
-        return DatabaseHold(true);
-    }
 
     DatabaseHold(DatabaseHold&& other) noexcept : held_(other.held_) { other.held_ = false; }
     DatabaseHold(const DatabaseHold&) = delete;

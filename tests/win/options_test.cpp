@@ -576,4 +576,26 @@ TEST_F(OptionsSheet, ChangeInOtherModesOnlyNamesTheFileForTheNextStart) {
     EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
 }
 
+TEST_F(OptionsSheet, ExportAndImportAlarmsGoThroughACalendarFile) {
+    chosenFile = dir_.program() + "alarms.ics";
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, FilesTab);
+        click(page, IDC_OPT_EXPORT);
+        EXPECT_EQ(questionsAsked, "Exported 1 alarm to " + chosenFile + ".|");
+        // The calendar's own alarm imports as a second copy of it.
+        questionsAsked.clear();
+        click(page, IDC_OPT_IMPORT);
+        EXPECT_EQ(questionsAsked, "Imported 1 alarm.|");
+        // A file that is no calendar adds nothing and says so.
+        ASSERT_TRUE(writeFileBytes(dir_.host() + "alarms.ics", "not a calendar"));
+        questionsAsked.clear();
+        click(page, IDC_OPT_IMPORT);
+        EXPECT_EQ(questionsAsked.rfind("Nothing was imported.", 0), 0u) << questionsAsked;
+        cancelSheet(sheet);
+    });
+    EXPECT_EQ(countRecords(), 2);
+    char text[300];
+    EXPECT_EQ(std::string(readText(1, FieldAlarmText, text, sizeof text)), "marker old");
+}
+
 }  // namespace

@@ -18,10 +18,6 @@
 
 namespace {
 
-// The main window's rescan request; the dialog thread may not arm the main
-// window's timers itself.
-constexpr UINT kRescanRequest = WM_USER + 9;
-
 // Set when the dialog has taken over DatabaseBusy from the scheduler, so a
 // dialog that never opened still gives the flag back.
 thread_local bool tookOver;
@@ -210,6 +206,7 @@ void runNotification() {
     closeMediaWindow();
     // The apartment a "Run File" of this alarm may have needed.
     comThreadEnd();
+    // The dialog thread may not arm the main window's timers itself.
     if (MainWindow) PostMessageA(MainWindow, kRescanRequest, 0, 0);
     --notificationsOpen;
 }

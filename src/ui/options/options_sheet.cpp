@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/win32/system_time.h"
 #include "resource.h"
+#include "schedule/alarm_exchange.h"
 #include "schedule/alarm_scan.h"
 #include "schedule/database_switch.h"
 #include "storage/alarm_record.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kRunValue = "Tockwise.exe";
 constexpr const char kDataFilesFilter[] = "Data Files\0*.dat\0All Files\0*.*\0";
+constexpr const char kCalendarFilter[] = "Calendar Files (*.ics)\0*.ics\0All Files\0*.*\0";
 
 enum OptionsPage { AlarmsPage, TimeSyncPage, FilesPage, MiscPage };
 
@@ -80,6 +82,8 @@ constexpr Tip kFilesTips[] = {
      "directory"},
     {IDC_OPT_BACKUP, "Backups (copies) Tockwise datafiles after program startup"},
     {IDC_OPT_OPEN_DATA_DIR, "Open the default directory"},
+    {IDC_OPT_EXPORT, "Writes every alarm into an iCalendar (.ics) file"},
+    {IDC_OPT_IMPORT, "Adds the events of an iCalendar (.ics) file as alarms"},
 };
 constexpr Tip kMiscTips[] = {
     {IDC_OPT_TRAY_TIP, "Selects what is text shown above the tray icon"},
@@ -350,6 +354,29 @@ void copyDatabase() {
     ListRefreshRequested = true;
 }
 
+void showExchangeResult(const ExchangeResult& result) {
+    const std::vector<std::string> lines = messageLines(result.message);
+    uiAsk(BoxMessage, lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str());
+}
+
+void exportToCalendarFile(HWND page) {
+    char path[kPathSize];
+    if (!joinText(path, sizeof path, dataDirectory, "Tockwise alarms.ics")) path[0] = 0;
+    if (!chooseDataFile(page, path, kCalendarFilter, ChooseSave)) return;
+    showExchangeResult(exportAlarmsToFile(path));
+}
+
+void importFromCalendarFile(HWND page) {
+    char path[kPathSize] = {};
+    if (!chooseDataFile(page, path, kCalendarFilter, ChooseOpen)) return;
+    const ExchangeResult result = importAlarmsFromFile(path);
+    if (result.ok) {
+        ListRefreshRequested = true;
+        PostMessageA(MainWindow, kRescanRequest, 0, 0);
+    }
+    showExchangeResult(result);
+}
+
 void restoreDefaults(HWND page) {
     if (uiAsk(BoxConfirm, "Reset all settings to default", nullptr, "Confirm?", nullptr) !=
         BoxFirstButton)
@@ -413,6 +440,12 @@ bool pageCommand(HWND page, WORD id, WORD code) {
                     return true;
                 case IDC_OPT_COPY:
                     copyDatabase();
+                    return true;
+                case IDC_OPT_EXPORT:
+                    exportToCalendarFile(page);
+                    return true;
+                case IDC_OPT_IMPORT:
+                    importFromCalendarFile(page);
                     return true;
                 case IDC_OPT_OPEN_DATA_DIR:
                     openFolderWindow(settings.dataDirectoryMode == DataInProgramDirectory
