@@ -1,10 +1,12 @@
 #include "actions/execute_action.h"
 
+#include "actions/action_failure.h"
 #include "actions/media.h"
 #include "actions/random_draw.h"
 #include "actions/shutdown.h"
 #include "actions/time_sync.h"
 #include "actions/wallpaper.h"
+#include "platform/file.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
 #include "storage/alarm_record.h"
@@ -46,8 +48,14 @@ const char* randomMask(uint32_t action) {
     }
 }
 
-void runFile(const ActionCopy& copy) {
+void reportFailure(const ActionCopy& copy, ActionFailure why, intptr_t shellCode = 0) {
+    reportActionFailure(copy.alarmText, copy.action, why, copy.target, randomMask(copy.action),
+                        shellCode);
+}
+
+void runFile(const ActionCopy& copy, bool reported) {
     intptr_t result = platformShellOpen(copy.target, copy.runParameters);
+    if (result <= 32 && !reported) reportFailure(copy, ActionFailure::NotStarted, result);
     if (!copy.logging) return;
     char line[1000];
     copyText(result > 32 ? "" : "Unsuccessfully ", line);
@@ -59,16 +67,23 @@ void runFile(const ActionCopy& copy) {
     writeLogLine(line);
 }
 
-// Runs the action; false when it has already given DatabaseBusy back.
-bool run(ActionCopy& copy) {
+// Runs the action; false when it has already given DatabaseBusy back. A
+// failure is reported once: a folder without a match is the reason, not the
+// missing file the action then goes on with.
+bool run(ActionCopy& copy, bool report) {
+    bool reported = !report;
     // With an empty or missing folder the action goes on with the folder itself.
-    if (const char* mask = randomMask(copy.action))
-        pickRandomFile(copy.target, sizeof copy.target, mask);
+    if (const char* mask = randomMask(copy.action)) {
+        if (pickRandomFile(copy.target, sizeof copy.target, mask) == 0) {
+            reportFailure(copy, ActionFailure::FolderWithoutMatch);
+            reported = true;
+        }
+    }
 
     switch (copy.action) {
         case ActionRunFile:
         case ActionRandomFile:
-            runFile(copy);
+            runFile(copy, reported);
             break;
         case ActionDefaultSound:
             platformBeep();
@@ -80,6 +95,9 @@ bool run(ActionCopy& copy) {
         case ActionPlayWaveFile:
         case ActionRandomWave:
         case ActionWaveOnly:
+            // A missing file still sounds: the system plays its own fallback.
+            if (!reported && !fileExists(copy.target))
+                reportFailure(copy, ActionFailure::FileMissing);
             platformPlaySound(copy.target);
             if (copy.logging) writeLogLine(copy.alarmText);
             break;
@@ -91,11 +109,17 @@ bool run(ActionCopy& copy) {
             // thread, which may be waiting for the flag. Everything read from
             // the record is in the copy by now.
             releaseDatabase();
-            startMedia(copy.target);
+            if (!reported && !fileExists(copy.target)) {
+                reportFailure(copy, ActionFailure::FileMissing);
+                reported = true;
+            }
+            if (!startMedia(copy.target) && !reported)
+                reportFailure(copy, ActionFailure::MediaNotOpened);
             return false;
         case ActionSyncTime:
-            // The synchronisation logs by its own setting, not by the alarm's.
-            startTimeSync();
+            // The synchronisation logs by its own setting, not by the alarm's,
+            // and names the alarm if it fails.
+            startTimeSync(copy.alarmText);
             break;
         case ActionRemoteShutdown:
         case ActionRemoteRestart:
@@ -119,5 +143,11 @@ bool run(ActionCopy& copy) {
 void executeAction(int32_t slot) {
     acquireDatabase();
     ActionCopy copy = readAction(slot);
-    if (run(copy)) releaseDatabase();
+    if (run(copy, true)) releaseDatabase();
+}
+
+void repeatAction(int32_t slot) {
+    acquireDatabase();
+    ActionCopy copy = readAction(slot);
+    if (run(copy, false)) releaseDatabase();
 }

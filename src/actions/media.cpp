@@ -3,13 +3,14 @@
 std::atomic<MediaHandle> mediaWindow{kNoMedia};
 std::atomic<uint32_t> mediaLength{0};
 
-void startMedia(const char* path) {
+bool startMedia(const char* path) {
     closeMediaWindow();
     MediaHandle media = platformOpenMedia(path);
-    if (media == kNoMedia) return;
+    if (media == kNoMedia) return false;
     mediaLength = platformMediaEnd(media);
     mediaWindow = media;
     platformMediaPlay(media);
+    return true;
 }
 
 void closeMediaWindow() {

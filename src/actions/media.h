@@ -11,8 +11,9 @@ extern std::atomic<MediaHandle> mediaWindow;
 // End position of what mediaWindow plays; 0 when nothing plays.
 extern std::atomic<uint32_t> mediaLength;
 
-// Closes the playing window, if any, then opens path in a new one and plays it.
-void startMedia(const char* path);
+// Closes the playing window, if any, then opens path in a new one and plays
+// it. False when the window could not load path.
+bool startMedia(const char* path);
 // Closes mediaWindow (whichever alarm started it); mediaLength becomes 0.
 void closeMediaWindow();
 // True while a media window is open.

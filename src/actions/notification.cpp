@@ -1,6 +1,8 @@
 #include "actions/notification.h"
 
 #include "platform/clock.h"
+#include "platform/locale.h"
+#include "schedule/alarm_list.h"
 #include "schedule/scheduler_state.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -50,8 +52,33 @@ NotificationAlarm readNotificationAlarm(int32_t slot) {
     alarm.repeatSound = readNumber(slot, FieldRepeatSound);
     alarm.action = readNumber(slot, FieldAction);
     alarm.warnOrCutoff = readNumber(slot, FieldWarnOrCutoff);
+    alarm.dueTime = readAlarmTime(slot);
     readText(slot, FieldAlarmText, alarm.alarmText, sizeof alarm.alarmText);
     return alarm;
+}
+
+void dueLineText(TimeValue due, TimeValue now, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    CivilTime at{};
+    CivilTime today{};
+    if (due == 0 || !timeToCivil(due, &at) || !timeToCivil(now, &today)) return;
+    char text[64] = "";
+    copyText("Due at ", out, size);
+    platformFormatUserTime(at, text, sizeof text);
+    appendText(out, size, text);
+    if (at.year != today.year || at.month != today.month || at.day != today.day) {
+        platformFormatShortDate(at, text, sizeof text);
+        appendText(out, size, " on ");
+        appendText(out, size, text);
+    }
+    if (now >= due + kTimeMinute) {
+        char late[80] = "";
+        formatDuration((now - due) / kTimeSecond, true, late, sizeof late);
+        appendText(out, size, " (");
+        appendText(out, size, late);
+        appendText(out, size, " late)");
+    }
 }
 
 void repeatLineText(uint32_t repeatType, uint32_t interval, uint32_t unit, char* out, size_t size) {

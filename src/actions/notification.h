@@ -39,6 +39,7 @@ struct NotificationAlarm {
     uint32_t repeatSound;
     uint32_t action;
     uint32_t warnOrCutoff;
+    TimeValue dueTime;  // the occurrence the dialog announces
     char alarmText[kAlarmTextWidth];
 };
 // The caller holds DatabaseBusy.
@@ -60,6 +61,12 @@ NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerS
 // "Next Repeat: " + interval + " " + unit (+ " after reboot"), or "" for the
 // repeat types that do not repeat by an interval.
 void repeatLineText(uint32_t repeatType, uint32_t interval, uint32_t unit, char* out, size_t size);
+// The line under the alarm's text: "Due at 9:00:00 AM", with " on <date>"
+// when it fell on another day than now, and "(2 Hrs, 5 Mns late)" when it
+// comes a minute or more after its time (an alarm replayed at start-up or
+// after a pause). In the user's time and date formats.
+void dueLineText(TimeValue due, TimeValue now, char* out, size_t size);
+
 // "Run File", "Sync Time", "Reboot" or "Shutdown": the word of a warning.
 const char* warningWord(uint32_t action);
 

@@ -1,13 +1,16 @@
 #include "actions/time_sync.h"
 
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 
+#include "actions/action_failure.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/socket.h"
 #include "platform/system_clock.h"
+#include "storage/alarm_record.h"
 #include "storage/event_log.h"
 #include "storage/settings.h"
 
@@ -228,7 +231,7 @@ SyncAttempt queryServer(int server) {
     return attempt;
 }
 
-bool applyServerTime(const SyncAttempt& attempt) {
+bool applyServerTime(const SyncAttempt& attempt, const char* alarmText) {
     bool absolute = !attempt.sntp;
     if (attempt.sntp && offsetTooLarge(attempt.offsetSum)) {
         useRfc868Only = 1;
@@ -245,25 +248,30 @@ bool applyServerTime(const SyncAttempt& attempt) {
     }
     CivilTime local{};
     ok = ok && platformUtcToLocal(utc, &local) && platformSetLocalTime(local);
+    if (!ok) reportActionFailure(alarmText, ActionSyncTime, ActionFailure::ClockNotSet, nullptr);
     logOutcome(ok);
     return ok;
 }
 
-void syncTime() {
+void syncTime(const char* alarmText) {
     uint32_t preferred = settings.preferredServer;
     for (int i = 0; i < 5; ++i) {
         SyncAttempt attempt = queryServer(serverTried(preferred, i));
         if (!attempt.attemptFailed) {
-            applyServerTime(attempt);
+            applyServerTime(attempt, alarmText);
             return;
         }
     }
+    reportActionFailure(alarmText, ActionSyncTime, ActionFailure::NoTimeServer, nullptr);
     logOutcome(false);
 }
 
-bool startTimeSync() {
+bool startTimeSync(const char* alarmText) {
     try {
-        std::thread(syncTime).detach();
+        // The thread keeps its own copy of the name.
+        std::thread([name = std::string(alarmText ? alarmText : "")] {
+            syncTime(name.c_str());
+        }).detach();
         return true;
     } catch (const std::system_error&) {
         return false;

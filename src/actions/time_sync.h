@@ -36,15 +36,18 @@ struct SyncAttempt {
     int64_t offsetSum = 0;       // SNTP: (T2 - T1) + (T3 - T4), signed 32.32 seconds
 };
 
-// The thread body: tries the servers, sets the clock from the first good answer.
-void syncTime();
+// The thread body: tries the servers, sets the clock from the first good
+// answer. A failure is shown in a tray balloon under alarmText (the "Sync
+// Time" alarm's text; empty from the toolbar).
+void syncTime(const char* alarmText = "");
 // Runs syncTime on a new detached thread; false when no thread could be made.
-bool startTimeSync();
+bool startTimeSync(const char* alarmText = "");
 
 // Server number 1..5 (entry server - 1 of timeServers).
 SyncAttempt queryServer(int server);
-// Sets the clock from an accepted answer and logs the outcome.
-bool applyServerTime(const SyncAttempt& attempt);
+// Sets the clock from an accepted answer and logs the outcome; a clock that
+// could not be set is reported under alarmText.
+bool applyServerTime(const SyncAttempt& attempt, const char* alarmText = "");
 
 // --- pure pieces, for the above and the tests ---
 

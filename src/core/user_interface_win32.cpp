@@ -75,10 +75,12 @@ void repaintMainWindow() {
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
+void showBalloon(const char* title, const char* text) { trayBalloon(title, text); }
+
 }  // namespace
 
 void installWin32UserInterface() {
     installUserInterface({askWithMessageBox, chooseWithFileDialog, setMainWindowTimer,
                           killMainWindowTimer, setTrayTip, removeTrayIcon, refreshPreview,
-                          repaintMainWindow});
+                          repaintMainWindow, showBalloon});
 }

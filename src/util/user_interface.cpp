@@ -37,3 +37,7 @@ void uiRefreshPreview() {
 void uiRepaintMainWindow() {
     if (installed.repaintMainWindow) installed.repaintMainWindow();
 }
+
+void uiShowBalloon(const char* title, const char* text) {
+    if (installed.showBalloon) installed.showBalloon(title, text);
+}

@@ -59,6 +59,9 @@ struct UserInterface {
     void (*refreshPreview)();
     // Repaints the whole main window (the large view).
     void (*repaintMainWindow)();
+    // A balloon at the tray icon that goes away by itself: the title (at most
+    // 63 characters) and a text (at most 255). Any thread may call it.
+    void (*showBalloon)(const char* title, const char* text);
 };
 
 void installUserInterface(const UserInterface& table);
@@ -71,3 +74,4 @@ void uiSetTrayTip(const char* text);
 void uiRemoveTrayIcon();
 void uiRefreshPreview();
 void uiRepaintMainWindow();
+void uiShowBalloon(const char* title, const char* text);

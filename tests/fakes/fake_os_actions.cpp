@@ -80,7 +80,7 @@ MediaHandle platformOpenMedia(const char* path) {
     uintptr_t handle;
     {
         std::lock_guard<std::mutex> hold(fakeLock);
-        handle = fakeOs.nextMediaHandle++;
+        handle = fakeOs.mediaOpens ? fakeOs.nextMediaHandle++ : kNoMedia;
     }
     record("MediaOpen " + text(path) + " -> " + std::to_string(handle));
     return handle;

@@ -23,6 +23,7 @@ struct FakeOsActions {
     uint32_t mediaEnd = 5000;         // what the media window reports as its end
     uint32_t mediaPosition = 0;       // and as its position
     uintptr_t nextMediaHandle = 100;  // handles given out, counting up
+    bool mediaOpens = true;           // false: platformOpenMedia fails (-> 0)
 
     bool randomAvailable = true;        // platformRandomBytes succeeds
     std::deque<uint32_t> randomValues;  // the 4-byte values it gives; 0 when empty

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "fake_os_actions.h"
 #include "fake_system_clock.h"
@@ -22,14 +23,30 @@ void fakeSetTrayTip(const char* text) { fake.trayTips.push_back(text ? text : ""
 void fakeRemoveTrayIcon() { ++fake.trayIconRemovals; }
 void fakeRefreshPreview() { ++fake.previewRefreshes; }
 void fakeRepaintMainWindow() { ++fake.windowRepaints; }
+std::mutex balloonLock;
+std::vector<std::string> balloons;
+void fakeShowBalloon(const char* title, const char* text) {
+    std::lock_guard<std::mutex> hold(balloonLock);
+    balloons.push_back(std::string(title ? title : "") + " | " + (text ? text : ""));
+}
 }  // namespace
 
+std::vector<std::string> fakeBalloons() {
+    std::lock_guard<std::mutex> hold(balloonLock);
+    return balloons;
+}
+
 void resetFakePlatform() {
+    {
+        std::lock_guard<std::mutex> hold(balloonLock);
+        balloons.clear();
+    }
     fake = FakePlatform{};
     resetFakeOsActions();
     resetFakeSystemClock();
     installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer, fakeSetTrayTip,
-                          fakeRemoveTrayIcon, fakeRefreshPreview, fakeRepaintMainWindow});
+                          fakeRemoveTrayIcon, fakeRefreshPreview, fakeRepaintMainWindow,
+                          fakeShowBalloon});
 }
 
 void setFakeTime(TimeValue value) { timeToCivil(value, &fake.now); }

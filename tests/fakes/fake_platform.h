@@ -57,5 +57,8 @@ extern FakePlatform fake;
 
 // Back to the defaults above.
 void resetFakePlatform();
+// Every tray balloon shown since the reset as "title | text", in order (kept
+// under a lock: the time synchronisation shows its balloon from its thread).
+std::vector<std::string> fakeBalloons();
 // Sets the fake clock from a time value.
 void setFakeTime(TimeValue value);

@@ -106,6 +106,8 @@ TEST_F(ExecuteActionTest, SyncTimeStartsTheSynchronisationWhichLogsByItsOwnLevel
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     EXPECT_EQ(logMessages(), std::vector<std::string>{"Error Syncing"});
     EXPECT_TRUE(fakeOs.calls.empty());
+    EXPECT_EQ(fakeBalloons(), std::vector<std::string>{
+                                  "Tea | No time server answered; the clock was not changed."});
 }
 
 TEST_F(ExecuteActionTest, RunFileThatFailsLogsUnsuccessfully) {
@@ -141,6 +143,87 @@ TEST_F(ExecuteActionTest, RandomCodesPickFromTheFolderOrGoOnWithTheFolder) {
                                 "MediaEnd 100",
                                 "MediaPlay 100",
                             }));
+    closeMediaWindow();
+}
+
+// A failed action still logs as before and tells the user once, in a tray
+// balloon naming the alarm and the reason; one that works says nothing.
+TEST_F(ExecuteActionTest, AFailureShowsOneBalloonAndStillLogs) {
+    ASSERT_TRUE(writeFileBytes(tmp.host() + "here.wav", "RIFF"));
+    ASSERT_TRUE(writeFileBytes(tmp.host() + "texts/a.txt", "x"));
+    const std::string here = tmp.program() + "here.wav";
+    const std::string gone = tmp.program() + "gone.wav";
+    const std::string texts = tmp.program() + "texts";
+    const std::string empty = tmp.program() + "nothing";
+    struct Case {
+        uint32_t action;
+        std::string target;
+        intptr_t shellResult;
+        bool mediaOpens;
+        std::string balloon;  // "" for none
+        std::vector<std::string> log;
+    } cases[] = {
+        {ActionPlayWaveFile, here, 42, true, "", {"Bell"}},
+        {ActionPlayWaveFile,
+         gone,
+         42,
+         true,
+         "Bell | The file \"" + gone + "\" was not found.",
+         {"Bell"}},
+        {ActionWaveOnly,
+         gone,
+         42,
+         true,
+         "Bell | The file \"" + gone + "\" was not found.",
+         {"Bell"}},
+        // The folder is the reason, not the folder then played as a file.
+        {ActionRandomWave,
+         texts,
+         42,
+         true,
+         "Bell | The folder \"" + texts + "\" holds no .wav file.",
+         {"Bell"}},
+        {ActionRandomFile,
+         empty,
+         2,
+         true,
+         "Bell | The folder \"" + empty + "\" holds no file.",
+         {"Unsuccessfully Executed " + empty + " -\"Bell\""}},
+        {ActionRunFile, "C:\\go.exe", 42, true, "", {"Executed C:\\go.exe -\"Bell\""}},
+        {ActionRunFile,
+         "C:\\go.exe",
+         2,
+         true,
+         "Bell | \"C:\\go.exe\" was not found.",
+         {"Unsuccessfully Executed C:\\go.exe -\"Bell\""}},
+        {ActionPlayMedia, gone, 42, true, "Bell | The file \"" + gone + "\" was not found.", {}},
+        {ActionMediaWindow,
+         here,
+         42,
+         false,
+         "Bell | \"" + here + "\" could not be opened for playing.",
+         {}},
+        {ActionPlayMedia, here, 42, true, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.action) + " " + c.target);
+        std::filesystem::remove(tmp.host() + "dLog.txt");
+        closeMediaWindow();
+        resetFakeOsActions();
+        resetFakePlatform();
+        fakeOs.shellResult = c.shellResult;
+        fakeOs.mediaOpens = c.mediaOpens;
+        executeAction(addTestAlarm(
+            {.action = c.action, .flags = AlarmFlags::Log, .text = "Bell", .target = c.target}));
+        const std::vector<std::string> balloons = fakeBalloons();
+        if (c.balloon.empty()) {
+            EXPECT_TRUE(balloons.empty()) << balloons[0];
+        } else {
+            EXPECT_EQ(balloons, std::vector<std::string>{c.balloon});
+        }
+        EXPECT_EQ(logMessages(), c.log);
+        EXPECT_FALSE(DatabaseBusy);
+    }
     closeMediaWindow();
 }
 

@@ -178,6 +178,48 @@ TEST_F(NotificationTest, ReadsWhatTheDialogShows) {
     EXPECT_EQ(alarm.warnOrCutoff, 15u);
     EXPECT_STREQ(alarm.alarmText, "Backup now");
     EXPECT_STREQ(planNotification(alarm, Normal).repeatLine, "Next Repeat: 4 Hours after reboot");
+    writeAlarmTime(slot, 134'000'000'000'000'000ULL);
+    EXPECT_EQ(readNotificationAlarm(slot).dueTime, 134'000'000'000'000'000ULL);
+}
+
+TimeValue at(int year, int month, int day, int hour, int minute, int second = 0) {
+    CivilTime c{};
+    c.year = static_cast<uint16_t>(year);
+    c.month = static_cast<uint16_t>(month);
+    c.day = static_cast<uint16_t>(day);
+    c.hour = static_cast<uint16_t>(hour);
+    c.minute = static_cast<uint16_t>(minute);
+    c.second = static_cast<uint16_t>(second);
+    TimeValue v = 0;
+    civilToTime(c, &v);
+    return v;
+}
+
+// The line under the text: when the alarm was due, the day when it is not
+// today, and how late a replayed one comes.
+TEST(NotificationDueLine, TimeDayAndLateness) {
+    const TimeValue due = at(2026, 12, 21, 9, 0);
+    struct Case {
+        TimeValue now;
+        const char* text;
+    } cases[] = {
+        {due, "Due at 09:00:00"},
+        {due + 59 * kTimeSecond, "Due at 09:00:00"},
+        {due + kTimeMinute, "Due at 09:00:00 (1 Mns late)"},
+        {at(2026, 12, 21, 11, 5), "Due at 09:00:00 (2 Hrs, 5 Mns late)"},
+        {at(2026, 12, 23, 10, 0), "Due at 09:00:00 on 21/12/2026 (2 Dys, 1 Hrs late)"},
+        {at(2026, 12, 20, 23, 59), "Due at 09:00:00 on 21/12/2026"},  // a clock set back
+    };
+    for (const Case& c : cases) {
+        char line[160];
+        dueLineText(due, c.now, line, sizeof line);
+        EXPECT_STREQ(line, c.text);
+    }
+    char line[16];
+    dueLineText(0, due, line, sizeof line);
+    EXPECT_STREQ(line, "") << "no time, no line";
+    dueLineText(due + kTimeDay, due, line, sizeof line);
+    EXPECT_STREQ(line, "Due at 09:00:00") << "cut at the buffer";
 }
 
 }  // namespace

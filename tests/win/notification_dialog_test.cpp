@@ -194,6 +194,7 @@ class NotificationDialogTest : public ::testing::Test {
 TEST_F(NotificationDialogTest, WaveAlarmShowsItsLinesAndPlaysAgainEveryThreeSeconds) {
     openDatabaseWith({zeroAlarm(),
                       {.repeatType = RepeatEvery,
+                       .time = localNowValue() - 2 * kTimeHour - 5 * kTimeMinute,
                        .repeatInterval = 2,
                        .text = "Tea time",
                        .target = "C:\\no such sound.wav",
@@ -208,6 +209,10 @@ TEST_F(NotificationDialogTest, WaveAlarmShowsItsLinesAndPlaysAgainEveryThreeSeco
     EXPECT_EQ(controlText(dialog, IDC_NOTIFY_TEXT), "Tea time");
     EXPECT_EQ(controlText(dialog, IDC_NOTIFY_STATUS), "Time has happened");
     EXPECT_EQ(controlText(dialog, IDC_NOTIFY_REPEAT), "Next Repeat: 2 Days");
+    // Replayed two hours late: when it was due, and how late it comes.
+    const std::string due = controlText(dialog, IDC_NOTIFY_DUE);
+    EXPECT_EQ(due.rfind("Due at ", 0), 0u) << due;
+    EXPECT_NE(due.find(" (2 Hrs, 5 Mns late)"), std::string::npos) << due;
     EXPECT_EQ(controlText(dialog, IDC_NOTIFY_SNOOZE_LIST), "15 Mn");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_NOTIFY_ABORT)));
 

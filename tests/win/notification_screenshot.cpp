@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "data_files.h"
+#include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
@@ -26,6 +27,7 @@ int showNotificationForScreenshot() {
     if (!openAlarmDatabase(tmp.host() + "sTokAlm.dat",
                            {zeroAlarm(),
                             {.repeatType = RepeatEvery,
+                             .time = localNowValue(),
                              .repeatInterval = 1,
                              .text = "Weekly backup of the photo library to the external disk",
                              .target = "C:\\no such folder\\backup.cmd",

@@ -487,7 +487,7 @@ TEST_F(MainWindowKeysTest, F5ReadsTheListAgain) {
 
 TEST_F(MainWindowKeysTest, DeleteAsksFirstAndWithoutASelectionSaysSo) {
     installUserInterface(
-        {answerFirst, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+        {answerFirst, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
     questions.clear();
     create(ViewAll);
     clearListRows();
@@ -548,6 +548,28 @@ TEST_F(MainWindowKeysTest, AnOpenDropDownKeepsItsKeys) {
                                  appInstance, nullptr);
     EXPECT_FALSE(press(VK_F5, false, other));
     DestroyWindow(other);
+}
+
+// A failed action's balloon goes to the shell at the window's tray icon.
+TEST_F(MainWindowTest, FailureBalloonIsShownAtTheTrayIcon) {
+    create(ViewAll);
+    auto balloonShown = [] {
+        for (HWND w = nullptr; (w = FindWindowExA(nullptr, w, TOOLTIPS_CLASSA, nullptr));) {
+            if (IsWindowVisible(w) && (GetWindowLongA(w, GWL_STYLE) & TTS_BALLOON)) return true;
+        }
+        return false;
+    };
+    // One left by an earlier case goes away by itself first.
+    for (int i = 0; i < 750 && balloonShown(); ++i) Sleep(20);
+    ASSERT_FALSE(balloonShown());
+    uiShowBalloon("Bell", "The file \"C:\\gone.wav\" was not found.");
+    EXPECT_TRUE(trayBalloon("Bell", "The file \"C:\\gone.wav\" was not found."));
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown; ++i) {
+        Sleep(20);
+        shown = balloonShown();
+    }
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

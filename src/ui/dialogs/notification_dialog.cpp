@@ -7,6 +7,7 @@
 #include "actions/media.h"
 #include "actions/notification.h"
 #include "core/app_state.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/win32/system_library.h"
 #include "resource.h"
@@ -55,6 +56,9 @@ void openNotification(HWND dialog) {
     const NotificationPlan plan = planNotification(alarm, SchedulerState);
     SetDlgItemTextA(dialog, IDC_NOTIFY_REPEAT, plan.repeatLine);
     SetDlgItemTextA(dialog, IDC_NOTIFY_TEXT, alarm.alarmText);
+    char due[160];
+    dueLineText(alarm.dueTime, localNowValue(), due, sizeof due);
+    SetDlgItemTextA(dialog, IDC_NOTIFY_DUE, due);
     SetDlgItemTextA(dialog, IDC_NOTIFY_STATUS, plan.statusLine);
 
     for (uint32_t i = 0; i < kSnoozeCount; ++i) {
@@ -94,7 +98,7 @@ void onTimer(HWND dialog, UINT_PTR id) {
     }
 
     if (id == RepeatSoundTimer) {
-        executeAction(slot);
+        repeatAction(slot);
     } else if (id == CloseTimer) {
         // The end of a warning or a cut-off; the record stays, whatever its repeat type.
         stopTimers(dialog);

@@ -40,6 +40,21 @@ bool trayIcon(DWORD operation, const char* tip) {
     return Shell_NotifyIconA(operation, &data) != FALSE;
 }
 
+bool trayBalloon(const char* title, const char* text) {
+    if (!MainWindow) return false;
+    NOTIFYICONDATAA data{};
+    data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    data.hWnd = MainWindow;
+    data.uID = 0;
+    data.uFlags = NIF_INFO;  // the icon and its tip stay as they are
+    static_assert(sizeof(data.szInfoTitle) == 64 && sizeof(data.szInfo) == 256);
+    copyText(title ? title : "", data.szInfoTitle);
+    copyText(text ? text : "", data.szInfo);
+    data.dwInfoFlags = NIIF_WARNING;
+    data.uTimeout = 10000;  // the shell's own limits apply
+    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+}
+
 namespace {
 
 void appendEntries(HMENU menu, const MenuEntries& entries) {

@@ -18,6 +18,11 @@ void registerTaskbarCreated();
 // be null for a delete). True when the shell took it.
 bool trayIcon(DWORD operation, const char* tip);
 
+// A balloon at the icon (NIF_INFO, a warning) with title and text, cut to the
+// 63 and 255 characters the shell takes; it goes away by itself. Callable
+// from any thread. True when the shell took it.
+bool trayBalloon(const char* title, const char* text);
+
 // TrayCallbackMessage: wParam the icon id, lParam the mouse message.
 void onTrayEvent(HWND window, WPARAM iconId, LPARAM mouseMessage);
 
