@@ -27,6 +27,7 @@
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/options/options_sheet.h"
+#include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"
 #include "ui/presentation/tray.h"
@@ -240,23 +241,9 @@ int32_t selectedAlarmOrNote() {
 }
 
 int32_t selectedAlarm() {
-    if (!alarmList) return -1;
-    const LRESULT row =
-        SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
-    if (row < 0) return -1;
-    char number[16] = {};
-    LVITEMA item{};
-    item.iSubItem = 0;
-    item.pszText = number;
-    item.cchTextMax = sizeof(number);
-    SendMessageA(alarmList, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
-                 reinterpret_cast<LPARAM>(&item));
-    // The explanatory rows ("No alarms set!", "Looking for Alarms...") have
-    // no number; read as 0 they would name slot 0 in view 2.
-    if (number[0] == '\0') return -1;
-    const int32_t n = static_cast<int32_t>(parseDecimal(number));
-    if (settings.currentView == ViewDeleted) return n;
-    return recordAt(n);
+    // Kept by alarm: after a refresh or a move the focused row may show
+    // another alarm than the one the user chose, or none.
+    return alarmList ? focusedListAlarm(alarmList) : -1;
 }
 
 void onCommand(HWND window, WPARAM wParam, LPARAM) {

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/commands.h"
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
 #include "data_files.h"
 #include "program_state.h"
+#include "schedule/alarm_list.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
+#include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
@@ -220,10 +223,13 @@ TEST_F(MainWindowTest, OnTopAndTransparentToggle) {
 // then closed: "About|Help|-|Instant>|Exit", a tick as "+".
 std::string capturedMenu;
 
-// The list shows one row whose number column reads number, selected and focused.
+// The list shows one row whose number column reads number, selected and
+// focused: the alarm of that ordinal (view 2: that slot), as a refresh makes it.
 void showFocusedRow(const char* number) {
     AlarmRow row;
     copyText(number, row.text[0]);
+    const int32_t n = static_cast<int32_t>(parseDecimal(number));
+    row.slot = number[0] == '\0' ? -1 : settings.currentView == ViewDeleted ? n : recordAt(n);
     clearListRows();
     addListRow(row);
     showListRows(alarmList);
@@ -332,6 +338,47 @@ TEST_F(MainWindowTest, ContextMenuByViewAndSelection) {
 
     chooseView(ViewClock);
     EXPECT_EQ(menuShown(window_, false), "About|Help\tF1|Options...\tCtrl+O|Exit");
+}
+
+// The list's rows are rebuilt after an alarm fires or is deleted; the
+// commands act on the alarm the user focused, wherever its row went, and on
+// none once it is deleted.
+TEST_F(MainWindowTest, FocusAndSelectionStayWithTheirAlarmAcrossRebuilds) {
+    closeFile(recordFile.file);
+    ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat",
+                                  {{.text = "A"}, {.text = "B"}, {.text = "C"}, {.text = "D"}}));
+    create(ViewAll);
+    auto rebuild = [] {
+        acquireDatabase();
+        clearListRows();
+        fillAlarmList([](void*, int, const AlarmRow& row) { addListRow(row); }, nullptr);
+        releaseDatabase();
+        showListRows(alarmList);
+    };
+    rebuild();
+    LVITEMA item{};
+    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(alarmList, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));  // "C"
+    ASSERT_EQ(selectedAlarm(), 2);
+
+    deleteRecord(0);  // "A" ran as a "Delete After" alarm
+    rebuild();
+    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
+    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_EQ(selectedAlarm(), 2) << "the row of C, not D now in its place";
+
+    settings.currentView = ViewAll;
+    acquireDatabase();
+    sortByField(FieldAlarmText);  // compacts: C moves to slot 1
+    releaseDatabase();
+    EXPECT_EQ(selectedAlarm(), 1);
+    rebuild();
+    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
+
+    deleteRecord(1);  // C itself, before the list is rebuilt
+    EXPECT_EQ(selectedAlarm(), -1);
+    rebuild();
+    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
 }
 
 TEST_F(MainWindowTest, DisableAndUndeleteActOnTheFocusedRow) {

@@ -2,9 +2,13 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
+
+#include "storage/held_slot.h"
 
 namespace {
 
@@ -13,12 +17,41 @@ namespace {
 // AlarmRow; kept this way a refresh of 65,535 rows stays a few megabytes.
 std::vector<char> texts;
 std::vector<uint32_t> starts;
+std::vector<int32_t> rowSlots;  // each row's alarm, -1 for a note
+
+// The focused row's alarm, and the selected rows' alarms (sorted), kept
+// true across moves; the selection may be every row, so it follows the
+// moves as one list rather than a held slot per row.
+HeldSlot focusedAlarm;
+std::mutex selectionLock;
+std::vector<int32_t> selectedAlarms;
+bool restoring = false;  // our own state changes are not the user's
+
+void followSelection(const SlotMoves& moves) {
+    std::lock_guard<std::mutex> hold(selectionLock);
+    for (int32_t& slot : selectedAlarms) slot = moves.destinationOf(slot);
+    std::sort(selectedAlarms.begin(), selectedAlarms.end());
+}
+
+[[maybe_unused]] const bool followingMoves = (addSlotMoveListener(followSelection), true);
+
+int32_t rowSlot(LRESULT row) {
+    return row >= 0 && static_cast<size_t>(row) < rowSlots.size() ? rowSlots[row] : kSlotGone;
+}
+
+void setRowState(HWND list, int row, UINT state, UINT mask) {
+    LVITEMA item{};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
 
 }  // namespace
 
 void clearListRows() {
     texts.clear();
     starts.clear();
+    rowSlots.clear();
 }
 
 void addListRow(const AlarmRow& row) {
@@ -29,6 +62,7 @@ void addListRow(const AlarmRow& row) {
         texts.insert(texts.end(), text, text + length);
         texts.push_back('\0');
     }
+    rowSlots.push_back(row.slot);
 }
 
 void addListNote(const char* text) {
@@ -46,7 +80,43 @@ const char* listCell(int row, int column) {
 
 void showListRows(HWND list) {
     SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listRowCount()), 0);
+    restoring = true;
+    setRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    const int32_t focused = focusedAlarm.get();
+    {
+        std::lock_guard<std::mutex> hold(selectionLock);
+        for (size_t row = 0; row < rowSlots.size(); ++row) {
+            const int32_t slot = rowSlots[row];
+            if (slot < 0) continue;
+            UINT state = 0;
+            if (std::binary_search(selectedAlarms.begin(), selectedAlarms.end(), slot))
+                state |= LVIS_SELECTED;
+            if (slot == focused) state |= LVIS_FOCUSED;
+            if (state) setRowState(list, static_cast<int>(row), state, state);
+        }
+    }
+    restoring = false;
     InvalidateRect(list, nullptr, TRUE);
+}
+
+void noteListSelection(HWND list) {
+    if (restoring) return;
+    focusedAlarm =
+        rowSlot(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    std::vector<int32_t> selected;
+    for (LRESULT row = -1; (row = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
+                                               LVNI_SELECTED)) >= 0;) {
+        if (rowSlot(row) >= 0) selected.push_back(rowSlot(row));
+    }
+    std::sort(selected.begin(), selected.end());
+    std::lock_guard<std::mutex> hold(selectionLock);
+    selectedAlarms = std::move(selected);
+}
+
+int32_t focusedListAlarm(HWND list) {
+    const LRESULT row = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+    if (rowSlot(row) < 0) return kSlotGone;
+    return focusedAlarm.get();
 }
 
 bool answerListCell(const NMHDR* header) {

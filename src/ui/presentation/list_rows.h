@@ -11,8 +11,17 @@ void clearListRows();
 void addListRow(const AlarmRow& row);
 // A row with only its text column, for the explanatory rows.
 void addListNote(const char* text);
-// Hands the row count to the list view and repaints it.
+// Hands the row count to the list view and repaints it. The focus and the
+// selection are kept by alarm, not by row: the rows that show the focused
+// and selected alarms (wherever a move or this refresh put them) are
+// focused and selected again, and a deleted alarm's row is neither.
 void showListRows(HWND list);
+// LVN_ITEMCHANGED / LVN_ODSTATECHANGED of the alarm list: the alarms of the
+// focused and selected rows are noted (held, so they follow moves).
+void noteListSelection(HWND list);
+// The alarm of the focused row: -1 with no row focused, an explanatory row,
+// or once that alarm is deleted.
+int32_t focusedListAlarm(HWND list);
 int listRowCount();
 // The text of one cell; "" outside the rows.
 const char* listCell(int row, int column);

@@ -432,6 +432,10 @@ void onMainNotify(HWND window, const NMHDR* header) {
         case NM_DBLCLK:
             if (header->hwndFrom == alarmList) editSelectedAlarm(window);
             break;
+        case LVN_ITEMCHANGED:
+        case LVN_ODSTATECHANGED:
+            if (header->hwndFrom == alarmList) noteListSelection(alarmList);
+            break;
         case MCN_SELCHANGE:
             // The calendar reports a changed selection while it is being set
             // as well; the refresh takes the database like timer 18 does.
