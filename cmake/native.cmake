@@ -44,7 +44,10 @@ include(GoogleTest)
 # Each test writes its own XML report there; scripts/test.sh counts them.
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 XML_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-results)
 
-find_package(benchmark QUIET)
+# A sanitizer build is for the unit tests alone.
+if(NOT TOCKWISE_SANITIZE)
+  find_package(benchmark QUIET)
+endif()
 if(benchmark_FOUND)
   file(GLOB BENCHES CONFIGURE_DEPENDS bench/*_bench.cpp)
   foreach(src ${BENCHES})

@@ -3,6 +3,9 @@
 #   checks  - includes against the layers (check_layers.sh), unformatted files
 #   native  - unit tests (ctest, with time servers on loopback), then a short
 #             benchmark run (reported only)
+#   asan    - the unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer
+#   tsan    - the unit tests that start threads under ThreadSanitizer (all but
+#             the single-threaded year-long run); any sanitizer report fails
 #   wine    - the Windows tests under Wine on a private Xvfb display
 #   fuzz    - each fuzz target for a short time (clang, libFuzzer)
 # The totals come from GoogleTest's XML reports. Ends with one SUMMARY line;
@@ -100,22 +103,56 @@ run_build() {
 
 # --- the three runners -------------------------------------------------------------
 
-run_native() {
+# run_unit_tests DIR RESULTS [CTEST ARGS...]: the unit tests of DIR through
+# ctest, with real time servers on loopback for the time-sync tests (a server
+# that cannot start fails the run). Each test writes its own report into
+# results (XML_OUTPUT_DIR in cmake/native.cmake); ctest's output is kept in
+# DIR/ctest.log as well.
+run_unit_tests() {
     local dir=$1 results=$2 status=0
-    # Real time servers on loopback for the time-sync tests (a server that
-    # cannot start fails the run). Each test writes its own report into
-    # results (XML_OUTPUT_DIR in cmake/native.cmake).
+    shift 2
     (cd "$dir" && "$root/scripts/time_peers.sh" "$dir/time-peers" \
-        ctest -j"$jobs" --output-on-failure --timeout 300) || status=$?
+        ctest -j"$jobs" --output-on-failure --timeout 300 "$@") 2>&1 | tee "$dir/ctest.log" ||
+        status=$?
     # A test that crashed or hung wrote no report.
     local missing=()
     while read -r test; do
         [[ -e "$results/$test.xml" ]] || missing+=("$test")
-    done < <(cd "$dir" && ctest -N | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
+    done < <(cd "$dir" && ctest -N "$@" | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
     if ((${#missing[@]})); then
         echo "${#missing[@]} without a report (crash or timeout): ${missing[*]:0:5}" >"$note"
         status=1
     fi
+    return "$status"
+}
+
+# run_sanitized DIR RESULTS [CTEST ARGS...]: run_unit_tests, failing on any
+# sanitizer report, which may come from a test that passed its checks.
+run_sanitized() {
+    local dir=$1 status=0 reports
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        TSAN_OPTIONS=halt_on_error=0:second_deadlock_stack=1 run_unit_tests "$@" || status=$?
+    reports=$(grep -cE '^(WARNING: ThreadSanitizer|==[0-9]+==ERROR: (Address|Leak)Sanitizer)|: runtime error: ' \
+        "$dir/ctest.log" || true)
+    if ((reports)); then
+        local line="$reports sanitizer reports (in $dir/ctest.log)"
+        if [[ -s "$note" ]]; then line="$(<"$note"); $line"; fi
+        echo "$line" >"$note"
+        status=1
+    else
+        local line="0 sanitizer reports"
+        if [[ -s "$note" ]]; then line="$(<"$note"); $line"; fi
+        echo "$line" >"$note"
+    fi
+    return "$status"
+}
+run_asan() { run_sanitized "$@"; }
+# The year-long run is one thread and takes minutes under TSan.
+run_tsan() { run_sanitized "$@" -E '^SchedulerYear\.'; }
+
+run_native() {
+    local dir=$1 results=$2 status=0
+    run_unit_tests "$dir" "$results" || status=$?
 
     echo "=== benchmarks (reported, never failing)"
     for bench in "$dir"/*_bench; do
@@ -235,6 +272,9 @@ echo "=== checks"
 check_format || checks_failed+=(format)
 
 run_build native "$root/build/native" run_native -DCMAKE_BUILD_TYPE=Debug
+# Only the unit tests are built with the sanitizers (no benchmarks).
+run_build asan "$root/build/asan" run_asan -DCMAKE_BUILD_TYPE=Debug -DTOCKWISE_SANITIZE=address
+run_build tsan "$root/build/tsan" run_tsan -DCMAKE_BUILD_TYPE=Debug -DTOCKWISE_SANITIZE=thread
 run_build wine "$root/build/win64" run_wine \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
 run_build fuzz "$root/build/fuzz" run_fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWISE_FUZZ=ON \
@@ -246,5 +286,5 @@ if ((${#checks_failed[@]})); then
     failed=1
 fi
 if ((failed)); then verdict="FAILED"; else verdict="OK"; fi
-echo "SUMMARY: $native_summary; $wine_summary; $fuzz_summary$checks_summary: $verdict"
+echo "SUMMARY: $native_summary; $asan_summary; $tsan_summary; $wine_summary; $fuzz_summary$checks_summary: $verdict"
 exit "$failed"

@@ -3,6 +3,8 @@
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "storage/held_slot.h"
+#include "storage/record_file.h"
+#include "util/user_interface.h"
 
 namespace {
 
@@ -18,18 +20,28 @@ void forgetRememberedSlots() {
 
 }  // namespace
 
+bool switchRefusedForNotifications() {
+    if (compactionHold.load() <= 0) return false;
+    uiAsk(BoxMessage, kSwitchRefusedLine, nullptr, kSwitchRefusedAdvice, nullptr);
+    return true;
+}
+
 bool createDatabaseAt(const char* path) {
+    if (switchRefusedForNotifications()) return false;
     bool created = replaceDatabaseWithNew(path);
     forgetRememberedSlots();
     return created;
 }
 
-void moveDatabaseToDataDirectory() {
+bool moveDatabaseToDataDirectory() {
+    if (switchRefusedForNotifications()) return false;
     copyDatabaseToDataDirectory();
     forgetRememberedSlots();
+    return true;
 }
 
 bool loadDatabaseCopy(const char* source) {
+    if (switchRefusedForNotifications()) return false;
     bool loaded = replaceDatabaseWithCopyOf(source);
     forgetRememberedSlots();
     return loaded;

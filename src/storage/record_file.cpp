@@ -329,7 +329,8 @@ void setSlotValue(uint32_t value) {
 
 FileHandle openFile(FileHandle previous, const char* path, bool writable) {
     if (previous != kNoFile) fileClose(previous);
-    compactionHold = 0;
+    // compactionHold is left alone: it counts the dialogs open now, whatever
+    // file they came from.
     clearLayout();
     FileHandle file = fileOpenExisting(path, writable, FileShare::Read);
     if (file == kNoFile) return kNoFile;

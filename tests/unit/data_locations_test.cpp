@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,50 @@ TEST_F(DataLocationsTest, CreateDatabaseAtReplacesTheOpenOne) {
     EXPECT_EQ(LastFoundRecord, 0);
     EXPECT_EQ(LastExecutedRecord, 0);
     EXPECT_EQ(readFileBytes(database()), alarmDatabase("old"));
+}
+
+// An open notification holds a slot of the open file: New, Copy and Change
+// are refused with a message, every file stays as it was, and the dialogs'
+// count is never reset by a reopened file.
+TEST_F(DataLocationsTest, SwitchesAreRefusedWhileNotificationsAreOpen) {
+    writeSettings();
+    writeFileBytes(database(), alarmDatabase("old"));
+    ASSERT_EQ(start(), 0);
+    const fs::path target = root_ / "new" / "fresh.dat";
+    const fs::path other = root_ / "other.dat";
+    writeFileBytes(other, alarmDatabase("other"));
+    LastExecutedRecord = 8;
+    compactionHold = 1;
+
+    const struct {
+        const char* name;
+        std::function<bool()> run;
+    } switches[] = {
+        {"New", [&] { return createDatabaseAt(programPath(target).c_str()); }},
+        {"Copy", [] { return moveDatabaseToDataDirectory(); }},
+        {"Change", [&] { return loadDatabaseCopy(programPath(other).c_str()); }},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.name);
+        fake.boxes.clear();
+        EXPECT_FALSE(s.run());
+        ASSERT_EQ(fake.boxes.size(), 1u);
+        EXPECT_EQ(fake.boxes[0].line1, kSwitchRefusedLine);
+        EXPECT_EQ(openMarker(), "old");
+        EXPECT_EQ(std::string(currentDatabasePath), programPath(database()));
+        EXPECT_EQ(LastExecutedRecord, 8) << "the dialog's file is still the open one";
+        EXPECT_EQ(compactionHold.load(), 1);
+    }
+    EXPECT_FALSE(fs::exists(target));
+
+    // A file opened meanwhile (the start-up repair, a test) leaves the count
+    // alone: it never drops below the dialogs that are open.
+    recordFile.file = openFile(recordFile.file, programPath(other).c_str(), true);
+    ASSERT_NE(recordFile.file, kNoFile);
+    EXPECT_EQ(compactionHold.load(), 1);
+    compactionHold = 0;
+    fs::create_directories(target.parent_path());
+    EXPECT_TRUE(createDatabaseAt(programPath(target).c_str())) << "allowed once they are closed";
 }
 
 TEST_F(DataLocationsTest, MoveToTheDataDirectory) {

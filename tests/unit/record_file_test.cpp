@@ -138,7 +138,7 @@ TEST_F(RecordFileTest, OpenChecksOnlyTheFourMagicBytes) {
         FileHandle h = openFile(kNoFile, path("probe.dat").c_str(), true);
         EXPECT_EQ(h != kNoFile, c.opens) << c.head << " " << c.keep;
         EXPECT_EQ(recordFile.file, h);
-        EXPECT_EQ(compactionHold.load(), 0);
+        EXPECT_EQ(compactionHold.load(), 3) << "the open dialogs' count is not the file's";
         if (c.opens && !c.keep) {
             EXPECT_EQ(recordFile.fieldCount, 25u);
             EXPECT_EQ(recordFile.capacity, 10u);

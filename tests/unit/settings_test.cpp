@@ -20,6 +20,14 @@
 
 namespace {
 
+// The settings record is packed: its 8-byte fields at offsets 1028-1052 are
+// not 8-byte aligned, and EXPECT_EQ binds its arguments to references. A
+// copy is compared instead.
+template <typename T>
+T copied(T value) {
+    return value;
+}
+
 std::string recordBytes(const Settings& s) {
     return std::string(reinterpret_cast<const char*>(&s), sizeof s);
 }
@@ -269,7 +277,7 @@ TEST_F(SettingsTest, OlderFormatKeepsItsValuesAndTakesTheVersion127Defaults) {
     EXPECT_EQ(settings.transparencyOn, 0u);
     EXPECT_EQ(settings.dataDirectoryMode, DataInUserFolder);
     EXPECT_EQ(settings.exclusionEnabled, 0u);
-    EXPECT_EQ(settings.exclusionStart, 0u);
+    EXPECT_EQ(copied(settings.exclusionStart), 0u);
     EXPECT_EQ(settings.syncRangeEnabled, 1u);
     EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
 }
@@ -368,11 +376,11 @@ TEST_F(SettingsTest, DefaultsCoverEveryFieldButTheWindowPlacement) {
     EXPECT_EQ(settings.quickShutdownMode, 2u);
     EXPECT_EQ(settings.transparencyLevel, 125u);
     EXPECT_EQ(settings.birthDate, 26500000ULL << 32);
-    EXPECT_EQ(settings.exclusionEnd, 0u);
-    EXPECT_EQ(settings.exclusionStart, 0u);
+    EXPECT_EQ(copied(settings.exclusionEnd), 0u);
+    EXPECT_EQ(copied(settings.exclusionStart), 0u);
     EXPECT_EQ(settings.wallpaperSeed, 4242u);
     EXPECT_EQ(settings.lastScanTime, now);
-    EXPECT_EQ(settings.syncRangeLow, now - (6119ULL << 32));
+    EXPECT_EQ(copied(settings.syncRangeLow), now - (6119ULL << 32));
     for (const auto& server : settings.timeServers) {
         size_t length = strnlen(server, sizeof server);
         EXPECT_GT(length, 0u);
@@ -392,8 +400,8 @@ TEST_F(SettingsTest, SyncRangeIsAMonthBeforeAndAYearAfterNow) {
     TimeValue t;
     ASSERT_TRUE(civilToTime(fake.now, &t));
     resetSyncRange();
-    EXPECT_EQ(settings.syncRangeLow, t - 6119ULL * 4294967296ULL);
-    EXPECT_EQ(settings.syncRangeHigh, t + 73426ULL * 4294967296ULL);
+    EXPECT_EQ(copied(settings.syncRangeLow), t - 6119ULL * 4294967296ULL);
+    EXPECT_EQ(copied(settings.syncRangeHigh), t + 73426ULL * 4294967296ULL);
     EXPECT_EQ((t - settings.syncRangeLow) / kTimeDay, 30u);
     EXPECT_EQ((settings.syncRangeHigh - t) / kTimeDay, 365u);
 }

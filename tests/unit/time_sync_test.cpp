@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "fake_os_actions.h"
@@ -273,13 +274,22 @@ TEST_F(TimeSyncTest, SntpAnswerMovesTheClockByTheOffset) {
 }
 
 TEST_F(TimeSyncTest, RequestIsModeThreeWithTheClockAsTransmitTime) {
-    std::string seen;
+    // Written on the responder's thread: the reply reaching us orders it
+    // before our read, but through a socket no race detector sees, so a lock.
+    std::mutex seenLock;
+    std::string heard;
     TimeResponder server([&](const std::string& request) {
-        seen = request;
+        std::lock_guard<std::mutex> hold(seenLock);
+        heard = request;
         return aheadBy100(request);
     });
     setServer(1, server.entry());
     EXPECT_FALSE(queryServer(1).attemptFailed);
+    std::string seen;
+    {
+        std::lock_guard<std::mutex> hold(seenLock);
+        seen = heard;
+    }
     ASSERT_EQ(seen.size(), 48u);
     EXPECT_EQ(uint8_t(seen[0]), 0x1B);
     EXPECT_EQ(readBig64(seen, 40) >> 22, ntpTimestampOf(kNow) >> 22);  // below: the nonce

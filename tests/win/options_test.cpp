@@ -23,6 +23,7 @@
 #include "platform/file.h"
 #include "program_state.h"
 #include "resource.h"
+#include "schedule/database_switch.h"
 #include "schedule/scheduler_state.h"
 #include "storage/data_locations.h"
 #include "storage/record_file.h"
@@ -506,6 +507,24 @@ TEST_F(OptionsSheet, NewCreatesAnEmptyDatabaseAndSwitchesToCustomLocation) {
     EXPECT_EQ(fileSize(recordFile.file), 8994);
     EXPECT_EQ(settings.databaseLocationMode, 1u);
     EXPECT_EQ(std::string(settings.alarmDatabasePath), chosenFile);
+}
+
+// A notification dialog is open: New and Copy say why they do nothing, before
+// any file is asked for, and the open database stays.
+TEST_F(OptionsSheet, NewAndCopyAreRefusedWhileANotificationIsOpen) {
+    chosenFile = dir_.program() + "fresh.dat";
+    compactionHold = 1;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        HWND page = showTab(sheet, FilesTab);
+        click(page, IDC_OPT_NEW);
+        click(page, IDC_OPT_COPY);
+        cancelSheet(sheet);
+    });
+    compactionHold = 0;
+    EXPECT_EQ(questionsAsked, std::string(kSwitchRefusedLine) + "|" + kSwitchRefusedLine + "|");
+    EXPECT_EQ(chooseCalls, 0);
+    EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
+    EXPECT_EQ(slot0Text(), "marker old");
 }
 
 TEST_F(OptionsSheet, ChangeInCopyAtStartupModeLoadsACopyOfTheChosenFileAtOnce) {

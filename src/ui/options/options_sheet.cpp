@@ -317,6 +317,10 @@ void showDatabasePath(HWND page, const char* path) {
 // loaded at once as the next start would load it: copied over the data
 // directory's database, which is then opened.
 void changeDatabase(HWND page) {
+    // Only mode 2 opens the chosen file now; the others take it at the next start.
+    if (settings.databaseLocationMode == LocationCopyFromAtStartup &&
+        switchRefusedForNotifications())
+        return;
     char path[kPathSize];
     copyText(settings.alarmDatabasePath, path);
     if (!chooseDataFile(page, path, kDataFilesFilter, ChooseOpen)) return;
@@ -324,7 +328,11 @@ void changeDatabase(HWND page) {
     if (settings.databaseLocationMode != LocationCopyFromAtStartup) return;
     std::memset(settings.alarmDatabasePath, 0, sizeof settings.alarmDatabasePath);
     copyText(path, settings.alarmDatabasePath);
-    if (!tryAcquireDatabase()) return;  // the next start copies it then
+    if (!tryAcquireDatabase()) return;      // the next start copies it then
+    if (switchRefusedForNotifications()) {  // one opened while the file was chosen
+        releaseDatabase();
+        return;
+    }
     bool loaded = loadDatabaseCopy(path);
     releaseDatabase();
     if (!loaded) uiAsk(BoxMessage, "Unable to open or create Database", nullptr, path, nullptr);
@@ -332,12 +340,17 @@ void changeDatabase(HWND page) {
 }
 
 void newDatabase(HWND page) {
+    if (switchRefusedForNotifications()) return;
     char path[kPathSize];
     if (!joinText(path, sizeof path, dataDirectory, kDatabaseFileName)) path[0] = 0;
     if (!chooseDataFile(page, path, kDataFilesFilter, ChooseSave)) return;
     // A database that stays busy changes nothing, as a cancelled dialog would:
     // never a location that names a file not made.
     if (!tryAcquireDatabase()) return;
+    if (switchRefusedForNotifications()) {
+        releaseDatabase();
+        return;
+    }
     settings.databaseLocationMode = LocationCustom;
     refreshOptionControls(page);
     showDatabasePath(page, path);
@@ -348,10 +361,8 @@ void newDatabase(HWND page) {
 }
 
 void copyDatabase() {
-    if (!tryAcquireDatabase()) return;
-    moveDatabaseToDataDirectory();
-    releaseDatabase();
-    ListRefreshRequested = true;
+    DatabaseHold hold = DatabaseHold::takeWithin3s();
+    if (hold && moveDatabaseToDataDirectory()) ListRefreshRequested = true;
 }
 
 void showExchangeResult(const ExchangeResult& result) {
