@@ -17,6 +17,7 @@
 #include "schedule/alarm_runner.h"
 #include "schedule/alarm_scan.h"
 #include "schedule/due_handling.h"
+#include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
@@ -184,6 +185,18 @@ void refreshViewNow(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// "Skip Next": the alarm moves on by one occurrence, and the scan re-arms.
+void skipNextCommand() {
+    const int32_t slot = selectedAlarmOrNote();
+    if (slot < 0) return;
+    if (!skipNextOccurrenceOf(slot)) {
+        showStatusNote("Only a repeating alarm can skip its next time");
+        return;
+    }
+    ListRefreshRequested = true;
+    scanAlarms();
+}
+
 void disableCommand() {
     const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) {
@@ -238,6 +251,18 @@ int32_t selectedAlarmOrNote() {
     const int32_t slot = selectedAlarm();
     if (slot < 0) showStatusNote("Select an alarm in the list first");
     return slot;
+}
+
+bool selectedAlarmRepeats() {
+    const int32_t slot = selectedAlarm();
+    const DatabaseHold hold = DatabaseHold::takeNow();
+    if (slot < 0 || !hold) return false;
+    RepeatRule rule;
+    rule.repeatType = readNumber(slot, FieldRepeatType);
+    rule.weekDays = 0;
+    for (uint32_t d = 0; d < 7; ++d)
+        if (readNumber(slot, weekDayField(d))) rule.weekDays |= static_cast<uint8_t>(1u << d);
+    return ruleRepeats(rule);
 }
 
 int32_t selectedAlarm() {
@@ -298,6 +323,9 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
             break;
         case MenuDisable:
             disableCommand();
+            break;
+        case MenuSkipNext:
+            skipNextCommand();
             break;
         case MenuTransparent:
             setTransparency(window, settings.transparencyOn == 0);

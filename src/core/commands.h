@@ -16,6 +16,9 @@ void openEditor(HWND owner);
 // slot, elsewhere the 1-based position among the alarms. -1 when no row has
 // the focus, the row is an explanatory one or no record matches.
 int32_t selectedAlarm();
+// The selected alarm comes back by itself ("Repeat Every", "Selected Days"),
+// so "Skip Next" applies to it. False while another thread holds the database.
+bool selectedAlarmRepeats();
 // selectedAlarm, and without one the status bar says that an alarm must be
 // selected first.
 int32_t selectedAlarmOrNote();

@@ -7,6 +7,7 @@
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
+#include "storage/record_file.h"
 #include "storage/settings.h"
 
 namespace {
@@ -98,6 +99,33 @@ bool nextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue reference,
     }
     return stepCalendar(time, unit == UnitMonths ? uint64_t{count} : uint64_t{count} * 12,
                         reference, next);
+}
+
+bool ruleRepeats(const RepeatRule& rule) {
+    return rule.repeatType == RepeatEvery ||
+           (rule.repeatType == RepeatSelectedDays && (rule.weekDays & 0x7F) != 0);
+}
+
+bool skipNextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue now, TimeValue* moved) {
+    if (!ruleRepeats(rule)) return false;
+    TimeValue next = time;
+    if (time < now && !nextOccurrence(rule, time, now, Normal, &next)) return false;
+    return nextOccurrence(rule, next, next + 1, Normal, moved);
+}
+
+bool skipNextOccurrenceOf(int32_t slot) {
+    const DatabaseHold hold = DatabaseHold::takeWithin3s();
+    if (!hold || slot < 0 || getStatus(slot) != StatusInUse) return false;
+    RepeatRule rule;
+    rule.repeatType = readNumber(slot, FieldRepeatType);
+    rule.repeatInterval = readNumber(slot, FieldRepeatInterval);
+    rule.repeatUnit = readNumber(slot, FieldRepeatUnit);
+    for (uint32_t d = 0; d < 7; ++d)
+        if (readNumber(slot, weekDayField(d))) rule.weekDays |= static_cast<uint8_t>(1u << d);
+    TimeValue moved = 0;
+    if (!skipNextOccurrence(rule, readAlarmTime(slot), localNowValue(), &moved)) return false;
+    writeAlarmTime(slot, moved);
+    return true;
 }
 
 void advanceAlarms(TimeValue reference) {

@@ -22,6 +22,17 @@ struct RepeatRule {
 bool nextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue reference, int state,
                     TimeValue* next);
 
+// True for the rules that come back by themselves: "Repeat Every" and
+// "Selected Days" with a day. "Skip Next" is offered for these only.
+bool ruleRepeats(const RepeatRule& rule);
+// "Skip Next": the occurrence after the alarm's next one (its stored time,
+// or the first occurrence at or after now when that has passed). False when
+// the rule does not repeat or has no such occurrence.
+bool skipNextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue now, TimeValue* moved);
+// Skip Next on an alarm of the open database, written back. Takes
+// DatabaseBusy within three seconds; false when busy or the rule does not repeat.
+bool skipNextOccurrenceOf(int32_t slot);
+
 // Moves every enabled in-use alarm whose time is before the reference to
 // its next occurrence at or after it, writing the time back. The caller holds
 // DatabaseBusy; with the flag clear nothing happens.

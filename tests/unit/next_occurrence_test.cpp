@@ -204,6 +204,50 @@ TEST(NextOccurrence, DecadesOfSecondsTakeOneDivision) {
     EXPECT_FALSE(nextOccurrence({RepeatEvery, 0xFFFFFFFF, UnitYears}, start, now, Normal, &next));
 }
 
+TEST(NextOccurrence, SkipNextMovesPastTheComingOccurrenceOfRepeatingRulesOnly) {
+    const TimeValue now = civil(2026, 12, 21, 9);  // a Monday
+    const struct {
+        const char* name;
+        RepeatRule rule;
+        TimeValue time;
+        bool skips;
+        TimeValue expected;
+    } cases[] = {
+        {"daily, still ahead today",
+         {RepeatEvery, 1, UnitDays},
+         civil(2026, 12, 21, 18),
+         true,
+         civil(2026, 12, 22, 18)},
+        {"daily, already passed: the coming one is skipped",
+         {RepeatEvery, 1, UnitDays},
+         civil(2026, 12, 20, 7),
+         true,
+         civil(2026, 12, 23, 7)},
+        {"monthly on the 31st passes over short months",
+         {RepeatEvery, 1, UnitMonths},
+         civil(2027, 1, 31, 8),
+         true,
+         civil(2027, 3, 31, 8)},
+        {"weekdays on a Friday",
+         {RepeatSelectedDays, 0, 0, kWeekdays},
+         civil(2026, 12, 25, 7),
+         true,
+         civil(2026, 12, 28, 7)},
+        {"just once", {RepeatJustOnce}, civil(2026, 12, 22, 7), false, 0},
+        {"delete after", {RepeatDeleteAfter, 1, UnitDays}, civil(2026, 12, 22, 7), false, 0},
+        {"set on boot", {RepeatSetOnBoot, 1, UnitHours}, civil(2026, 12, 22, 7), false, 0},
+        {"selected days without a day", {RepeatSelectedDays}, civil(2026, 12, 22, 7), false, 0},
+    };
+    for (const auto& c : cases) {
+        TimeValue moved = 0;
+        EXPECT_EQ(skipNextOccurrence(c.rule, c.time, now, &moved), c.skips) << c.name;
+        if (c.skips) {
+            EXPECT_EQ(moved, c.expected) << c.name;
+        }
+        EXPECT_EQ(ruleRepeats(c.rule), c.skips) << c.name;
+    }
+}
+
 TEST(ExclusionZone, BothEndsInsideAndAZoneAcrossMidnightHoldsNothing) {
     std::memset(&settings, 0, sizeof settings);
     settings.exclusionStart = civil(2001, 1, 1, 12, 0);

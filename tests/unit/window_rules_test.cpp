@@ -311,6 +311,14 @@ TEST(ContextMenu, EntriesByViewAndSelection) {
     EXPECT_EQ(describe(menuEntries(old, false)),
               "About|Help\tF1|Options...\tCtrl+O|Add Alarm\tIns|-|Turn Alarms "
               "On|+Transparent|>Columns|+On Top|Exit");
+    // "Skip Next" only for a selected alarm that repeats by itself.
+    MenuState repeating;
+    repeating.view = 1;
+    repeating.rowSelected = true;
+    repeating.selectedRepeats = true;
+    EXPECT_EQ(describe(menuEntries(repeating, false)),
+              "About|Help\tF1|Options...\tCtrl+O|Add Alarm\tIns|Edit\tEnter|Delete\tDel|Test "
+              "Alarm|Skip Next|-|Turn Alarms Off|Transparent|>Columns|On Top|Exit");
     // The options sheet or the editor already open: no second way into it.
     MenuState editing;
     editing.editorOpen = true;

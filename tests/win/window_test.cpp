@@ -17,6 +17,7 @@
 #include "program_state.h"
 #include "schedule/alarm_list.h"
 #include "schedule/scheduler_state.h"
+#include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -25,6 +26,7 @@
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
+#include "ui/presentation/menu_rules.h"
 #include "ui/presentation/tray.h"
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
@@ -398,6 +400,31 @@ TEST_F(MainWindowTest, DisableAndUndeleteActOnTheFocusedRow) {
     deleteRecord(0);
     SendMessageA(window_, WM_COMMAND, 2014, 0);
     EXPECT_EQ(getStatus(0), StatusDeleted);
+}
+
+TEST_F(MainWindowTest, SkipNextIsOfferedForARepeatingAlarmAndMovesIt) {
+    TimeValue at = 0, later = 0;
+    civilToTime({2030, 1, 0, 7, 7, 30, 0, 0}, &at);
+    civilToTime({2030, 1, 0, 9, 7, 30, 0, 0}, &later);
+    writeNumber(1, FieldEnabled, 1);
+    writeNumber(1, FieldRepeatType, RepeatEvery);
+    writeNumber(1, FieldRepeatInterval, 2);
+    writeNumber(1, FieldRepeatUnit, UnitDays);
+    writeAlarmTime(1, at);
+    create(ViewAll);
+    showFocusedRow("2");
+    EXPECT_NE(menuShown(window_, false).find("|Test Alarm|Skip Next|"), std::string::npos);
+    showFocusedRow("2");  // the list may have been read again while the menu was open
+    SendMessageA(window_, WM_COMMAND, MenuSkipNext, 0);
+    EXPECT_EQ(readAlarmTime(1), later);
+
+    // A one-time alarm is not offered it, and the command leaves it alone.
+    showFocusedRow("1");
+    EXPECT_EQ(menuShown(window_, false).find("Skip Next"), std::string::npos);
+    const TimeValue once = readAlarmTime(0);
+    showFocusedRow("1");
+    SendMessageA(window_, WM_COMMAND, MenuSkipNext, 0);
+    EXPECT_EQ(readAlarmTime(0), once);
 }
 
 // Shift+F10 and the Menu key arrive as WM_CONTEXTMENU at (-1, -1): the menu

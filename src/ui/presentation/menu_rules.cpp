@@ -43,6 +43,7 @@ void addContextEntries(const MenuState& s, MenuEntries& m) {
             m.add(MenuEdit, "Edit");
             m.add(MenuDelete, "Delete");
             m.add(MenuTestSelected, "Test Alarm");
+            if (s.selectedRepeats) m.add(MenuSkipNext, "Skip Next");
         }
         m.separator();
     }

@@ -29,7 +29,8 @@ enum MenuCommand : int {
     MenuShutdownFirst = 2040,  // 2040..2043
     MenuColumnsReset = 2060,
     MenuColumnsShowAll = 2061,
-    MenuRefresh = 2062,  // F5: the list and the preview read again, and a rescan
+    MenuRefresh = 2062,   // F5: the list and the preview read again, and a rescan
+    MenuSkipNext = 2063,  // the selected repeating alarm to its occurrence after the next
 };
 
 // The main window's keys. Key codes are Windows' virtual-key numbers.
@@ -107,8 +108,9 @@ struct MenuState {
     bool win2000OrLater = true;
     bool transparencyOn = false;
     bool alwaysOnTop = false;
-    bool rowSelected = false;   // the list has a selected row
-    bool mediaPlaying = false;  // after the media-end check
+    bool rowSelected = false;      // the list has a selected row
+    bool selectedRepeats = false;  // ... and its alarm repeats by itself
+    bool mediaPlaying = false;     // after the media-end check
     uint32_t view = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "actions/media.h"
 #include "core/app_state.h"
+#include "core/commands.h"
 #include "core/main_window.h"
 #include "schedule/alarm_list.h"
 #include "schedule/scheduler_state.h"
@@ -92,6 +93,7 @@ MenuState currentMenuState() {
     s.transparencyOn = settings.transparencyOn == 1;
     s.alwaysOnTop = settings.alwaysOnTop == 1;
     s.rowSelected = listRowSelected();
+    s.selectedRepeats = s.rowSelected && selectedAlarmRepeats();
     s.view = settings.currentView;
     // Media that has played to its end is closed first and offers nothing.
     s.mediaPlaying = mediaLength.load() != 0 && closeMediaWindowIfFinished();
