@@ -22,7 +22,10 @@ SchedulerSim sim;
 namespace {
 
 void recordHandOver(int32_t slot, bool dialog) {
-    sim.handOvers.push_back({slot, fakeNow(), readAlarmTime(slot), dialog, fakeUtcNow()});
+    char text[kAlarmTextWidth];
+    readText(slot, FieldAlarmText, text, sizeof text);
+    sim.handOvers.push_back(
+        {slot, fakeNow(), readAlarmTime(slot), dialog, fakeUtcNow(), std::string(text)});
 }
 
 bool startNotification() {
@@ -32,7 +35,10 @@ bool startNotification() {
     recordHandOver(slot, true);
     const bool deleteAfter = readNumber(slot, FieldRepeatType) == RepeatDeleteAfter;
     releaseDatabase();
-    if (sim.dialogsCloseAtOnce && deleteAfter && tryAcquireDatabase()) {
+    if (!sim.dialogsCloseAtOnce) {
+        sim.openDialogs.push_back(std::make_unique<HeldSlot>(slot));
+        ++compactionHold;
+    } else if (deleteAfter && tryAcquireDatabase()) {
         deleteRecord(slot);
         releaseDatabase();
     }
@@ -47,6 +53,18 @@ void executeAction(int32_t slot) {
 }
 
 }  // namespace
+
+void closeSimDialogs() {
+    for (const auto& held : sim.openDialogs) {
+        if (!held->gone() && tryAcquireDatabase()) {
+            if (readNumber(held->get(), FieldRepeatType) == RepeatDeleteAfter)
+                deleteRecord(held->get());
+            releaseDatabase();
+        }
+        --compactionHold;
+    }
+    sim.openDialogs.clear();
+}
 
 void resetSchedulerSim() {
     resetProgramState();

@@ -6,12 +6,14 @@
 //
 // Also a small alarm database in a scratch directory to drive it with.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data_files.h"
 #include "fake_platform.h"
 #include "fake_system_clock.h"
+#include "storage/held_slot.h"
 #include "test_files.h"
 #include "util/time_value.h"
 
@@ -21,6 +23,7 @@ struct HandOver {
     TimeValue alarmTime;  // the alarm's own time then (its occurrence)
     bool dialog;          // notification dialog (true) or direct action
     TimeValue atUtc;      // the same moment as `at`, in UTC
+    std::string text;     // the alarm's text then (it names the alarm across moves)
 };
 
 struct SchedulerSim {
@@ -30,10 +33,17 @@ struct SchedulerSim {
     // with this set it also ends at once, deleting a "Delete After" alarm
     // as the real dialog does when it closes.
     bool dialogsCloseAtOnce = true;
+    // Without that, the dialogs stay open, each holding its alarm's slot and
+    // compactionHold as the real one does, until closeSimDialogs.
+    std::vector<std::unique_ptr<HeldSlot>> openDialogs;
     // The dialog's thread cannot be started.
     bool notificationThreadsFail = false;
 };
 extern SchedulerSim sim;
+
+// Every open dialog ends with OK: a "Delete After" alarm still in its held
+// slot is deleted, and compactionHold drops back.
+void closeSimDialogs();
 
 // resetProgramState, with alarms switched on, and the recording alarm runner
 // installed.

@@ -1,6 +1,9 @@
 // A year of scheduling on simulated time: 1,000 random alarms of every repeat
-// type, with restarts, sleeps and clock changes, checked against a plain
-// model of when each alarm is due, written here without the scheduler's code.
+// type, with restarts, sleeps (with and without the suspend broadcast; the
+// timers do not count the sleep) and clock changes, a daily exclusion zone,
+// sorts, alarms added and deleted while notifications stay open, and once
+// more in a zone with daylight saving, checked against a plain model of when
+// each alarm is due, written here without the scheduler's code.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +17,12 @@
 #include <vector>
 
 #include "fake_scheduler.h"
+#include "schedule/alarm_list.h"
 #include "schedule/alarm_scan.h"
+#include "schedule/due_handling.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
+#include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 
@@ -80,16 +86,35 @@ bool replayedAtStart(const AlarmSpec& a) {
            !(a.action > ActionSyncTime && a.action != ActionRandomMedia);
 }
 
-// A stretch of wall-clock time in which the program did not watch the clock.
+// A stretch of time (UTC) in which the program did not watch the clock.
 enum GapKind { Closed, Asleep, ClockForward };
 struct Gap {
     GapKind kind;
     TimeValue from, to;  // (from, to]
 };
 
+// The exclusion zone of the run: 12:00 to 13:29 (its last minute inside).
+constexpr int kZoneFirstMinute = 12 * 60, kZoneLastMinute = 13 * 60 + 29;
+int minuteOfDay(TimeValue local) {
+    CivilTime c{};
+    timeToCivil(local, &c);
+    return c.hour * 60 + c.minute;
+}
+bool inZone(TimeValue local) {
+    const int m = minuteOfDay(local);
+    return m >= kZoneFirstMinute && m <= kZoneLastMinute;
+}
+TimeValue dayOf(TimeValue local) { return local - local % kTimeDay; }
+// The user acts and the machine's state changes only away from the zone and
+// from the night hours in which daylight saving changes the clocks.
+bool quietMoment(TimeValue local) {
+    const int m = minuteOfDay(local);
+    return !(m >= 30 && m < 4 * 60 + 30) && !(m >= 10 * 60 + 30 && m < 15 * 60);
+}
+
 // --- the run ----------------------------------------------------------------
 
-AlarmSpec randomAlarm(std::mt19937& rng, TimeValue yearStart) {
+AlarmSpec randomAlarm(std::mt19937& rng, TimeValue from, int days) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     AlarmSpec a;
     a.enabled = pick(0, 99) < 95 ? 1 : 0;
@@ -99,15 +124,16 @@ AlarmSpec randomAlarm(std::mt19937& rng, TimeValue yearStart) {
     a.warnOrCutoff = pick(0, 1) ? 5 : 0;
     const int kind = pick(0, 99);
     const TimeValue second = static_cast<TimeValue>(pick(0, 86399)) * kTimeSecond;
+    const int firstDays = std::min(days, 30);
     if (kind < 30) {
         a.repeatType = RepeatJustOnce;
-        a.time = yearStart + static_cast<TimeValue>(pick(0, 363)) * kTimeDay + second;
+        a.time = from + static_cast<TimeValue>(pick(0, days - 1)) * kTimeDay + second;
     } else if (kind < 45) {
         a.repeatType = RepeatDeleteAfter;
-        a.time = yearStart + static_cast<TimeValue>(pick(0, 363)) * kTimeDay + second;
+        a.time = from + static_cast<TimeValue>(pick(0, days - 1)) * kTimeDay + second;
     } else if (kind < 85) {
         a.repeatType = RepeatEvery;
-        a.time = yearStart + static_cast<TimeValue>(pick(0, 30)) * kTimeDay + second;
+        a.time = from + static_cast<TimeValue>(pick(0, firstDays)) * kTimeDay + second;
         const struct {
             uint32_t unit;
             int lo, hi;
@@ -123,14 +149,41 @@ AlarmSpec randomAlarm(std::mt19937& rng, TimeValue yearStart) {
         a.repeatInterval = static_cast<uint32_t>(pick(u.lo, u.hi));
     } else {
         a.repeatType = RepeatSelectedDays;
-        a.time = yearStart + static_cast<TimeValue>(pick(0, 6)) * kTimeDay + second;
+        a.time = from + static_cast<TimeValue>(pick(0, 6)) * kTimeDay + second;
         a.weekDays[pick(0, 6)] = 1;
         if (pick(0, 1)) a.weekDays[pick(0, 6)] = 1;
     }
     return a;
 }
 
-TEST(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
+// An alarm of the model: what was written, and when the user added or
+// deleted it (UTC; 0: there from the start, never deleted).
+struct ModelAlarm {
+    AlarmSpec spec;
+    TimeValue addedAt = 0, deletedAt = 0;
+};
+
+std::string nameOf(size_t id) { return "#" + std::to_string(id); }
+
+// The slot that holds the alarm named `name` now, or -1.
+int32_t slotNamed(const std::string& name) {
+    for (int32_t slot = 0; slot < static_cast<int32_t>(recordFile.capacity); ++slot) {
+        if (getStatus(slot) != StatusInUse) continue;
+        char text[kAlarmTextWidth];
+        if (name == readText(slot, FieldAlarmText, text, sizeof text)) return slot;
+    }
+    return -1;
+}
+
+struct YearCase {
+    const char* name;
+    bool daylightSaving;
+};
+void PrintTo(const YearCase& c, std::ostream* out) { *out << c.name; }
+
+class SchedulerYear : public ::testing::TestWithParam<YearCase> {};
+
+TEST_P(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
     resetSchedulerSim();
     // Each alarm saves the settings file (written through to the disk): a
     // memory-backed scratch directory keeps a year of them quick.
@@ -143,137 +196,278 @@ TEST(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
     else
         unsetenv("TMPDIR");
     ASSERT_TRUE(openSimDatabase(dir));
+    if (GetParam().daylightSaving) {
+        // UTC+1, and UTC+2 from the last Sunday of March to that of October.
+        fakeSystemClock.zoneChanges = {{0, static_cast<int64_t>(kTimeHour)},
+                                       {civil(2027, 3, 28, 1), static_cast<int64_t>(2 * kTimeHour)},
+                                       {civil(2027, 10, 31, 1), static_cast<int64_t>(kTimeHour)}};
+    }
     settings.saferShutdown = 1;
+    settings.exclusionEnabled = 1;
+    settings.exclusionStart = civil(2001, 1, 1, 12);
+    settings.exclusionEnd = civil(2001, 1, 1, 13, 29);
+    settings.currentView = 1;  // the list that column clicks sort
     saveSettings(false);
+    sim.dialogsCloseAtOnce = false;
 
     std::mt19937 rng(20261221);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const TimeValue yearStart = civil(2027, 1, 1);
     const TimeValue yearEnd = civil(2028, 1, 1);
-    std::map<int32_t, AlarmSpec> alarms;
-    for (int i = 0; i < 1000; ++i) {
-        const AlarmSpec a = randomAlarm(rng, yearStart);
-        const int32_t slot = addSimAlarm(a);
-        ASSERT_GE(slot, 0);
-        alarms[slot] = a;
-    }
+    std::vector<ModelAlarm> alarms;
+    auto add = [&](const AlarmSpec& spec) {
+        AlarmSpec a = spec;
+        a.text = nameOf(alarms.size());
+        alarms.push_back({a, fakeUtcNow()});
+        return addSimAlarm(a);
+    };
+    for (int i = 0; i < 1000; ++i) ASSERT_GE(add(randomAlarm(rng, yearStart, 364)), 0);
+
+    // The moments at which an alarm of the start is due (UTC), so the user's
+    // actions (a sort rescans 100 ms later) never meet one.
+    std::set<TimeValue> dueMoments;
+    auto noteDue = [&](const AlarmSpec& a) {
+        for (TimeValue o : occurrences(a, yearEnd)) dueMoments.insert(fakeUtcOf(o));
+    };
+    for (const ModelAlarm& m : alarms) noteDue(m.spec);
+    auto nearDue = [&](TimeValue utc) {
+        auto it = dueMoments.lower_bound(utc - 2 * kTimeSecond);
+        return it != dueMoments.end() && *it <= utc + 2 * kTimeSecond;
+    };
 
     // The program runs from the first second of the year, with about forty
-    // disruptions at random moments, at least a day apart.
-    setFakeTime(yearStart + 500 * kMs);
+    // disruptions at random moments, at least a day apart, and the user's
+    // actions before each.
+    setFakeUtc(fakeUtcOf(yearStart) + 500 * kMs);
     settings.lastScanTime = fakeNow();
     startRun();
     std::vector<Gap> gaps;
+    size_t sorts = 0, added = 0, deletedWithDialogOpen = 0;
     TimeValue t = yearStart;
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     while (true) {
         t += static_cast<TimeValue>(pick(2, 16)) * kTimeDay +
              static_cast<TimeValue>(pick(0, 86399)) * kTimeSecond;
+        while (!quietMoment(t) || nearDue(fakeUtcOf(t))) t += 97 * kTimeMinute;
         if (t > yearEnd - 10 * kTimeDay) break;
-        runUntil(t + 500 * kMs);
-        const TimeValue from = fakeNow();
-        const TimeValue span = static_cast<TimeValue>(pick(60, 3 * 86400)) * kTimeSecond;
+        runUntil(t);
+
+        // The user: deletes an alarm from the main window, preferably one
+        // whose notification is still open; adds alarms (the allocation may
+        // reuse that slot or compact the file); closes the notifications;
+        // sorts the list by a column.
+        if (pick(0, 2) > 0) {
+            int32_t slot = -1;
+            if (!sim.openDialogs.empty() && pick(0, 1)) {
+                const HeldSlot& held = *sim.openDialogs[pick(0, int(sim.openDialogs.size()) - 1)];
+                slot = held.get();
+                if (slot >= 0) ++deletedWithDialogOpen;
+            }
+            if (slot < 0) slot = slotNamed(nameOf(pick(0, int(alarms.size()) - 1)));
+            if (slot > 0) {
+                char text[kAlarmTextWidth];
+                readText(slot, FieldAlarmText, text, sizeof text);
+                acquireDatabase();
+                deleteRecord(slot);
+                releaseDatabase();
+                const size_t id = std::stoul(std::string(text).substr(1));
+                if (alarms[id].deletedAt == 0) alarms[id].deletedAt = fakeUtcNow();
+                scanNowOrSoon();
+            }
+        }
+        for (int n = pick(0, 3); n > 0; --n) {
+            const TimeValue from = fakeNow() + kTimeHour;
+            AlarmSpec a = randomAlarm(rng, from - from % kTimeDay + kTimeDay, 20);
+            if (a.time <= from) a.time += kTimeDay;
+            ASSERT_GE(add(a), 0);
+            noteDue(alarms.back().spec);
+            ++added;
+            scanNowOrSoon();
+        }
+        closeSimDialogs();
+        if (pick(0, 1) && sortAlarmList(pick(1, kAlarmColumns - 1))) ++sorts;
+        runUntil(t + kTimeSecond);
+
+        const TimeValue from = fakeUtcNow();
+        TimeValue span = static_cast<TimeValue>(pick(60, 3 * 86400)) * kTimeSecond;
+        while (!quietMoment(fakeNow() + span)) span += 61 * kTimeMinute;
         switch (pick(0, 3)) {
             case 0:
                 endRun();
-                setFakeTime(from + span);
+                setFakeUtc(from + span);
                 startRun();
                 gaps.push_back({Closed, from, from + span});
                 break;
             case 1:
+                if (pick(0, 1)) onPowerSuspend();
                 sleepMachine(span);
-                scanNowOrSoon();  // the resume broadcast
+                onPowerResume();
                 gaps.push_back({Asleep, from, from + span});
                 break;
-            case 2:
-                changeClock(static_cast<int64_t>(span % (6 * kTimeHour)));
-                gaps.push_back({ClockForward, from, from + span % (6 * kTimeHour)});
+            case 2: {
+                const TimeValue delta = span % (6 * kTimeHour);
+                if (!quietMoment(fakeNow() + delta)) break;
+                changeClock(static_cast<int64_t>(delta));
+                gaps.push_back({ClockForward, from, from + delta});
                 break;
-            default:
+            }
+            default: {
                 // Set back by up to an hour: that hour comes again.
-                changeClock(-static_cast<int64_t>(span % kTimeHour));
+                const TimeValue delta = span % kTimeHour;
+                if (!quietMoment(fakeNow() - delta)) break;
+                changeClock(-static_cast<int64_t>(delta));
                 break;
+            }
         }
     }
     runUntil(yearEnd);
+    closeSimDialogs();
 
     // Every firing, by alarm and occurrence.
-    std::map<std::pair<int32_t, TimeValue>, TimeValue> fired;
+    std::map<std::pair<size_t, TimeValue>, TimeValue> fired;
     for (const HandOver& h : sim.handOvers) {
-        ASSERT_TRUE(fired.emplace(std::make_pair(h.slot, h.alarmTime), h.at).second)
-            << "slot " << h.slot << " ran twice for one occurrence";
+        ASSERT_EQ(h.text.substr(0, 1), "#");
+        const size_t id = std::stoul(h.text.substr(1));
+        ASSERT_TRUE(fired.emplace(std::make_pair(id, h.alarmTime), h.atUtc).second)
+            << h.text << " ran twice for one occurrence";
     }
 
-    // Expected: on time, or replayed after a gap, or not at all.
+    // Expected: on time, or replayed after a gap or the zone, or not at all.
     struct Expect {
+        TimeValue due;
+        size_t id;
         TimeValue occurrence;
-        int32_t slot;
     };
     std::vector<Expect> onTime;
-    size_t replays = 0, skipped = 0;
-    for (const auto& [slot, a] : alarms) {
-        SCOPED_TRACE("slot " + std::to_string(slot));
+    size_t replays = 0, skipped = 0, heldBack = 0, settling = 0;
+    // The replays after a gap or a zone take a moment: an alarm due then
+    // is found among them, and runs late or passes by the same rules.
+    std::vector<TimeValue> replayStarts;
+    for (const Gap& g : gaps) replayStarts.push_back(g.to);
+    for (TimeValue d = dayOf(yearStart); d < yearEnd; d += kTimeDay)
+        replayStarts.push_back(fakeUtcOf(d + 13 * kTimeHour + 30 * kTimeMinute));
+    std::sort(replayStarts.begin(), replayStarts.end());
+    auto settlingAt = [&](TimeValue due) {
+        auto it = std::upper_bound(replayStarts.begin(), replayStarts.end(), due);
+        return it != replayStarts.begin() && due - *std::prev(it) <= 60 * kTimeSecond;
+    };
+    for (size_t id = 0; id < alarms.size(); ++id) {
+        const ModelAlarm& m = alarms[id];
+        const AlarmSpec& a = m.spec;
+        SCOPED_TRACE(nameOf(id));
         if (!a.enabled) {
-            for (const auto& f : fired) ASSERT_NE(f.first.first, slot) << "a disabled alarm ran";
+            for (const auto& f : fired) ASSERT_NE(f.first.first, id) << "a disabled alarm ran";
             continue;
         }
         const std::vector<TimeValue> all = occurrences(a, yearEnd);
         const std::set<TimeValue> known(all.begin(), all.end());
         for (const auto& f : fired) {
-            if (f.first.first == slot) {
+            if (f.first.first == id) {
                 ASSERT_TRUE(known.count(f.first.second)) << "ran at a time that is no occurrence";
             }
         }
-        bool firstInGap = true;
         const Gap* lastGap = nullptr;
+        bool firstInGap = true;
+        TimeValue lastDue = 0, zoneDay = 0;
         for (TimeValue o : all) {
-            const Gap* gap = nullptr;
-            for (const Gap& g : gaps)
-                if (o > g.from && o <= g.to) gap = &g;
-            if (gap != lastGap) firstInGap = true;
-            lastGap = gap;
-            const auto it = fired.find({slot, o});
-            if (!gap) {
-                ASSERT_NE(it, fired.end()) << "lost: " << o;
-                onTime.push_back({o, slot});
-                continue;
-            }
-            // Closed: the stored (first) occurrence is replayed at the start
-            // unless Casual or a shutdown kind. Asleep or the clock moved on:
-            // one-time alarms are replayed, repeating ones move on.
-            const bool replay = gap->kind == Closed ? firstInGap && replayedAtStart(a) : oneTime(a);
-            firstInGap = false;
-            if (!replay) {
-                ASSERT_EQ(it, fired.end()) << "ran although passed over: " << o;
+            const TimeValue due = fakeUtcOf(o);
+            const auto it = fired.find({id, o});
+            // Times that a spring-forward change skipped come together at
+            // its end: an alarm runs once for all of them.
+            const bool together = due == lastDue;
+            lastDue = due;
+            if (together || (m.deletedAt && due > m.deletedAt)) {
+                ASSERT_EQ(it, fired.end()) << "ran although passed over or deleted: " << o;
                 ++skipped;
                 continue;
             }
-            ASSERT_NE(it, fired.end()) << "not replayed: " << o << " gap kind " << gap->kind;
-            EXPECT_GE(it->second, gap->to);
-            EXPECT_LE(it->second, gap->to + 60 * kTimeSecond) << "replayed late";
-            ++replays;
+            const Gap* gap = nullptr;
+            for (const Gap& g : gaps)
+                if (due > g.from && due <= g.to) gap = &g;
+            if (gap != lastGap) firstInGap = true;
+            lastGap = gap;
+            if (gap) {
+                // Closed or asleep: the stored (first) occurrence is replayed
+                // at the start or the wake unless Casual or a shutdown kind.
+                // The clock moved on: one-time alarms are replayed, repeating
+                // ones move on.
+                const bool replay =
+                    gap->kind == ClockForward ? oneTime(a) : firstInGap && replayedAtStart(a);
+                firstInGap = false;
+                if (!replay) {
+                    ASSERT_EQ(it, fired.end()) << "ran although passed over: " << o;
+                    ++skipped;
+                    continue;
+                }
+                ASSERT_NE(it, fired.end()) << "not replayed: " << o << " gap kind " << gap->kind;
+                EXPECT_GE(it->second, gap->to);
+                EXPECT_LE(it->second, gap->to + 60 * kTimeSecond) << "replayed late";
+                ++replays;
+                continue;
+            }
+            if (inZone(o)) {
+                // Held back: the first time of the day's zone runs once at its
+                // end under the start-up rules; the others pass.
+                ++heldBack;
+                const bool first = dayOf(o) != zoneDay;
+                zoneDay = dayOf(o);
+                if (!first || !replayedAtStart(a)) {
+                    ASSERT_EQ(it, fired.end()) << "ran inside the zone: " << o;
+                    ++skipped;
+                    continue;
+                }
+                const TimeValue end = fakeUtcOf(dayOf(o) + 13 * kTimeHour + 30 * kTimeMinute);
+                ASSERT_NE(it, fired.end()) << "held back and lost: " << o;
+                EXPECT_GE(it->second, end);
+                EXPECT_LE(it->second, end + 60 * kTimeSecond) << "replayed late after the zone";
+                ++replays;
+                continue;
+            }
+            if (settlingAt(due)) {
+                ++settling;
+                if (it == fired.end()) {
+                    ASSERT_FALSE(replayedAtStart(a)) << "lost while others were replayed: " << o;
+                    ++skipped;
+                } else {
+                    EXPECT_GE(it->second, due);
+                    EXPECT_LE(it->second, due + 60 * kTimeSecond);
+                    ++replays;
+                }
+                continue;
+            }
+            ASSERT_NE(it, fired.end()) << "lost: " << o;
+            onTime.push_back({due, id, o});
         }
     }
     // On time: within 2 ms, or right behind the alarms due at the same moment
-    // in lower slots (each next one follows the 100 ms rescan).
-    std::sort(onTime.begin(), onTime.end(), [](const Expect& x, const Expect& y) {
-        return x.occurrence != y.occurrence ? x.occurrence < y.occurrence : x.slot < y.slot;
-    });
-    size_t tieRank = 0;
-    for (size_t i = 0; i < onTime.size(); ++i) {
-        tieRank = i > 0 && onTime[i].occurrence == onTime[i - 1].occurrence ? tieRank + 1 : 0;
-        const TimeValue at = fired[{onTime[i].slot, onTime[i].occurrence}];
-        ASSERT_GE(at, onTime[i].occurrence) << "slot " << onTime[i].slot << " ran early";
-        ASSERT_LE(at - onTime[i].occurrence, (2 + 102 * tieRank) * kMs)
-            << "slot " << onTime[i].slot << " ran late at " << onTime[i].occurrence;
+    // (each next one follows the 100 ms rescan).
+    std::map<TimeValue, size_t> together;
+    for (const Expect& e : onTime) ++together[e.due];
+    for (const Expect& e : onTime) {
+        const TimeValue at = fired[{e.id, e.occurrence}];
+        ASSERT_GE(at, e.due) << nameOf(e.id) << " ran early";
+        ASSERT_LE(at - e.due, (2 + 102 * (together[e.due] - 1)) * kMs)
+            << nameOf(e.id) << " ran late at " << e.occurrence;
     }
     // Boot alarms do not count above; everything that ran is accounted for.
     std::cout << onTime.size() << " on time, " << replays << " replayed, " << skipped
-              << " passed over by the rules, " << gaps.size() << " gaps\n";
+              << " passed over by the rules (" << heldBack << " held back by the zone), "
+              << settling << " due during replays, " << gaps.size() << " gaps, " << sorts
+              << " sorts, " << added << " added, " << deletedWithDialogOpen
+              << " deleted with the notification open\n";
     EXPECT_GT(onTime.size(), 10000u);
     EXPECT_GT(replays, 20u);
     EXPECT_GT(skipped, 20u);
+    EXPECT_GT(sorts, 0u);
+    EXPECT_GT(deletedWithDialogOpen, 0u);
     EXPECT_EQ(fired.size(), onTime.size() + replays);
     closeFile(recordFile.file);
 }
+
+INSTANTIATE_TEST_SUITE_P(Zones, SchedulerYear,
+                         ::testing::Values(YearCase{"FixedBias", false},
+                                           YearCase{"DaylightSaving", true}),
+                         [](const ::testing::TestParamInfo<YearCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
