@@ -2,6 +2,7 @@
 // offers "Add Alarm"; the editor it opens is filled in and saved; the list
 // shows the new row; the alarm fires on time; snoozing it writes a "Delete
 // After" copy, which fires in its turn once the editor has moved it close.
+// And a "Just Once" alarm that ran stays run when a column sort moves it.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which they need.
@@ -12,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "platform/clock.h"
 #include "program_files.h"
 #include "resource.h"
 #include "storage/alarm_record.h"
 #include "storage/record_file.h"
+#include "ui/presentation/main_children.h"
 #include "util/time_value.h"
 
 namespace {
@@ -287,6 +290,63 @@ TEST_F(TrayToAlarm, AddFromTheTrayFiresOnTimeAndItsSnoozeCopyFiresAgain) {
         DatabaseCopy copy(dataFolder());
         return getStatus(copySlot) == StatusDeleted;
     }));
+    stop();
+}
+
+// A "Just Once" alarm runs; then "View All" is sorted by its text column,
+// which moves that alarm to a higher slot. The rescan after the sort must not
+// run it a second time.
+TEST_F(TrayToAlarm, SortingAfterAJustOnceAlarmRanDoesNotRunItAgain) {
+    start("");  // the data files of a first run
+    stop();
+    TimeValue due;
+    const SYSTEMTIME dueTime = localIn(8);
+    ASSERT_TRUE(civilToTime({dueTime.wYear, dueTime.wMonth, dueTime.wDayOfWeek, dueTime.wDay,
+                             dueTime.wHour, dueTime.wMinute, dueTime.wSecond, 0},
+                            &due));
+    ASSERT_TRUE(makeAlarmDatabase(
+        dataFolder() + "sTokAlm.dat",
+        {zeroAlarm(),
+         {.time = due, .text = "z ran first", .action = ActionWindowOnly},
+         {.time = due + kTimeHour, .text = "a later one", .action = ActionWindowOnly}}));
+    start("");
+    HWND toolbar = FindWindowExA(main_, nullptr, TOOLBARCLASSNAMEA, nullptr);
+    HWND views = FindWindowExA(toolbar, nullptr, "ComboBox", nullptr);
+    ASSERT_NE(views, nullptr);
+    SendMessageA(views, CB_SETCURSEL, 1, 0);  // "View All"
+    SendMessageA(main_, WM_COMMAND, MAKEWPARAM(kViewListId, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(views));
+    ASSERT_TRUE(waitUntil([&] { return listHasRowWithText("z ran first"); }));
+
+    HWND notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
+    ASSERT_NE(notification, nullptr) << "the alarm did not fire";
+    EXPECT_EQ(GetDlgItemInt(notification, IDC_NOTIFY_SLOT, nullptr, FALSE), 1u);
+    PostMessageA(notification, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+
+    // A click on the header of the text column.
+    HWND list = FindWindowExA(main_, nullptr, WC_LISTVIEWA, nullptr);
+    HWND header = FindWindowExA(list, nullptr, WC_HEADERA, nullptr);
+    ASSERT_NE(header, nullptr);
+    RemoteMemory memory(run_.hProcess, sizeof(RECT));
+    ASSERT_TRUE(SendMessageA(header, HDM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(memory.at())));
+    RECT column{};
+    memory.read(&column, sizeof column);
+    const LPARAM at =
+        MAKELPARAM((column.left + column.right) / 2, (column.top + column.bottom) / 2);
+    PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(header, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(waitUntil([&] {
+        DatabaseCopy copy(dataFolder());
+        char text[300];
+        return getStatus(2) == StatusInUse &&
+               std::string(readText(2, FieldAlarmText, text, sizeof text)) == "z ran first";
+    })) << "the sort did not move the alarm";
+
+    // The rescan follows the sort within a second or two; give it time.
+    Sleep(4000);
+    EXPECT_EQ(findWindowOf(run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT), nullptr)
+        << "the alarm that ran fired again after the sort";
     stop();
 }
 
