@@ -7,6 +7,12 @@ add_library(tockwise_fakes OBJECT ${FAKE_SOURCES})
 target_include_directories(tockwise_fakes PUBLIC tests/fakes)
 target_link_libraries(tockwise_fakes PUBLIC tockwise_util)
 target_compile_options(tockwise_fakes PRIVATE ${TOCKWISE_WARNINGS})
+# The file seam (fake_file_seam.h) stands in front of the POSIX file calls.
+foreach(call fileOpenExisting fileCreate fileOpenAlways fileRead fileWrite fileSize fileTruncate
+        fileFlush fileClose fileExists directoryExists fileCopy fileReplace fileDelete
+        directoryCreate)
+  target_link_options(tockwise_fakes INTERFACE "LINKER:--wrap=${call}")
+endforeach()
 # What every native executable links, top down.
 set(NATIVE_LIBS tockwise_test_support tockwise_ui_rules tockwise_fakes)
 

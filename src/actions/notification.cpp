@@ -151,6 +151,9 @@ void finishNotifiedAlarm(int32_t slot, uint32_t repeatType) {
 
 bool snoozeAlarm(uint32_t durationIndex, int32_t slot) {
     TimeValue due = localNowValue() + snoozeDuration(durationIndex);
+    // The copy and its new time land together: never a second live copy of
+    // the alarm at its old time.
+    RecordChange change;
     int32_t chosen = slot;
     if (readNumber(slot, FieldRepeatType) != RepeatDeleteAfter) {
         chosen = allocateRecord();

@@ -10,6 +10,10 @@ constexpr FileHandle kNoFile = -1;
 
 enum class FileShare { None, Read };
 
+// C linkage, so that the native tests' file seam can stand in front of these
+// at link time by their plain names (tests/fakes/fake_file_seam.h).
+extern "C" {
+
 // Existing file only. Writable opens for reading and writing.
 FileHandle fileOpenExisting(const char* path, bool writable, FileShare share);
 // Creates or truncates, opened for reading and writing.
@@ -36,3 +40,4 @@ bool fileReplace(const char* from, const char* to);
 bool fileDelete(const char* path);
 // CreateDirectoryA: true when created; an existing directory gives false.
 bool directoryCreate(const char* path);
+}

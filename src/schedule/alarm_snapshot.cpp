@@ -106,8 +106,10 @@ bool moveOn(AlarmEntry& e, TimeValue reference) {
     TimeValue next;
     if (!nextOccurrence(e.rule, e.time, reference, SchedulerState, &next) || next == e.time)
         return false;
+    RecordChange change;  // both halves of the time or neither
     writeNumber(e.slot, FieldTimeHigh, timeHighPart(next));
     writeNumber(e.slot, FieldTimeLow, timeLowPart(next));
+    change.commit();
     e.time = next;
     return true;
 }
@@ -135,6 +137,8 @@ int32_t advanceAndFindIn(AlarmSnapshot& snapshot, TimeValue advanceReference, in
 }
 
 int advanceIn(AlarmSnapshot& snapshot, TimeValue reference, AlarmSkip keep) {
+    // Every alarm moved by one scan lands in one change.
+    RecordChange change;
     int moved = 0;
     for (AlarmEntry& e : snapshot.alarms)
         if (!(keep && keep(e))) moved += moveOn(e, reference);

@@ -9,6 +9,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "util/error_trace.h"
+#include "util/text.h"
 
 EditorMode editorMode = EditExisting;
 HeldSlot currentSlot{-1};
@@ -19,6 +20,8 @@ TimeValue newAlarmTime(TimeValue time) {
 }
 
 void writeAlarmTime(int32_t slot, TimeValue time) {
+    // Both halves or neither: a time with one half new is another time.
+    RecordChange change;
     writeNumber(slot, FieldTimeLow, timeLowPart(time));
     writeNumber(slot, FieldTimeHigh, timeHighPart(time));
 }
@@ -47,17 +50,30 @@ void writeNewAlarmDefaults(int32_t slot, TimeValue time) {
 }
 
 bool createAlarmSchema() {
-    if (createFile(kNoFile, currentDatabasePath, kAlarmFieldCount) == kNoFile) return false;
+    // Laid out beside its place and moved over it in one step, so a stop half
+    // way never leaves a cut database under the name (nor takes the one that
+    // "New" replaces away early).
+    char building[kPathSize];
+    if (!joinText(building, sizeof building, currentDatabasePath, kBuildingSuffix) ||
+        createFile(kNoFile, building, kAlarmFieldCount) == kNoFile)
+        return false;
     setHeaderWord(1);
     for (uint32_t field = 1; field <= kAlarmFieldCount; ++field)
         setFieldType(field, alarmFieldType(field));
     finishLayout();
     // Slot 0: an ordinary, disabled, all-zero alarm.
     allocateRecord();
+    const bool written = fileFlush(recordFile.file);
     // createFile holds a new file without sharing. The open database is held
     // as openFile holds it, with read sharing, so that the backup copies and
     // the copy at exit can read it.
     closeFile(recordFile.file);
+    // A journal beside the path belongs to the file that was there.
+    discardJournalOf(currentDatabasePath);
+    if (!written || !fileReplace(building, currentDatabasePath)) {
+        fileDelete(building);
+        return false;
+    }
     return openFile(kNoFile, currentDatabasePath, true) != kNoFile;
 }
 
@@ -68,6 +84,7 @@ namespace {
 // slot's old alarm stays live while the editor is open. The caller holds
 // DatabaseBusy; source is held, so a compacting allocation carries it.
 int32_t newAlarmFrom(const HeldSlot& source, TimeValue time) {
+    RecordChange change;  // the allocation and the new alarm's fields land together
     const int32_t slot = allocateRecord();
     if (slot < 0) {
         recordError(ErrorNoFreeSlot);
@@ -107,6 +124,7 @@ int32_t addInstantAlarm(TimeValue due) {
 
 int32_t copyAlarm(int32_t source) {
     acquireDatabase();
+    RecordChange change;  // never an allocated slot without the copy's fields
     const HeldSlot original(source);
     const int32_t slot = allocateRecord();
     if (slot < 0) {
@@ -115,6 +133,7 @@ int32_t copyAlarm(int32_t source) {
         copyRecord(original, slot);
         editorMode = NewFromTemplate;
     }
+    change.commit();
     releaseDatabase();
     return slot;
 }

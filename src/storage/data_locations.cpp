@@ -35,6 +35,14 @@ bool plausibleAlarmDatabase() {
     return size >= 0 && static_cast<uint64_t>(size) >= areaEnd;
 }
 
+// Copies from over the database at to (fileCopy's rules). The journal beside
+// a database belongs to the bytes there: it goes before a copy replaces them
+// (and with them when they are kept aside, keepUnreadable).
+bool copyOverDatabase(const char* from, const char* to) {
+    discardJournalOf(to);
+    return fileCopy(from, to, true);
+}
+
 void closeDatabase() {
     if (recordFile.file != kNoFile) closeFile(recordFile.file);
     recordFile.file = kNoFile;
@@ -54,7 +62,12 @@ bool keepUnreadable(const char* path) {
             std::snprintf(suffix, sizeof suffix, "%s %d", kUnreadableSuffix, n);
         if (!joinText(kept, kPathSize, path, suffix)) return false;
         if (fileExists(kept) || directoryExists(kept)) continue;
-        return fileReplace(path, kept);
+        if (!fileReplace(path, kept)) return false;
+        char journal[kPathSize], keptJournal[kPathSize];
+        if (journalPathOf(path, journal, sizeof journal) && fileExists(journal) &&
+            journalPathOf(kept, keptJournal, sizeof keptJournal))
+            fileReplace(journal, keptJournal);
+        return true;
     }
     return false;
 }
@@ -133,7 +146,7 @@ int startupDatabase(bool explicitPath) {
             copyText(settings.alarmDatabasePath, currentDatabasePath);
             break;
         case LocationCopyFromAtStartup:
-            fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
+            copyOverDatabase(settings.alarmDatabasePath, currentDatabasePath);
             break;
         default:  // LocationDefault and LocationCopyToAtShutdown keep the data directory file
             break;
@@ -146,7 +159,7 @@ int startupDatabase(bool explicitPath) {
         bool pathFree = !fileExists(currentDatabasePath) || keepUnreadable(currentDatabasePath);
         char backup[kPathSize];
         if (pathFree && joinText(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
-            fileExists(backup) && fileCopy(backup, currentDatabasePath, true)) {
+            fileExists(backup) && copyOverDatabase(backup, currentDatabasePath)) {
             if (openDatabase()) {
                 uiAsk(BoxMessage, "AlarmFile is corrupted.", nullptr, "Backup found and restored.",
                       nullptr);
@@ -217,7 +230,7 @@ void copyDatabaseToDataDirectory() {
     if (fileExists(currentDatabasePath))
         copy = uiAsk(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?", nullptr) ==
                BoxFirstButton;
-    if (copy) fileCopy(source, currentDatabasePath, true);
+    if (copy) copyOverDatabase(source, currentDatabasePath);
     openDatabase();
 }
 
@@ -234,7 +247,7 @@ bool replaceDatabaseWithCopyOf(const char* source) {
     copyText(chosen, currentDatabasePath);
     bool usable = openDatabase();
     closeDatabase();
-    bool copied = usable && fileCopy(chosen, target, true);
+    bool copied = usable && copyOverDatabase(chosen, target);
     copyText(copied ? target : previous, currentDatabasePath);
     bool opened = openDatabase();
     return copied && opened;

@@ -8,6 +8,8 @@ constexpr char kSettingsFileName[] = "dTokAlm.dat";
 constexpr char kProgramFileName[] = "Tockwise.exe";
 // Appended to the full name of any data file, extension included.
 constexpr char kBackupSuffix[] = " Bak";
+// A new database is laid out under this name beside its place, then moved over it.
+constexpr char kBuildingSuffix[] = " New";
 
 extern char programDirectory[kPathSize];
 extern char dataDirectory[kPathSize];

@@ -58,20 +58,91 @@ uint16_t readWord(uint64_t offset) {
     return getWord(b);
 }
 
-void writeWord(uint64_t offset, uint16_t value) {
-    uint8_t b[2];
-    putWord(b, value);
-    fileWrite(recordFile.file, offset, b, 2);
-}
-
 uint64_t slotOffset(uint32_t slot) {
     return recordFile.recordAreaOffset + uint64_t{slot} * recordFile.recordSize;
+}
+
+// Changes of a file opened for writing are journaled while a change is open.
+bool journaling() {
+    return isOpen() && recordFile.changeDepth > 0 && !recordFile.journal.path.empty();
+}
+
+void noteFailure() {
+    if (recordFile.changeDepth > 0) recordFile.changeFailed = true;
+}
+
+// What a write at [offset, offset + count) keeps: its whole slots, or the
+// whole header, so that the fields of one record written one after another
+// are kept once, in one flushed segment.
+JournalRange keptRegion(uint64_t offset, uint64_t count) {
+    const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
+    const uint64_t end = offset + count;
+    if (end <= area) return {0, area};
+    if (offset >= area && rs >= kStatusWordBytes && rs < kMaxSlotBytes) {
+        const uint64_t first = (offset - area) / rs, last = (end - area + rs - 1) / rs;
+        return {area + first * rs, (last - first) * rs};
+    }
+    return {offset, count};
+}
+
+// Keeps the original bytes of the ranges before they change (count 0: only
+// the original size). False: the journal could not be written, so neither
+// may the file be.
+bool keep(const JournalRange* ranges, size_t count) {
+    if (!journaling()) return true;
+    if (journalKeep(recordFile.journal, recordFile.file, ranges, count)) return true;
+    noteFailure();
+    return false;
+}
+
+// Every write and every size change of the open file goes through these two.
+bool putBytes(uint64_t offset, const void* bytes, size_t count) {
+    const JournalRange region = keptRegion(offset, count);
+    if (!keep(&region, 1)) return false;
+    if (fileWrite(recordFile.file, offset, bytes, count) == static_cast<int64_t>(count))
+        return true;
+    noteFailure();
+    return false;
+}
+
+bool setFileSize(uint64_t size) {
+    const int64_t now = fileSize(recordFile.file);
+    const JournalRange cut{
+        size, now > 0 && static_cast<uint64_t>(now) > size ? static_cast<uint64_t>(now) - size : 0};
+    if (!keep(&cut, cut.length ? 1 : 0)) return false;
+    if (fileTruncate(recordFile.file, size)) return true;
+    noteFailure();
+    return false;
+}
+
+bool writeWord(uint64_t offset, uint16_t value) {
+    uint8_t b[2];
+    putWord(b, value);
+    return putBytes(offset, b, 2);
+}
+
+// Ends the change at hand: undone when one of its writes failed, else
+// flushed; then its journal goes, which commits it.
+bool settleChange() {
+    bool ok = !recordFile.changeFailed;
+    RecordJournal& journal = recordFile.journal;
+    if (journal.file != kNoFile) {
+        if (!ok && journalUndo(journal, recordFile.file))
+            recordFile.capacity = recordFile.changeCapacity;
+        if (!fileFlush(recordFile.file)) ok = false;
+        journalClose(journal);
+    }
+    recordFile.changeFailed = false;
+    journal.kept.clear();
+    journal.originalSize = fileEnd();
+    recordFile.changeCapacity = recordFile.capacity;
+    return ok;
 }
 
 // Makes [offset, offset + count) zero bytes. The part beyond the end of the
 // file is made by extending it, which gives zeros without writing gigabytes
 // when a hostile layout asks for huge slots.
-void zeroRange(uint64_t offset, uint64_t count) {
+bool zeroRange(uint64_t offset, uint64_t count) {
     int64_t size = fileSize(recordFile.file);
     uint64_t end = offset + count;
     uint64_t inside = size > 0 && static_cast<uint64_t>(size) > offset
@@ -79,17 +150,15 @@ void zeroRange(uint64_t offset, uint64_t count) {
                           : 0;
     for (uint64_t done = 0; done < inside;) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof kZeros, inside - done));
-        if (fileWrite(recordFile.file, offset + done, kZeros, n) != static_cast<int64_t>(n)) return;
+        if (!putBytes(offset + done, kZeros, n)) return false;
         done += n;
     }
     if (size >= 0 && end > static_cast<uint64_t>(size)) {
-        if (count - inside <= sizeof kZeros) {
-            fileWrite(recordFile.file, offset + inside, kZeros,
-                      static_cast<size_t>(count - inside));
-        } else {
-            fileTruncate(recordFile.file, end);
-        }
+        if (count - inside <= sizeof kZeros)
+            return putBytes(offset + inside, kZeros, static_cast<size_t>(count - inside));
+        return setFileSize(end);
     }
+    return size >= 0;
 }
 
 struct FieldEntry {
@@ -242,6 +311,8 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
         uint32_t from = 0;
         while (from < n && order[from] == from) ++from;
         if (from == n) return;
+        const JournalRange moving{slotOffset(first + from), uint64_t{n - from} * rs};
+        if (!keep(&moving, 1)) return;
         const uint32_t perChunk = static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
         std::unique_ptr<uint8_t[]> out = slotBuffer(std::min(perChunk, n - from));
         if (!out) return;
@@ -249,7 +320,7 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
             uint32_t m = std::min(perChunk, n - i);
             for (uint32_t k = 0; k < m; ++k)
                 std::memcpy(out.get() + k * rs, run.get() + uint64_t{order[i + k]} * rs, rs);
-            fileWrite(recordFile.file, slotOffset(first + i), out.get(), m * rs);
+            if (!putBytes(slotOffset(first + i), out.get(), m * rs)) return;
             i += m;
         }
         reportOrder(order, first);
@@ -259,6 +330,8 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
     // Too large for memory: follow the permutation's cycles with two slots.
     std::unique_ptr<uint8_t[]> held = slotBuffer(1), moving = slotBuffer(1);
     if (!held || !moving) return;
+    const JournalRange whole{slotOffset(first), uint64_t{n} * rs};
+    if (!keep(&whole, 1)) return;
     std::vector<bool> placed(n, false);
     for (uint32_t start = 0; start < n; ++start) {
         if (placed[start] || order[start] == start) continue;
@@ -268,11 +341,11 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
             placed[j] = true;
             uint32_t source = order[j];
             if (source == start) {
-                fileWrite(recordFile.file, slotOffset(first + j), held.get(), rs);
+                putBytes(slotOffset(first + j), held.get(), rs);
                 break;
             }
             readCleared(slotOffset(first + source), moving.get(), rs);
-            fileWrite(recordFile.file, slotOffset(first + j), moving.get(), rs);
+            if (!putBytes(slotOffset(first + j), moving.get(), rs)) return;
             j = source;
         }
     }
@@ -280,6 +353,7 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
 }
 
 void clearLayout() {
+    recordFile.journal.path.clear();
     recordFile.file = kNoFile;
     recordFile.fieldCount = 0;
     recordFile.capacity = 0;
@@ -327,13 +401,35 @@ void setSlotValue(uint32_t value) {
     for (int i = 0; i < 4; ++i) recordFile.valueSlot[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+void beginChange() {
+    if (recordFile.changeDepth++ > 0) return;
+    recordFile.changeFailed = false;
+    recordFile.journal.kept.clear();
+    recordFile.journal.originalSize = isOpen() ? fileEnd() : 0;
+    recordFile.changeCapacity = recordFile.capacity;
+}
+
+bool commitChange() {
+    if (recordFile.changeDepth == 0) return true;
+    if (--recordFile.changeDepth > 0) return !recordFile.changeFailed;
+    return settleChange();
+}
+
 FileHandle openFile(FileHandle previous, const char* path, bool writable) {
+    // A change in progress on the file being left ends with it.
+    if (recordFile.journal.file != kNoFile) settleChange();
     if (previous != kNoFile) fileClose(previous);
     // compactionHold is left alone: it counts the dialogs open now, whatever
     // file they came from.
     clearLayout();
     FileHandle file = fileOpenExisting(path, writable, FileShare::Read);
     if (file == kNoFile) return kNoFile;
+    std::string journalPath = std::string(path) + kJournalSuffix;
+    if (writable && replayJournal(file, journalPath.c_str()) == JournalReplay::Failed) {
+        // The interrupted change could not be undone: nothing may write here.
+        fileClose(file);
+        return kNoFile;
+    }
     char magic[kMagicCheckBytes] = {};
     if (fileRead(file, 0, magic, kMagicCheckBytes) != kMagicCheckBytes ||
         std::memcmp(magic, kRecordFileMagic, kMagicCheckBytes) != 0) {
@@ -350,10 +446,14 @@ FileHandle openFile(FileHandle previous, const char* path, bool writable) {
         size += fieldWidth(getWord(&table[kTypeEntryBytes * f]));
     recordFile.recordSize = size;
     recordFile.recordAreaOffset = recordAreaOffsetFor(recordFile.fieldCount);
+    if (writable) recordFile.journal.path = std::move(journalPath);
+    recordFile.journal.originalSize = fileEnd();
+    recordFile.changeCapacity = recordFile.capacity;
     return file;
 }
 
 FileHandle createFile(FileHandle, const char* path, uint32_t fieldCount) {
+    if (recordFile.journal.file != kNoFile) settleChange();
     clearLayout();
     if (fieldCount > 0xFFFF) return kNoFile;
     FileHandle file = fileCreate(path, FileShare::None);
@@ -378,14 +478,16 @@ FileHandle createFile(FileHandle, const char* path, uint32_t fieldCount) {
 
 int setFieldType(uint32_t field, uint16_t typeCode) {
     if (!isOpen() || field == 0) return 0;
+    RecordChange change;
     uint8_t entry[kTypeEntryBytes] = {};
     putWord(entry, typeCode);
-    fileWrite(recordFile.file, typeEntryOffset(field), entry, kTypeEntryBytes);
+    putBytes(typeEntryOffset(field), entry, kTypeEntryBytes);
     return 1;
 }
 
 int finishLayout() {
     if (!isOpen()) return 0;
+    RecordChange change;
     std::vector<uint8_t> table(kTypeEntryBytes * size_t{recordFile.fieldCount});
     uint32_t offset = recordFile.recordAreaOffset + kStatusWordBytes;
     bool fits = true;
@@ -395,7 +497,7 @@ int finishLayout() {
         putWord(&table[kTypeEntryBytes * f + kTypeEntryOffsetWord], static_cast<uint16_t>(offset));
         offset += fieldWidth(getWord(&table[kTypeEntryBytes * f]));
     }
-    if (!table.empty()) fileWrite(recordFile.file, kTypeTableOffset, table.data(), table.size());
+    if (!table.empty()) putBytes(kTypeTableOffset, table.data(), table.size());
     recordFile.recordSize = offset - recordFile.recordAreaOffset;
     // Ten empty slots, in whole 4-byte words.
     zeroRange(recordFile.recordAreaOffset,
@@ -405,18 +507,21 @@ int finishLayout() {
 
 int setHeaderWord(uint16_t value) {
     if (!isOpen()) return 0;
+    RecordChange change;
     writeWord(kHeaderWordOffset, value);
     return 1;
 }
 
 void closeFile(FileHandle file) {
     if (file == kNoFile) return;
+    if (file == recordFile.file && recordFile.journal.file != kNoFile) settleChange();
     fileClose(file);
     if (file == recordFile.file) clearLayout();
 }
 
 int32_t allocateRecord() {
     if (!isOpen()) return -1;
+    RecordChange change;
     balanceLoad();
     int32_t slot = scanStatuses(0, recordFile.capacity, true, [](uint32_t, uint16_t s) {
         return s == StatusUnused || s == StatusDeleted;
@@ -430,6 +535,7 @@ int32_t allocateRecord() {
 
 int balanceLoad() {
     if (!isOpen()) return 0;
+    RecordChange change;
     // A file without slots (only a damaged one) counts as full.
     if (recordFile.capacity == 0) {
         growFile();
@@ -448,13 +554,25 @@ int balanceLoad() {
 
 int growFile() {
     if (!isOpen() || recordFile.capacity + kGrowthSlots > kMaxCapacity) return 0;
-    int64_t size = fileSize(recordFile.file);
-    if (size >= 0)
+    RecordChange change;
+    const bool failedBefore = recordFile.changeFailed;
+    const int64_t size = fileSize(recordFile.file);
+    if (size < 0) return 0;
+    // The header is kept first, so the whole growth costs one journal segment.
+    // The new capacity is written only once its slots are there.
+    const JournalRange header = keptRegion(kCapacityOffset, 2);
+    if (keep(&header, 1) &&
         zeroRange(static_cast<uint64_t>(size),
-                  (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3});
-    recordFile.capacity += kGrowthSlots;
-    writeWord(kCapacityOffset, static_cast<uint16_t>(recordFile.capacity));
-    return 1;
+                  (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3}) &&
+        writeWord(kCapacityOffset, static_cast<uint16_t>(recordFile.capacity + kGrowthSlots))) {
+        recordFile.capacity += kGrowthSlots;
+        return change.commit() ? 1 : 0;
+    }
+    // A growth that failed (a full disk) takes back what it added and leaves
+    // the rest of the change alone: the allocation may still find a free slot.
+    if (fileTruncate(recordFile.file, static_cast<uint64_t>(size)))
+        recordFile.changeFailed = failedBefore;
+    return 0;
 }
 
 // One pass: occupied slots after the first free one each move down to the
@@ -463,6 +581,7 @@ int growFile() {
 // way down holds that record's bytes with status 5; slots past it are untouched.
 int compactFile() {
     if (!isOpen()) return 0;
+    RecordChange change;
     const uint64_t rs = recordFile.recordSize;
     const uint32_t capacity = recordFile.capacity;
     std::unique_ptr<uint8_t[]> last = slotBuffer(1);
@@ -471,6 +590,18 @@ int compactFile() {
         std::min<uint64_t>(std::max<uint64_t>(1, kChunkBytes / rs), std::max(capacity, 1u)));
     std::unique_ptr<uint8_t[]> in = slotBuffer(perChunk), out = slotBuffer(perChunk);
     if (!in || !out) return 0;
+    // The moves write from the first free slot up to the last occupied one:
+    // those bytes are kept first, in one segment.
+    const int32_t firstFree =
+        scanStatuses(0, capacity, true, [](uint32_t, uint16_t s) { return s <= kStatusFreeMax; });
+    const int32_t lastOccupied =
+        firstFree < 0 ? -1
+                      : scanStatuses(static_cast<uint32_t>(firstFree), capacity, false,
+                                     [](uint32_t, uint16_t s) { return s >= kStatusOccupiedMin; });
+    if (lastOccupied < 0) return 1;  // nothing moves
+    const JournalRange moving{slotOffset(static_cast<uint32_t>(firstFree)),
+                              uint64_t(lastOccupied + 1 - firstFree) * rs};
+    if (!keep(&moving, 1)) return 0;
 
     uint32_t target = 0;  // where the next occupied record belongs
     bool gap = false;
@@ -478,7 +609,7 @@ int compactFile() {
     std::vector<SlotMove> moves;
     uint32_t outFirst = 0, outCount = 0;
     auto flush = [&] {
-        if (outCount) fileWrite(recordFile.file, slotOffset(outFirst), out.get(), outCount * rs);
+        if (outCount) putBytes(slotOffset(outFirst), out.get(), outCount * rs);
         outCount = 0;
     };
     const uint64_t eof = fileEnd();
@@ -516,25 +647,35 @@ int compactFile() {
             std::memcpy(out.get() + uint64_t{k} * rs, last.get(), rs);
         for (uint32_t slot = target; slot < static_cast<uint32_t>(lastOrigin); slot += fill) {
             fill = std::min<uint32_t>(perChunk, static_cast<uint32_t>(lastOrigin) - slot);
-            fileWrite(recordFile.file, slotOffset(slot), out.get(), fill * rs);
+            putBytes(slotOffset(slot), out.get(), fill * rs);
         }
         // The record's own slot only changes status (its bytes are still there).
         writeWord(slotOffset(static_cast<uint32_t>(lastOrigin)), StatusDeleted);
     }
+    if (!change.commit()) return 0;
     reportSlotMoves(std::move(moves));
     return 1;
 }
 
 int shrinkFile() {
     if (!isOpen() || recordFile.capacity < kGrowthSlots) return 0;
+    RecordChange change;
+    const uint64_t end = slotOffset(recordFile.capacity - kGrowthSlots);
+    const int64_t size = fileSize(recordFile.file);
+    const JournalRange regions[2] = {
+        keptRegion(kCapacityOffset, 2),
+        {end,
+         size > 0 && static_cast<uint64_t>(size) > end ? static_cast<uint64_t>(size) - end : 0}};
+    if (!keep(regions, 2)) return 0;
     recordFile.capacity -= kGrowthSlots;
-    fileTruncate(recordFile.file, slotOffset(recordFile.capacity));
+    setFileSize(end);
     writeWord(kCapacityOffset, static_cast<uint16_t>(recordFile.capacity));
-    return 1;
+    return change.commit() ? 1 : 0;
 }
 
 int setStatus(int32_t slot, uint16_t status) {
     if (!isOpen() || slot < 0) return 0;
+    RecordChange change;
     writeWord(slotOffset(static_cast<uint32_t>(slot)), status);
     if (status <= kStatusFreeMax) reportSlotFreed(slot);
     return 1;
@@ -551,9 +692,9 @@ int copyRecord(int32_t source, int32_t destination) {
     if (!isOpen() || source < 0 || destination < 0) return 0;
     std::unique_ptr<uint8_t[]> buffer = slotBuffer(1);
     if (!buffer) return 0;
+    RecordChange change;
     readCleared(slotOffset(static_cast<uint32_t>(source)), buffer.get(), recordFile.recordSize);
-    fileWrite(recordFile.file, slotOffset(static_cast<uint32_t>(destination)), buffer.get(),
-              recordFile.recordSize);
+    putBytes(slotOffset(static_cast<uint32_t>(destination)), buffer.get(), recordFile.recordSize);
     return 1;
 }
 
@@ -575,13 +716,14 @@ int readField(int32_t slot, uint32_t field) {
 
 int writeField(int32_t slot, uint32_t field) {
     if (!isOpen() || field == 0) return 0;
+    RecordChange change;
     const FieldEntry entry = readEntry(field);
     const uint32_t width = fieldWidth(entry.type);
     const uint64_t position = uint64_t(int64_t{slot}) * recordFile.recordSize + entry.offset;
     if (entry.type < 10) {
         uint8_t bytes[64] = {};  // no numeric type is wider
         std::memcpy(bytes, recordFile.valueSlot, std::min<uint32_t>(width, 4));
-        if (slot >= 0) fileWrite(recordFile.file, position, bytes, width);
+        if (slot >= 0) putBytes(position, bytes, width);
         std::memset(recordFile.valueSlot, 0, sizeof recordFile.valueSlot);
     } else {
         char bytes[sizeof recordFile.textSlot] = {};
@@ -589,7 +731,7 @@ int writeField(int32_t slot, uint32_t field) {
         std::memcpy(bytes, recordFile.textSlot, length);
         if (slot >= 0) {
             size_t head = std::min<size_t>(width, sizeof bytes);
-            fileWrite(recordFile.file, position, bytes, head);
+            putBytes(position, bytes, head);
             if (width > head) zeroRange(position + head, width - head);
         }
         recordFile.textSlot[0] = 0;
@@ -722,6 +864,7 @@ int32_t recordMatches(int32_t slot) {
 
 void sortByField(uint32_t field) {
     if (!isOpen() || recordFile.capacity <= 2 || field == 0) return;
+    RecordChange change;
     if (!compactFile()) return;
     // Only adjacent occupied slots ever exchange, so each run of occupied
     // slots sorts on its own (after compaction there is one, from slot 0).

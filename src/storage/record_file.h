@@ -31,6 +31,7 @@
 #include <type_traits>
 
 #include "platform/file.h"
+#include "storage/record_journal.h"
 
 enum RecordStatus : uint16_t {
     StatusUnused = 0,
@@ -49,6 +50,11 @@ struct RecordFileState {
     uint8_t valueSlot[4] = {};
     char textSlot[1024] = {};
     char searchText[1024] = {};
+    // The change in progress (see RecordChange).
+    RecordJournal journal;
+    int changeDepth = 0;
+    bool changeFailed = false;
+    uint32_t changeCapacity = 0;  // put back with the bytes when a change is undone
 };
 
 extern RecordFileState recordFile;
@@ -91,6 +97,37 @@ uint32_t fieldWidth(uint16_t typeCode);
 uint32_t slotValue();
 void setSlotValue(uint32_t value);
 
+// Changes that land as one. Every engine call that writes is one change by
+// itself; a caller whose one operation takes several calls (a record's fields,
+// an allocation and the fields of the new record) holds a RecordChange around
+// them, so a stop at any point leaves all of them or none. The changes of a
+// file opened for writing by openFile are journaled beside it (see
+// record_journal.h) and flushed at the commit; a file being built by
+// createFile is not (it is not the database until it is renamed into place).
+// Changes do not span threads: the caller holds DatabaseBusy throughout.
+void beginChange();
+// False when a write of the change failed: the file was then put back as it
+// was before the change.
+bool commitChange();
+class RecordChange {
+  public:
+    RecordChange() { beginChange(); }
+    ~RecordChange() {
+        if (open_) commitChange();
+    }
+    RecordChange(const RecordChange&) = delete;
+    RecordChange& operator=(const RecordChange&) = delete;
+    bool commit() {
+        open_ = false;
+        return commitChange();
+    }
+
+  private:
+    bool open_ = true;
+};
+
+// A writable open first undoes an interrupted change found in the journal
+// beside the file; when that journal cannot be applied the open fails.
 FileHandle openFile(FileHandle previous, const char* path, bool writable);
 // Refuses (kNoFile) a field count that does not fit the 16-bit header word.
 FileHandle createFile(FileHandle previous, const char* path, uint32_t fieldCount);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "storage/data_locations.h"
+#include "storage/record_journal.h"
 #include "util/text.h"
 #include "util/time_value.h"
 #include "util/user_interface.h"
@@ -65,8 +66,10 @@ void upgradeFromOlderFormat() {
         // Without room for the new name the old path stays, and that file
         // (perhaps one named on the command line) must not be overwritten.
         if (joinText(currentDatabasePath, sizeof currentDatabasePath, dataDirectory,
-                     kDatabaseFileName))
+                     kDatabaseFileName)) {
+            discardJournalOf(currentDatabasePath);
             fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
+        }
     } else {
         settings.databaseLocationMode = LocationCustom;
     }

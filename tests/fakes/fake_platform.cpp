@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "fake_file_seam.h"
 #include "fake_os_actions.h"
 #include "fake_system_clock.h"
 #include "platform/clock.h"
@@ -42,6 +43,7 @@ void resetFakePlatform() {
         balloons.clear();
     }
     fake = FakePlatform{};
+    resetFileSeam();
     resetFakeOsActions();
     resetFakeSystemClock();
     installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer, fakeSetTrayTip,

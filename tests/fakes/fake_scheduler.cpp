@@ -196,6 +196,7 @@ void writeSimAlarm(int32_t slot, const AlarmSpec& a) {
 }
 
 int32_t addSimAlarm(const AlarmSpec& alarm) {
+    RecordChange change;  // as the program adds an alarm: one change
     const int32_t slot = allocateRecord();
     if (slot >= 0) writeSimAlarm(slot, alarm);
     return slot;

@@ -118,6 +118,8 @@ bool fileCopy(const char* from, const char* to, bool replace) {
         offset += static_cast<uint64_t>(n);
     }
     fileClose(in);
+    // On disk before it replaces the old copy.
+    if (ok) ok = ::fsync(out) == 0;
     if (out >= 0) ::close(out);
     if (ok) ok = ::rename(temp.c_str(), hostPath(to).c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());

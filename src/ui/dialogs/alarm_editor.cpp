@@ -255,6 +255,8 @@ void loadRecord(HWND dlg, int32_t slot) {
 // control keeps and saves what it last held.
 void saveRecord(HWND dlg) {
     acquireDatabase();
+    // Every field of the record, and the moves of repeating alarms, land as one.
+    RecordChange change;
     editorMode = EditExisting;
     const int32_t slot = currentSlot;
     writeNumber(slot, FieldRepeatType, selection(dlg, IDC_EDIT_REPEAT_TYPE));
@@ -299,6 +301,7 @@ void saveRecord(HWND dlg) {
                                checked(dlg, IDC_EDIT_NEURON), checked(dlg, IDC_EDIT_LOG)));
     // A repeating alarm saved with a past time moves on to its next occurrence.
     advanceAlarms(localNowValue());
+    change.commit();
     releaseDatabase();
 }
 

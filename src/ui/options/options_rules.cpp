@@ -17,6 +17,7 @@ int32_t templateSlotForEditing(uint16_t status, bool* isNew) {
     if (slot >= 0) return slot;
     // Grown first in any case, so that a template always finds room even in
     // a file whose free slots are all taken.
+    RecordChange change;
     growFile();
     slot = allocateRecord();
     if (slot < 0) {
