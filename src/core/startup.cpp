@@ -17,7 +17,9 @@
 #include "resource.h"
 #include "schedule/resume_point.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/wake_for_alarms.h"
 #include "storage/data_locations.h"
+#include "storage/extra_settings.h"
 #include "storage/settings.h"
 #include "util/command_line.h"
 #include "util/text.h"
@@ -118,6 +120,8 @@ StartupOutcome startProgram(HINSTANCE instance) {
     locateDirectories(usePerUserFolder);
     int firstRun = startupDatabase(switches.databaseGiven);
     if (firstRun < 0) return StartupRefused;
+    // Beside the settings, in the data directory the settings have settled.
+    loadExtraSettings();
 
     char systemText[600];
     win2000OrLater = describeSystem(systemText, sizeof(systemText)) >= 16;
@@ -156,6 +160,8 @@ void runMessageLoop() {
 
 void endProgram() {
     settleScanTimeAtEnd();
+    cancelWakeTimer();
     saveSettings(true);
+    saveExtraSettings();
     comThreadEnd();
 }

@@ -7,6 +7,7 @@
 #include "schedule/alarm_snapshot.h"
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/wake_for_alarms.h"
 #include "schedule/wall_clock.h"
 #include "schedule/window_state.h"
 #include "storage/alarm_record.h"
@@ -209,7 +210,10 @@ void formatPausedTip(char* out, size_t size) {
 }
 
 int scanAlarms() {
-    if (settings.alarmsEnabled == 0) return 1;
+    if (settings.alarmsEnabled == 0) {
+        cancelWakeTimer();
+        return 1;
+    }
     DatabaseHold hold = DatabaseHold::takeWithin3s();
     if (!hold) return kScanBusy;
     uiKillTimer(AlarmTimer);
@@ -223,6 +227,7 @@ int scanAlarms() {
         char tip[kLineSize];
         formatPausedTip(tip, sizeof tip);
         uiSetTrayTip(tip);
+        cancelWakeTimer();
         return 1;
     }
 
@@ -240,9 +245,11 @@ int scanAlarms() {
     const TimeValue zoneEnd = SchedulerState == Deferring ? exclusionZoneEnd(now) : kNoAlarmTime;
     if (n != -1) {
         arm(snapshot, n, zoneEnd);
+        followScheduleWithWakeTimer(true, FoundTime < zoneEnd ? FoundTime : zoneEnd);
     } else {
         LastFoundRecord = -1;
         if (zoneEnd != kNoAlarmTime) waitFor(RescanTimer, zoneEnd);
+        followScheduleWithWakeTimer(zoneEnd != kNoAlarmTime, zoneEnd);
     }
 
     refreshViews();  // the preview reads under this scan's hold

@@ -5,6 +5,7 @@
 #include "schedule/alarm_scan.h"
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/wake_for_alarms.h"
 #include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
@@ -111,6 +112,7 @@ void onAlarmTimer() {
         ResumedTime = settings.lastScanTime;
     }
     const int32_t slot = DueRecord;
+    keepAwakeForAlarm();
     if (needsDialog(readNumber(slot, FieldAction), readNumber(slot, FieldWarnOrCutoff))) {
         // DatabaseBusy goes with it: the dialog releases it once it has read
         // the alarm. A dialog that could not be started leaves it to us.

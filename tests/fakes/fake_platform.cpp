@@ -7,6 +7,7 @@
 #include "fake_file_seam.h"
 #include "fake_os_actions.h"
 #include "fake_system_clock.h"
+#include "fake_wake_timer.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "platform/paths.h"
@@ -46,6 +47,7 @@ void resetFakePlatform() {
     resetFileSeam();
     resetFakeOsActions();
     resetFakeSystemClock();
+    resetFakeWakeTimer();
     installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer, fakeSetTrayTip,
                           fakeRemoveTrayIcon, fakeRefreshPreview, fakeRepaintMainWindow,
                           fakeShowBalloon});

@@ -10,6 +10,7 @@
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
+#include "storage/extra_settings.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "util/error_trace.h"
@@ -28,6 +29,7 @@ void resetProgramState() {
     compactionHold = 0;
     DatabaseBusy = false;
     settings = Settings{};
+    extraSettings = ExtraSettings{};
     clearErrorTrace();
     editorMode = EditExisting;
 

@@ -12,6 +12,7 @@
 #include "platform/win32/system_library.h"
 #include "resource.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/wake_for_alarms.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
@@ -198,6 +199,7 @@ int closeNotification(HWND dialog, int32_t slot, uint32_t repeatType, bool neuro
 void runNotification() {
     tookOver = false;
     actionRan = false;
+    holdAwakeWhileNotified(true);
     HeldSlot slot;
     dialogSlot = &slot;
     ++compactionHold;
@@ -212,6 +214,7 @@ void runNotification() {
     comThreadEnd();
     // The dialog thread may not arm the main window's timers itself.
     if (MainWindow) PostMessageA(MainWindow, kRescanRequest, 0, 0);
+    holdAwakeWhileNotified(false);
     --notificationsOpen;
 }
 

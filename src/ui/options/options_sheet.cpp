@@ -16,6 +16,7 @@
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
+#include "storage/extra_settings.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "ui/dialogs/alarm_editor.h"
@@ -99,6 +100,7 @@ constexpr Tip kMiscTips[] = {
     {IDC_OPT_STATUS, "Enables the main window status bar"},
     {IDC_OPT_AUTO_START, "Sets Tockwise to start with Windows"},
     {IDC_OPT_CHECK_ALARMS, "Check for any refugee alarms on startup"},
+    {IDC_OPT_WAKE, "Wakes a sleeping computer in time for the next alarm"},
     {IDC_OPT_RESTORE_DEFAULTS,
      "Reset settings to default (This does not include Alarms or Templates"},
 };
@@ -266,6 +268,7 @@ void storePage(HWND page) {
             settings.zeroSeconds = checkValue(page, IDC_OPT_ZERO_SECONDS);
             settings.forceCloseOnShutdown = checkValue(page, IDC_OPT_FORCE);
             settings.checkRefugeeAlarms = checkValue(page, IDC_OPT_CHECK_ALARMS);
+            extraSettings.wakeForAlarms = checkValue(page, IDC_OPT_WAKE) != 0;
             break;
     }
 }
@@ -393,6 +396,7 @@ void restoreDefaults(HWND page) {
         BoxFirstButton)
         return;
     applyDefaults();
+    extraSettings.wakeForAlarms = ExtraSettings{}.wakeForAlarms;
     refreshOptionControls(page);
 }
 
@@ -624,6 +628,7 @@ void refreshOptionControls(HWND page) {
             setCheck(page, IDC_OPT_STATUS, settings.showStatusBar);
             setCheck(page, IDC_OPT_FORCE, settings.forceCloseOnShutdown);
             setCheck(page, IDC_OPT_CHECK_ALARMS, settings.checkRefugeeAlarms);
+            setCheck(page, IDC_OPT_WAKE, extraSettings.wakeForAlarms ? 1 : 0);
             setCombo(page, IDC_OPT_TRAY_TIP, settings.trayTipMode);
             setCombo(page, IDC_OPT_WHEEL, settings.wheelMode);
             setCombo(page, IDC_OPT_QUICK_MODE, settings.quickShutdownMode);
@@ -673,6 +678,7 @@ void showOptions() {
     // OK and Cancel alike: what the pages stored when they were left stays.
     OptionsOpen = false;
     saveSettings(false);
+    saveExtraSettings();
     settings.lastScanTime = localNowValue();
     scanAlarms();
 }
