@@ -3,6 +3,8 @@
 // shows the new row; the alarm fires on time; snoozing it writes a "Delete
 // After" copy, which fires in its turn once the editor has moved it close.
 // And a "Just Once" alarm that ran stays run when a column sort moves it.
+// And a sleep: the program's thread stops between the suspend and the resume
+// broadcasts while a daily alarm falls due; after the resume it runs once.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which they need.
@@ -347,6 +349,53 @@ TEST_F(TrayToAlarm, SortingAfterAJustOnceAlarmRanDoesNotRunItAgain) {
     Sleep(4000);
     EXPECT_EQ(findWindowOf(run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT), nullptr)
         << "the alarm that ran fired again after the sort";
+    stop();
+}
+
+TEST_F(TrayToAlarm, ADailyAlarmDueDuringASleepRunsOnceOnResume) {
+    start("");
+    stop();
+    // A daily alarm a few seconds ahead, beside the zero alarm of slot 0.
+    const TimeValue due = localNowValue() + 10 * kTimeSecond;
+    ASSERT_TRUE(makeAlarmDatabase(dataFolder() + "sTokAlm.dat", {zeroAlarm(),
+                                                                 {.repeatType = RepeatEvery,
+                                                                  .time = due,
+                                                                  .repeatInterval = 1,
+                                                                  .text = "Water the plants",
+                                                                  .action = ActionWindowOnly,
+                                                                  .repeatUnit = UnitDays}}));
+    start("/q");
+    // Past the start-up's replay (its scan comes 2 s after the start), the
+    // alarm armed in normal operation.
+    Sleep(3500);
+
+    // The machine sleeps: the suspend broadcast, then nothing runs (the
+    // program's thread stopped) until after the alarm's time.
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(main_, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG,
+                                    kWaitMs, &answer));
+    ASSERT_NE(SuspendThread(run_.hThread), static_cast<DWORD>(-1));
+    while (localNowValue() < due + 2 * kTimeSecond) Sleep(100);
+    ASSERT_EQ(findWindowOf(run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT), nullptr)
+        << "the alarm ran during the sleep";
+    // Wakes: the resume broadcast is in the queue before any timer.
+    PostMessageA(main_, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    ResumeThread(run_.hThread);
+
+    HWND notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
+    ASSERT_NE(notification, nullptr) << "the alarm due during the sleep did not run";
+    EXPECT_EQ(GetDlgItemInt(notification, IDC_NOTIFY_SLOT, nullptr, FALSE), 1u);
+    PostMessageA(notification, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+
+    // Once: no second notification, and the alarm has moved to tomorrow.
+    EXPECT_FALSE(waitUntil(
+        [&] { return findWindowOf(run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT); },
+        3000));
+    EXPECT_TRUE(waitUntil([&] {
+        DatabaseCopy copy(dataFolder());
+        return readAlarmTime(1) == due + kTimeDay;
+    }));
     stop();
 }
 
