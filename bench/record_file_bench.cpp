@@ -1,6 +1,7 @@
 // Record file engine cost against a plain copy of the same file:
 //  - a 65,535-slot alarm file (the capacity word's ceiling) with every other
-//    slot deleted: compactFile and countRecords;
+//    slot deleted: compactFile (journal and flushes included) against
+//    rewriting the same record area in place with one flush, and countRecords;
 //  - 10,000 alarms (every fifth of 12,500 slots deleted): sortByField on the
 //    300-byte text field 15.
 // Goals: compaction at most 3x a copy, the sort at most 10x. The ratios are
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_file_seam.h"
 #include "platform/file.h"
 #include "storage/record_file.h"
 #include "test_files.h"
@@ -90,6 +92,22 @@ void BM_FileCopy65535(benchmark::State& state) { copyBench(state, "big.dat"); }
 void BM_CompactFile65535(benchmark::State& state) {
     onFreshCopy(state, "big.dat", [] { benchmark::DoNotOptimize(compactFile()); });
 }
+// The floor of any compaction that changes the file in place: the bytes of
+// the record area read and written back where they are, then flushed.
+void BM_RewriteInPlace65535(benchmark::State& state) {
+    onFreshCopy(state, "big.dat", [] {
+        const FileHandle file = recordFile.file;
+        const uint64_t begin = recordFile.recordAreaOffset;
+        const uint64_t end = begin + uint64_t{recordFile.capacity} * recordFile.recordSize;
+        std::vector<uint8_t> chunk(size_t{1} << 20);
+        for (uint64_t at = begin; at < end; at += chunk.size()) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), end - at));
+            fileRead(file, at, chunk.data(), n);
+            fileWrite(file, at, chunk.data(), n);
+        }
+        benchmark::DoNotOptimize(fileFlush(file));
+    });
+}
 void BM_CountRecords65535(benchmark::State& state) {
     const std::string path = scratchPath("big.dat");
     openFile(kNoFile, path.c_str(), false);
@@ -103,6 +121,7 @@ void BM_SortByField10000(benchmark::State& state) {
 
 BENCHMARK(BM_FileCopy65535)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompactFile65535)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RewriteInPlace65535)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountRecords65535)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FileCopy10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortByField10000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -122,23 +141,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Flushes reach the disk here: they are part of what a change costs.
+    fileSeam.realFlush = true;
     TempDirectory scratch("rf-bench");
     setUp(scratch);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* base, double goal) {
+    auto ratio = [&](const char* what, const char* base, const char* against, double goal) {
         auto a = reporter.times.find(what), b = reporter.times.find(base);
         if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
         double r = a->second / b->second;
         if (goal > 0)
-            std::printf("%-34s %6.2fx a copy (goal <= %.0fx)\n", what, r, goal);
+            std::printf("%-34s %6.2fx %s (goal <= %.0fx)\n", what, r, against, goal);
         else
-            std::printf("%-34s %6.2fx a copy\n", what, r);
+            std::printf("%-34s %6.2fx %s\n", what, r, against);
     };
     std::printf("\n");
-    ratio("BM_CompactFile65535/real_time", "BM_FileCopy65535/real_time", 3);
-    ratio("BM_CountRecords65535/real_time", "BM_FileCopy65535/real_time", 0);
-    ratio("BM_SortByField10000/real_time", "BM_FileCopy10000/real_time", 10);
+    ratio("BM_CompactFile65535/real_time", "BM_RewriteInPlace65535/real_time",
+          "rewriting it in place", 2);
+    ratio("BM_CountRecords65535/real_time", "BM_FileCopy65535/real_time", "a copy", 0);
+    ratio("BM_SortByField10000/real_time", "BM_FileCopy10000/real_time", "a copy", 10);
     benchmark::Shutdown();
     return 0;
 }

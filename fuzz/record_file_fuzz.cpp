@@ -4,22 +4,25 @@
 // sanitizers catch, it checks that transfers stay inside valueSlot/textSlot
 // (searchText, next to textSlot, must not change) and that navigation and
 // compaction results are consistent with the status words.
-#include <signal.h>
+//
+// The files live in memory (the test doubles' file seam), so an input costs
+// no system calls; the engine's journal lives there too.
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "fake_file_seam.h"
 #include "platform/file.h"
 #include "storage/record_file.h"
-#include "test_files.h"
 
 namespace {
 
-std::string hostFile, programFile;
+const std::string programFile = "C:\\fuzz\\db.dat";
 
 struct Stream {
     const uint8_t* data;
@@ -273,31 +276,27 @@ void run(Stream& in, bool writable) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Hostile layouts put slots far out; writes past this limit fail instead of
-    // filling the disk (SIGXFSZ is ignored at the first input, after libFuzzer
-    // has installed its own handlers).
-    rlimit limit{32u << 20, 32u << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    static TempDirectory scratch("rf-fuzz");  // removed at exit
-    if (!scratch.ok()) abort();
-    hostFile = scratch.host() + "db.dat";
-    programFile = scratch.program() + "db.dat";
+    // Hostile layouts put slots far out; the memory files refuse writes past
+    // 32 MiB instead of filling the memory.
+    fileSeam.memory = true;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool xfszIgnored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    (void)xfszIgnored;
     if (size < 2) return 0;
     size_t length = std::min<size_t>(size - 2, data[0] | data[1] << 8);
-    if (!writeFileBytes(hostFile, std::string(reinterpret_cast<const char*>(data + 2), length)))
-        return 0;
+    // Only the database: a journal of the last input is not this one's.
+    fileSeam.memoryFiles.clear();
+    fileSeam.memoryFiles[programFile] =
+        std::make_shared<std::vector<uint8_t>>(data + 2, data + 2 + length);
     Stream in{data + 2 + length, size - 2 - length};
 
     bool writable = in.byte() % 4 != 0;
+    // Open notification dialogs count whatever file they came from.
     compactionHold = 1;
     if (openFile(kNoFile, programFile.c_str(), writable) != kNoFile) {
-        check(compactionHold.load() == 0, "openFile resets compactionHold");
+        check(compactionHold.load() == 1, "openFile leaves compactionHold alone");
+        compactionHold = 0;
         run(in, writable);
     } else if (!in.empty()) {
         // Not a record file: build one from the stream instead.

@@ -193,7 +193,9 @@ int32_t scanStatuses(uint32_t first, uint32_t end, bool forward, Visit visit) {
                             ? 1
                             : static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
     perChunk = std::min(perChunk, end - first);
-    std::vector<uint8_t> buffer((perChunk - 1) * rs + 2);
+    // Every byte is read or cleared before it is looked at: no zeros first.
+    const size_t bufferBytes = (perChunk - 1) * rs + 2;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferBytes]);
     const uint64_t eof = fileEnd();
     bool zeroed = false;
     uint32_t remaining = end - first;
@@ -201,15 +203,15 @@ int32_t scanStatuses(uint32_t first, uint32_t end, bool forward, Visit visit) {
         uint32_t n = std::min(perChunk, remaining);
         uint32_t low = forward ? end - remaining : first + remaining - n;
         if (slotOffset(low) < eof) {
-            readCleared(slotOffset(low), buffer.data(), (n - 1) * rs + 2);
+            readCleared(slotOffset(low), buffer.get(), (n - 1) * rs + 2);
             zeroed = false;
         } else if (!zeroed) {
-            std::memset(buffer.data(), 0, buffer.size());  // past the end: all unused
+            std::memset(buffer.get(), 0, bufferBytes);  // past the end: all unused
             zeroed = true;
         }
         for (uint32_t k = 0; k < n; ++k) {
             uint32_t i = forward ? k : n - 1 - k;
-            if (visit(low + i, getWord(buffer.data() + i * rs)))
+            if (visit(low + i, getWord(buffer.get() + i * rs)))
                 return static_cast<int32_t>(low + i);
         }
         remaining -= n;

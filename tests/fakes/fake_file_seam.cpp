@@ -98,8 +98,15 @@ constexpr uint64_t kMemoryFileLimit = uint64_t{32} << 20;
 
 int64_t writeMemory(const Bytes& bytes, uint64_t offset, const void* buffer, size_t count) {
     if (!bytes || offset > kMemoryFileLimit || count > kMemoryFileLimit - offset) return -1;
+    const uint8_t* from = static_cast<const uint8_t*>(buffer);
+    if (offset >= bytes->size()) {
+        // Appended (the journal, growth): no zeros written first only to be overwritten.
+        bytes->resize(offset);
+        bytes->insert(bytes->end(), from, from + count);
+        return static_cast<int64_t>(count);
+    }
     if (bytes->size() < offset + count) bytes->resize(offset + count);
-    if (count) std::memcpy(bytes->data() + offset, buffer, count);
+    if (count) std::memcpy(bytes->data() + offset, from, count);
     return static_cast<int64_t>(count);
 }
 
