@@ -131,14 +131,6 @@ void refreshViews() {
     }
 }
 
-// While the exclusion zone holds alarms back, those it has held (from
-// ResumeFromTime to lastScanTime) keep their time, repeating ones too, so
-// that the catch-up after the zone finds and runs each of them once.
-bool heldBack(const AlarmEntry& e) {
-    if (SchedulerState != Deferring || e.time > settings.lastScanTime) return false;
-    return e.time > ResumeFromTime || (e.time == ResumeFromTime && e.slot > ResumeFromRecord);
-}
-
 // Normal operation: from the last scan time on.
 int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
     const TimeValue last = settings.lastScanTime;
@@ -147,12 +139,13 @@ int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
     // alarm that ran moves past them, once for all; the others still run.
     const TimeValue reached = wallClockReading(last);
     if (reached > last) advanceSlotIn(snapshot, LastExecutedRecord, reached + 1);
-    int32_t n = advanceAndFindIn(snapshot, last, LastExecutedRecord, last, &FoundTime, heldBack);
+    int32_t n =
+        advanceAndFindIn(snapshot, last, LastExecutedRecord, last, &FoundTime, heldBackByZone);
     if (FoundTime > reached) {
         // Not another alarm of the same moment: repeating alarms that fell due
         // while the last one was handled move past the present; one-time
         // alarms in that gap are still found and run at once.
-        n = advanceAndFindIn(snapshot, now, LastExecutedRecord, last, &FoundTime, heldBack);
+        n = advanceAndFindIn(snapshot, now, LastExecutedRecord, last, &FoundTime, heldBackByZone);
     }
     return n;
 }

@@ -5,6 +5,7 @@
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
 #include "storage/record_file.h"
+#include "storage/settings.h"
 
 namespace {
 
@@ -115,6 +116,11 @@ bool moveOn(AlarmEntry& e, TimeValue reference) {
 }
 
 }  // namespace
+
+bool heldBackByZone(const AlarmEntry& e) {
+    if (SchedulerState != Deferring || e.time > settings.lastScanTime) return false;
+    return e.time > ResumeFromTime || (e.time == ResumeFromTime && e.slot > ResumeFromRecord);
+}
 
 int32_t nextAlarmIn(const AlarmSnapshot& snapshot, int32_t start, TimeValue reference,
                     TimeValue* found, AlarmSkip skip) {

@@ -41,6 +41,12 @@ struct AlarmSnapshot {
 // the tray tip); null skips nothing.
 using AlarmSkip = bool (*)(const AlarmEntry& entry);
 
+// While the exclusion zone holds alarms back, those it has held (from
+// ResumeFromTime to lastScanTime) keep their time, repeating ones too, so
+// that the catch-up after the zone finds and runs each of them once: every
+// advance leaves them where they are (keep).
+bool heldBackByZone(const AlarmEntry& entry);
+
 // findNextAlarm on the snapshot: the enabled (1) alarm that follows
 // (reference, start) in time order, ties in slot order. With start -1 only
 // alarms strictly later than the reference count; later ones must be

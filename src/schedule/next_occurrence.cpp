@@ -133,7 +133,7 @@ void advanceAlarms(TimeValue reference) {
     if (!DatabaseBusy.load()) return;
     AlarmSnapshot snapshot;
     snapshot.read();
-    advanceIn(snapshot, reference);
+    advanceIn(snapshot, reference, heldBackByZone);
 }
 
 int isOutsideExclusionZone(TimeValue t) {

@@ -34,8 +34,9 @@ bool skipNextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue now, T
 bool skipNextOccurrenceOf(int32_t slot);
 
 // Moves every enabled in-use alarm whose time is before the reference to
-// its next occurrence at or after it, writing the time back. The caller holds
-// DatabaseBusy; with the flag clear nothing happens.
+// its next occurrence at or after it, writing the time back, except those the
+// exclusion zone holds back for their replay (heldBackByZone). The caller
+// holds DatabaseBusy; with the flag clear nothing happens.
 void advanceAlarms(TimeValue reference);
 
 // 1 when an alarm at time t may run, 0 when its hour and minute lie inside

@@ -14,6 +14,7 @@
 #include "schedule/alarm_list.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/due_handling.h"
+#include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/window_state.h"
 #include "storage/alarm_record.h"
@@ -193,6 +194,31 @@ TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnceWhenItEnds) {
     EXPECT_EQ(handed(), (std::vector<int32_t>{before, everyTen, monday, inside, daily, everyTen,
                                               everyTen, everyTen, after}));
     EXPECT_EQ(sim.handOvers.back().at, civil(2026, 12, 21, 13, 30) + 102 * kMs);
+}
+
+TEST_F(Scheduler, AnEditDuringTheZoneLeavesTheHeldBackAlarmsForTheirReplay) {
+    settings.exclusionEnabled = 1;
+    settings.exclusionStart = civil(2001, 1, 1, 12);
+    settings.exclusionEnd = civil(2001, 1, 1, 13);
+    const int32_t daily = addSimAlarm({.repeatType = RepeatEvery,
+                                       .time = civil(2026, 12, 21, 12, 30),
+                                       .repeatInterval = 1,
+                                       .repeatUnit = UnitDays});
+    running(civil(2026, 12, 21, 12));
+    runUntil(civil(2026, 12, 21, 12, 40));
+    ASSERT_EQ(SchedulerState, Deferring);
+    // The editor saves another alarm: it moves the alarms past now.
+    const int32_t edited = addSimAlarm({.time = civil(2026, 12, 22, 9)});
+    ASSERT_TRUE(tryAcquireDatabase());
+    advanceAlarms(fakeNow());
+    releaseDatabase();
+    scanNowOrSoon();
+    EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 21, 12, 30));
+
+    runUntil(civil(2026, 12, 21, 13, 2));
+    EXPECT_EQ(handed(), std::vector<int32_t>{daily});
+    EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 12, 30));
+    EXPECT_EQ(DueRecord, edited);
 }
 
 TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
