@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/locale.h"
@@ -31,6 +32,14 @@ constexpr uint32_t kSortRescanMs = 100;
 struct Day {
     uint16_t day, month, year;
     bool is(const CivilTime& c) const { return c.day == day && c.month == month && c.year == year; }
+};
+
+// An alarm of the next rows: where its slot's bytes are kept.
+struct Candidate {
+    TimeValue time;
+    int32_t slot;
+    size_t buffer;
+    bool hasBytes;
 };
 
 // What every row of one fill shares: the field places, now, today and tomorrow.
@@ -84,31 +93,71 @@ void explanatoryRow(AlarmRowSink sink, void* context, const char* text) {
     sink(context, 0, row);
 }
 
-// Views 0 and 4: what repeated findNextAlarm calls from now would list.
+// Views 0 and 4: the first rows of the alarms due after now, in time order,
+// ties in slot order. The earliest ones are kept with their slots' bytes as
+// the snapshot's one bulk read passes them, so no row reads the file again.
+class NextAlarms {
+  public:
+    explicit NextAlarms(TimeValue now) : now_(now), slotBytes_(recordFile.recordSize) {}
+
+    static void keep(void* context, const AlarmEntry& e, const uint8_t* bytes) {
+        static_cast<NextAlarms*>(context)->offer(e, bytes);
+    }
+
+    // The kept alarms, earliest first.
+    size_t count() const { return kept_.size(); }
+    const Candidate& at(size_t i) const { return kept_[i]; }
+    const uint8_t* bytesOf(const Candidate& c) const {
+        return c.hasBytes ? pool_.data() + c.buffer * slotBytes_ : nullptr;
+    }
+
+    void sort() { std::sort_heap(kept_.begin(), kept_.end(), earlier); }
+
+  private:
+    static bool earlier(const Candidate& x, const Candidate& y) {
+        return x.time != y.time ? x.time < y.time : x.slot < y.slot;
+    }
+
+    void offer(const AlarmEntry& e, const uint8_t* bytes) {
+        if (e.enabled != 1 || e.time <= now_ || e.time >= kNoAlarmTime) return;
+        Candidate c{e.time, e.slot, 0, bytes != nullptr};
+        if (kept_.size() < kMaxNextAlarmRows) {
+            c.buffer = kept_.size();
+        } else {
+            // A max-heap: its top is the latest kept, the one a new earlier alarm displaces.
+            if (!earlier(c, kept_.front())) return;
+            std::pop_heap(kept_.begin(), kept_.end(), earlier);
+            c.buffer = kept_.back().buffer;
+            kept_.pop_back();
+        }
+        if (bytes) {
+            if (pool_.size() < (c.buffer + 1) * slotBytes_)
+                pool_.resize((c.buffer + 1) * slotBytes_);
+            std::memcpy(pool_.data() + c.buffer * slotBytes_, bytes, slotBytes_);
+        }
+        kept_.push_back(c);
+        std::push_heap(kept_.begin(), kept_.end(), earlier);
+    }
+
+    TimeValue now_;
+    size_t slotBytes_;
+    std::vector<Candidate> kept_;
+    std::vector<uint8_t> pool_;  // kMaxNextAlarmRows slots at most
+};
+
 int fillNextAlarms(AlarmRowSink sink, void* context) {
     AlarmSnapshot& snapshot = AlarmSnapshot::scratch(1);
-    snapshot.read();
     RowMaker maker;
-    std::vector<const AlarmEntry*> next;
-    for (const AlarmEntry& e : snapshot.alarms)
-        if (e.enabled == 1 && e.time > maker.now && e.time < kNoAlarmTime) next.push_back(&e);
-    const auto earlier = [](const AlarmEntry* x, const AlarmEntry* y) {
-        return x->time != y->time ? x->time < y->time : x->slot < y->slot;
-    };
-    const size_t rows = std::min<size_t>(next.size(), kMaxNextAlarmRows);
-    std::partial_sort(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(rows), next.end(),
-                      earlier);
+    NextAlarms next(maker.now);
+    snapshot.read(NextAlarms::keep, &next);
+    next.sort();
     AlarmRow row;
-    for (size_t i = 0; i < rows; ++i) {
-        const AlarmEntry& e = *next[i];
-        visitSlots(static_cast<uint32_t>(e.slot), static_cast<uint32_t>(e.slot) + 1,
-                   [&](int32_t slot, uint16_t, const uint8_t* bytes) {
-                       maker.make(slot, bytes, snapshot.ordinalOf(slot), e.time, &row);
-                       return true;
-                   });
+    for (size_t i = 0; i < next.count(); ++i) {
+        const Candidate& c = next.at(i);
+        maker.make(c.slot, next.bytesOf(c), snapshot.ordinalOf(c.slot), c.time, &row);
         sink(context, static_cast<int>(i), row);
     }
-    return static_cast<int>(rows);
+    return static_cast<int>(next.count());
 }
 
 // Views 1 and 2: one pass in slot order.

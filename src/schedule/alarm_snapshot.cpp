@@ -26,7 +26,7 @@ AlarmSnapshot& AlarmSnapshot::scratch(int which) {
     return snapshots[which & 1];
 }
 
-void AlarmSnapshot::read() {
+void AlarmSnapshot::read(EntryKeeper keep, void* context) {
     alarms.clear();
     if (recordFile.file == kNoFile) return;
     FieldPlace places[kEntryFieldCount];
@@ -67,6 +67,7 @@ void AlarmSnapshot::read() {
                 if (ticked) e.rule.weekDays |= uint8_t(1u << d);
             }
         }
+        if (keep) keep(context, e, bytes);
         return false;
     });
 }

@@ -30,8 +30,12 @@ struct AlarmSnapshot {
     // (two): the same memory every time, read afresh by each read().
     static AlarmSnapshot& scratch(int which);
 
-    // Reads the open database; empty when none is open.
-    void read();
+    // Reads the open database; empty when none is open. keep, when given,
+    // sees each entry as it is made, with the slot's bytes from the same read
+    // (null for a slot too large to hold: decode it through the file), so a
+    // caller can take more of the slot without reading it again.
+    using EntryKeeper = void (*)(void* context, const AlarmEntry& entry, const uint8_t* bytes);
+    void read(EntryKeeper keep = nullptr, void* context = nullptr);
     // 1-based position among the in-use records; -1 when the slot is not in use.
     int32_t ordinalOf(int32_t slot) const;
     const AlarmEntry* find(int32_t slot) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,20 @@ TEST_F(AlarmList, TiesInSlotOrderAndAtMostFiveHundredRows) {
         const TimeValue a = readAlarmTime(rows[i - 1].slot), b = readAlarmTime(rows[i].slot);
         ASSERT_TRUE(a < b || (a == b && rows[i - 1].slot < rows[i].slot)) << i;
     }
+    // They are the 500 earliest: each alarm left out comes after the last row.
+    std::set<int32_t> shown;
+    for (const AlarmRow& row : rows) shown.insert(row.slot);
+    const TimeValue last = readAlarmTime(rows.back().slot);
+    int leftOut = 0;
+    for (int32_t slot = 0; slot < static_cast<int32_t>(recordFile.capacity); ++slot) {
+        if (getStatus(slot) != StatusInUse || readAlarmTime(slot) <= t - kTimeSecond ||
+            shown.count(slot))
+            continue;
+        ++leftOut;
+        const TimeValue time = readAlarmTime(slot);
+        EXPECT_TRUE(time > last || (time == last && slot > rows.back().slot)) << slot;
+    }
+    EXPECT_EQ(leftOut, 10);
 }
 
 TEST_F(AlarmList, AllAndDeletedViews) {
