@@ -136,6 +136,10 @@ void onTimer(HWND window, WPARAM id) {
         case PreviewRefreshTimer:
             onPreviewRefreshTimer();
             break;
+        case TrayIconTimer:
+            KillTimer(window, TrayIconTimer);
+            trayIcon(NIM_ADD, TOCKWISE_TITLE);
+            break;
         default:
             break;
     }

@@ -22,6 +22,7 @@ enum MainWindowTimer : unsigned {
     BackupTimer = 16,     // backup copies five minutes after start
     DayChangeTimer = 17,  // one minute past midnight
     PreviewRefreshTimer = 18,
+    TrayIconTimer = 19,  // adds the tray icon once, after the window's first paint
 };
 
 // The message box modes a portable caller may ask for.

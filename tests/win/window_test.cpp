@@ -77,6 +77,8 @@ class MainWindowTest : public ::testing::Test {
                                   nullptr, nullptr, appInstance, nullptr);
         ASSERT_NE(window_, nullptr);
         ShowWindow(window_, SW_SHOW);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         RECT client;
         GetClientRect(window_, &client);
         ASSERT_EQ(client.right, width);

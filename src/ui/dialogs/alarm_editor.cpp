@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "core/app_state.h"
@@ -312,10 +313,7 @@ void showSlot(HWND dlg, int32_t slot) {
 
 void createToolbar(HWND dlg) {
     editor.toolbar = createFlatToolbar(dlg, kToolbarId);
-    for (int command : kEditorButtons) {
-        const BYTE style = command == 0 ? BTNS_SEP : command == 3 ? BTNS_CHECK : BTNS_BUTTON;
-        addToolbarButton(editor.toolbar, command, style);
-    }
+    addToolbarButtons(editor.toolbar, kEditorButtons, std::size(kEditorButtons), 3);
     for (int command = 1; command <= 12; ++command) {
         SendMessageA(editor.toolbar, TB_ENABLEBUTTON, command,
                      MAKELONG(editorButtonEnabled(command, editorMode, templateEditing), 0));

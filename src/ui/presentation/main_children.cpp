@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/commands.h"
@@ -137,17 +139,26 @@ HWND createFlatToolbar(HWND parent, int id) {
     return toolbar;
 }
 
-void addToolbarButton(HWND toolbar, int command, BYTE style) {
-    TBBUTTON button{};
-    button.idCommand = command;
-    button.fsStyle = style;
-    button.fsState = TBSTATE_ENABLED;
-    if (style != BTNS_SEP) {
-        TBADDBITMAP bitmap{appInstance, static_cast<UINT_PTR>(toolbarBitmapOf(command))};
-        button.iBitmap = static_cast<int>(
-            SendMessageA(toolbar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&bitmap)));
+void addToolbarButtons(HWND toolbar, const int* commands, size_t count, int checkCommand) {
+    // All buttons in one message: the toolbar lays itself out once, not once
+    // a button.
+    std::vector<TBBUTTON> buttons(count);
+    for (size_t i = 0; i < count; ++i) {
+        TBBUTTON& button = buttons[i];
+        const int command = commands[i];
+        button.idCommand = command;
+        button.fsStyle = command == 0              ? BTNS_SEP
+                         : command == checkCommand ? BTNS_CHECK
+                                                   : BTNS_BUTTON;
+        button.fsState = TBSTATE_ENABLED;
+        if (command != 0) {
+            TBADDBITMAP bitmap{appInstance, static_cast<UINT_PTR>(toolbarBitmapOf(command))};
+            button.iBitmap = static_cast<int>(
+                SendMessageA(toolbar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&bitmap)));
+        }
     }
-    SendMessageA(toolbar, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(&button));
+    SendMessageA(toolbar, TB_ADDBUTTONS, static_cast<WPARAM>(count),
+                 reinterpret_cast<LPARAM>(buttons.data()));
 }
 
 bool answerToolbarTooltip(const NMHDR* header, bool togglePressed) {
@@ -190,7 +201,10 @@ void addTooltip(HWND dialog, int controlId, const char* text) {
 void createChildren(HWND window) {
     // WM_CREATE runs inside CreateWindowExA, before its caller stores the handle.
     MainWindow = window;
-    trayIcon(NIM_ADD, kProgramTitle);
+    // The tray icon is a round trip to the taskbar's process: it is added
+    // once the window has been painted (or at once when it stays hidden),
+    // the timer's message coming after the paint.
+    SetTimer(window, TrayIconTimer, USER_TIMER_MINIMUM, nullptr);
     if (AutoExitRequested) uiSetTimer(AutoExitTimer, 20000);
     createSharedTooltip(window);
     registerTaskbarCreated();
@@ -198,9 +212,7 @@ void createChildren(HWND window) {
     editorMode = EditExisting;
 
     mainToolbar = createFlatToolbar(window, kMainToolbarId);
-    for (int command : kMainButtons) {
-        addToolbarButton(mainToolbar, command, command ? BTNS_BUTTON : BTNS_SEP);
-    }
+    addToolbarButtons(mainToolbar, kMainButtons, std::size(kMainButtons));
     viewList = CreateWindowExA(
         0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 224, 1, 120, 140,
         mainToolbar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewListId)), appInstance,

@@ -77,7 +77,9 @@ void addTooltip(HWND dialog, int controlId, const char* text);
 // A flat toolbar with tooltips for parent, and one button of it: its image is
 // the command's own bitmap; style is BTNS_BUTTON, BTNS_CHECK or BTNS_SEP.
 HWND createFlatToolbar(HWND parent, int id);
-void addToolbarButton(HWND toolbar, int command, BYTE style);
+// The buttons of the commands in order, 0 a separator; checkCommand's button
+// is a check button.
+void addToolbarButtons(HWND toolbar, const int* commands, size_t count, int checkCommand = -1);
 // The tooltip request of a toolbar button (TTN_GETDISPINFO, A or W). True
 // when the notification was one.
 bool answerToolbarTooltip(const NMHDR* header, bool togglePressed);
