@@ -59,6 +59,10 @@ target_link_options(punctuality_wine PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(punctuality_wine PRIVATE ${TOCKWISE_WARNINGS})
 
 
-# The baseline of the idle CPU measurement: a minimal window program.
+# The baseline of the idle CPU and start-up measurements: a minimal window
+# program; and the start-up measurement's launcher.
 add_executable(idle_window WIN32 tests/win/idle_window.cpp)
 target_link_options(idle_window PRIVATE ${WIN_LINK_FLAGS})
+add_executable(startup_measure tests/win/startup_measure.cpp)
+target_link_options(startup_measure PRIVATE ${WIN_LINK_FLAGS})
+target_compile_options(startup_measure PRIVATE ${TOCKWISE_WARNINGS})
