@@ -42,7 +42,40 @@ struct Candidate {
     bool hasBytes;
 };
 
-// What every row of one fill shares: the field places, now, today and tomorrow.
+// The locale's texts already made in one fill: alarms share days and times
+// of day, and each text is a system call (about a microsecond under Wine,
+// twice a row). Direct-mapped: a key that meets another's entry replaces it.
+class FormatCache {
+  public:
+    explicit FormatCache(size_t entries) : entries_(entries) {}
+
+    // The text of key, made by format(out, size) when it is not held.
+    template <typename Format>
+    void text(uint32_t key, char* out, size_t size, Format format) {
+        Entry& e = entries_[key % entries_.size()];
+        if (e.held && e.key == key) {
+            copyText(e.text, out, size);
+            return;
+        }
+        format(out, size);
+        e.held = std::strlen(out) < sizeof e.text;  // a longer one is made each time
+        if (e.held) {
+            e.key = key;
+            copyText(out, e.text, sizeof e.text);
+        }
+    }
+
+  private:
+    struct Entry {
+        uint32_t key = 0;
+        bool held = false;
+        char text[64] = {};
+    };
+    std::vector<Entry> entries_;
+};
+
+// What every row of one fill shares: the field places, now, today and
+// tomorrow, the texts made so far.
 struct RowMaker {
     FieldPlace action = fieldPlace(FieldAction), type = fieldPlace(FieldRepeatType),
                enabled = fieldPlace(FieldEnabled), text = fieldPlace(FieldAlarmText),
@@ -50,6 +83,7 @@ struct RowMaker {
     TimeValue now = localNowValue();
     Day today{}, tomorrow{};
     int view = static_cast<int>(settings.currentView);
+    FormatCache times{4096}, dates{512};
 
     RowMaker() {
         CivilTime c{};
@@ -60,22 +94,25 @@ struct RowMaker {
     }
 
     // addAlarmRow: number is the slot (view 2) or the ordinal.
-    void make(int32_t slot, const uint8_t* bytes, int32_t number, TimeValue time,
-              AlarmRow* row) const {
-        *row = AlarmRow{};
+    void make(int32_t slot, const uint8_t* bytes, int32_t number, TimeValue time, AlarmRow* row) {
+        // Every column is written or left empty; the bytes past each text
+        // are never read, so the 2.4 KB row is not cleared whole.
         row->slot = slot;
+        for (char* column : row->text) column[0] = 0;
         formatDecimal(number, row->text[0], kAlarmColumnSize);
         const uint32_t a = numberAt(slot, bytes, action);
         copyText(actionShortName(a), row->text[1], kAlarmColumnSize);
         CivilTime c{};
         timeToCivil(time, &c);
-        platformFormatUserTime(c, row->text[2], kAlarmColumnSize);
+        times.text(c.hour * 3600u + c.minute * 60u + c.second, row->text[2], kAlarmColumnSize,
+                   [&](char* out, size_t size) { platformFormatUserTime(c, out, size); });
         if (today.is(c))
             copyText("Today", row->text[3], kAlarmColumnSize);
         else if (tomorrow.is(c))
             copyText("Tomorrow", row->text[3], kAlarmColumnSize);
         else
-            platformFormatShortDate(c, row->text[3], kAlarmColumnSize);
+            dates.text(c.year * 512u + c.month * 32u + c.day, row->text[3], kAlarmColumnSize,
+                       [&](char* out, size_t size) { platformFormatShortDate(c, out, size); });
         textAt(slot, bytes, text, row->text[4], kAlarmColumnSize);
         copyText(repeatShortName(numberAt(slot, bytes, type)), row->text[5], kAlarmColumnSize);
         const char* status = numberAt(slot, bytes, enabled) == 0 ? "Off"

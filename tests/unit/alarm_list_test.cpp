@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,6 +104,35 @@ TEST_F(AlarmList, TiesInSlotOrderAndAtMostFiveHundredRows) {
         EXPECT_TRUE(time > last || (time == last && slot > rows.back().slot)) << slot;
     }
     EXPECT_EQ(leftOut, 10);
+}
+
+// The time and date texts are made once per distinct value in a fill; values
+// that share a place in those caches (4,096 seconds or 16 months apart) and
+// values met again after another must each show their own text.
+TEST_F(AlarmList, EachRowShowsItsOwnTimeAndDate) {
+    const struct {
+        TimeValue time;
+        const char* clock;
+        const char* date;
+    } cases[] = {
+        {civil(2026, 12, 25, 8, 0, 0), "08:00:00", "25/12/2026"},
+        {civil(2026, 12, 25, 9, 8, 16), "09:08:16", "25/12/2026"},  // 4,096 s later
+        {civil(2028, 4, 25, 8, 0, 0), "08:00:00", "25/04/2028"},    // 16 months later
+        {civil(2026, 12, 25, 8, 0, 1), "08:00:01", "25/12/2026"},
+        {civil(2026, 12, 27, 9, 8, 16), "09:08:16", "27/12/2026"},
+        {civil(2026, 12, 25, 8, 0, 0), "08:00:00", "25/12/2026"},
+    };
+    std::vector<int32_t> slots;
+    for (const auto& c : cases) slots.push_back(addSimAlarm({.time = c.time}));
+    settings.currentView = 1;
+    const std::vector<AlarmRow> rows = alarmListRows();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const AlarmRow& r) { return r.slot == slots[i]; });
+        ASSERT_NE(row, rows.end()) << i;
+        EXPECT_STREQ(row->text[2], cases[i].clock) << i;
+        EXPECT_STREQ(row->text[3], cases[i].date) << i;
+    }
 }
 
 TEST_F(AlarmList, AllAndDeletedViews) {
