@@ -1,15 +1,19 @@
-// "--measure-window N": times the main window's work on the UI thread over a
-// database of N alarms (the clock tick's list rebuild in views 0 and 1, the
+// "--measure-window N [RUNS]": times the main window's work on the UI thread
+// over a database of N alarms (the clock tick's list rebuild in views 0 and
+// 1, the column sort by text against a copy of the database file, the
 // preview refresh, the editor's open and Next, the live tray tip) and prints
-// the figures. A benchmark, never a test: nothing here passes or fails.
+// each step's median and fastest of RUNS runs (5 unless given). A benchmark,
+// never a test: nothing here passes or fails.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/app_state.h"
@@ -32,19 +36,29 @@
 
 namespace {
 
-double millisecondsOf(const std::function<void()>& work, int runs = 2) {
-    LARGE_INTEGER frequency, start, end;
+int runs = 5;
+
+double millisecondsNow() {
+    LARGE_INTEGER frequency, now;
     QueryPerformanceFrequency(&frequency);
-    double best = 1e30;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Runs work `runs` times (prepare, untimed, before each) and prints the median
+// and the fastest run.
+void measure(const char* what, const std::function<void()>& work,
+             const std::function<void()>& prepare = nullptr) {
+    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QueryPerformanceCounter(&start);
+        if (prepare) prepare();
+        const double start = millisecondsNow();
         work();
-        QueryPerformanceCounter(&end);
-        const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
-                          static_cast<double>(frequency.QuadPart);
-        if (ms < best) best = ms;
+        times.push_back(millisecondsNow() - start);
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    std::printf("  %-44s %8.1f %8.1f\n", what, times[times.size() / 2], times.front());
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -52,6 +66,7 @@ double millisecondsOf(const std::function<void()>& work, int runs = 2) {
 int measureWindow(int argc, char** argv) {
     if (argc < 3 || std::strcmp(argv[1], "--measure-window") != 0) return -1;
     const int count = std::atoi(argv[2]);
+    if (argc > 3) runs = std::max(1, std::atoi(argv[3]));
     TempDirectory tmp("tockwise-measure");
     resetProgramState();
     applyDefaults();
@@ -64,7 +79,7 @@ int measureWindow(int argc, char** argv) {
         alarms.push_back({.time = now + kTimeMinute + (i % 40000) * (kTimeDay / 1000),
                           .text = "Measured alarm " + std::to_string(i)});
     }
-    if (!openAlarmDatabase(tmp.host() + "sTokAlm.dat", alarms, count > 65530 ? 65535 : 0)) {
+    if (!openAlarmDatabase(tmp.host() + "sTokAlm.dat", alarms, 0)) {
         std::printf("could not write the database\n");
         return 1;
     }
@@ -80,41 +95,48 @@ int measureWindow(int argc, char** argv) {
     ShowWindow(window, SW_SHOW);
     scanAlarms();
 
-    std::printf("%d alarms, best of 3 runs, ms on the UI thread:\n", count);
-    std::printf("  scan: %.1f\n", millisecondsOf([] { scanAlarms(); }));
+    std::printf("%d alarms, ms on the UI thread over %d runs:   median  fastest\n", count, runs);
+    measure("scan", [] { scanAlarms(); });
     for (uint32_t view : {0u, 1u}) {
         settings.currentView = view;
-        std::printf("  rows of view %u as data: %.1f\n", view, millisecondsOf([] {
-                        acquireDatabase();
-                        alarmListRows();
-                        releaseDatabase();
-                    }));
-    }
-    for (uint32_t view : {0u, 1u}) {
-        settings.currentView = view;
-        const double ms = millisecondsOf([&] {
+        const std::string what =
+            "clock tick list rebuild, " + std::string(view == 0 ? "Next Alarms" : "View All");
+        measure(what.c_str(), [&] {
             ListRefreshRequested = true;
             SendMessageA(window, WM_TIMER, ClockTickTimer, 0);
         });
-        std::printf("  clock tick list rebuild, view %u (%d rows): %.1f\n", view,
-                    static_cast<int>(SendMessageA(alarmList, LVM_GETITEMCOUNT, 0, 0)), ms);
     }
+    // The column sort by text in View All, each run on records the sort by
+    // time (untimed) has put out of that order; the yardstick is a copy of the
+    // same file.
+    settings.currentView = 1;
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = alarmList;
+    click.hdr.code = LVN_COLUMNCLICK;
+    const auto sortBy = [&](int column) {
+        click.iSubItem = column;
+        SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    };
+    measure(
+        "column sort by text (the click)", [&] { sortBy(4); }, [&] { sortBy(2); });
+    const std::string database = tmp.program() + "sTokAlm.dat", copy = tmp.program() + "copy.dat";
+    measure("  a copy of the database file",
+            [&] { CopyFileA(database.c_str(), copy.c_str(), FALSE); });
     settings.currentView = 0;
-    std::printf("  preview refresh (timer 18): %.1f\n",
-                millisecondsOf([&] { SendMessageA(window, WM_TIMER, PreviewRefreshTimer, 0); }));
+    measure("preview refresh (timer 18)",
+            [&] { SendMessageA(window, WM_TIMER, PreviewRefreshTimer, 0); });
     currentSlot = firstRecord();
     HWND editor = nullptr;
-    std::printf("  editor opened and loaded: %.1f\n", millisecondsOf([&] {
-                    if (editor) DestroyWindow(editor);
-                    editor = createAlarmEditor(window);
-                }));
-    std::printf("  editor Next (save, move, load): %.1f\n",
-                millisecondsOf([&] { SendMessageA(editor, WM_COMMAND, 9, 0); }));
+    measure(
+        "editor opened and loaded", [&] { editor = createAlarmEditor(window); },
+        [&] {
+            if (editor) DestroyWindow(editor);
+            editor = nullptr;
+        });
+    measure("editor Next (save, move, load)", [&] { SendMessageA(editor, WM_COMMAND, 9, 0); });
     DestroyWindow(editor);
     settings.trayTipMode = 2;
-    std::printf("  live tray tip: %.1f\n", millisecondsOf([&] {
-                    SendMessageA(window, TrayCallbackMessage, 0, WM_MOUSEMOVE);
-                }));
+    measure("live tray tip", [&] { SendMessageA(window, TrayCallbackMessage, 0, WM_MOUSEMOVE); });
     DestroyWindow(window);
     closeFile(recordFile.file);
     return 0;
