@@ -14,6 +14,7 @@
 #define IDD_OPTIONS_PAGE3 1023
 #define IDD_OPTIONS_PAGE4 1024
 #define IDD_ABOUT 1025
+#define IDD_MISSED_ALARMS 1026
 
 // Message box controls. Buttons 1 to 3 are IDOK, IDCANCEL and IDABORT so the
 // dialog manager maps Enter and Escape onto the first two.
@@ -77,6 +78,10 @@
 #define IDC_EDIT_INTERVAL 1008
 #define IDC_EDIT_VALUE 1009
 #define IDC_EDIT_INTERVAL_SPIN 1018
+
+// Missed-alarms summary (IDD_MISSED_ALARMS).
+#define IDC_MISSED_LIST 1060
+#define IDC_MISSED_INTRO 1061
 
 // About dialog (IDD_ABOUT).
 #define IDC_ABOUT_OPEN_DIRS 3

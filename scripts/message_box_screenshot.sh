@@ -3,7 +3,7 @@
 # Windows test program shows one inside a Wine virtual desktop on a private
 # Xvfb display.
 # Usage: scripts/message_box_screenshot.sh path/to/win_tests.exe [output.png] [what]
-# what: --show-message-box (the default) or --show-notification.
+# what: --show-message-box (the default), --show-notification or --show-missed-alarms.
 set -eu
 exe=${1:?path to win_tests.exe}
 out=${2:-$(dirname "$0")/../docs/message_box.png}

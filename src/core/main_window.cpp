@@ -24,6 +24,7 @@
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/dialogs/missed_alarms_window.h"
 #include "ui/dialogs/notification_dialog.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
@@ -70,7 +71,7 @@ bool nothingOpenOrPending() {
     // included; one that asked for the editor counts until the editor opens.
     return !OptionsOpen && !WindowVisible && !DatabaseBusy.load() && !editorOpen && !AboutOpen &&
            messageBoxOpen.load() == 0 && notificationsOpen.load() == 0 &&
-           notificationEditSlot.gone();
+           notificationEditSlot.gone() && !missedAlarmsWindow();
 }
 
 namespace {

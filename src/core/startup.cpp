@@ -21,6 +21,7 @@
 #include "storage/data_locations.h"
 #include "storage/extra_settings.h"
 #include "storage/settings.h"
+#include "ui/dialogs/missed_alarms_window.h"
 #include "util/command_line.h"
 #include "util/text.h"
 #include "util/time_value.h"
@@ -152,7 +153,7 @@ void runMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (translateMainWindowKey(&msg)) continue;
-        if (IsDialogMessageA(MainWindow, &msg)) continue;
+        if (IsDialogMessageA(MainWindow, &msg) || handleMissedAlarmsMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

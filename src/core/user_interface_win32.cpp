@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "platform/win32/system_library.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/dialogs/missed_alarms_window.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"
 
@@ -77,10 +78,14 @@ void repaintMainWindow() {
 
 void showBalloon(const char* title, const char* text) { trayBalloon(title, text); }
 
+void showMissedAlarms(const MissedAlarmLine* lines, size_t count) {
+    showMissedAlarmsWindow(lines, count);
+}
+
 }  // namespace
 
 void installWin32UserInterface() {
     installUserInterface({askWithMessageBox, chooseWithFileDialog, setMainWindowTimer,
                           killMainWindowTimer, setTrayTip, removeTrayIcon, refreshPreview,
-                          repaintMainWindow, showBalloon});
+                          repaintMainWindow, showBalloon, showMissedAlarms});
 }

@@ -2,9 +2,12 @@
 // copy: advancing, finding the next alarm, the catch-up and the tray tip.
 #include "schedule/alarm_scan.h"
 
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "schedule/alarm_snapshot.h"
+#include "schedule/missed_alarms.h"
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/wake_for_alarms.h"
@@ -39,13 +42,41 @@ void waitFor(unsigned timer, TimeValue when) {
 
 enum TrayTipMode { TipAlarmTime = 0, TipMagic10 = 1, TipCountdown = 2 };
 
+bool isSaferShutdownKind(const AlarmEntry& e) {
+    return settings.saferShutdown && e.action > ActionSyncTime && e.action != ActionRandomMedia;
+}
+
 // Missed alarms that are not replayed, and the alarm already let through at
 // the end of an exclusion zone, which the catch-up after it must not run again.
 bool skipInCatchUp(const AlarmEntry& e) {
     if (e.flags & AlarmFlags::Casual) return true;
-    if (settings.saferShutdown && e.action > ActionSyncTime && e.action != ActionRandomMedia)
-        return true;
+    if (isSaferShutdownKind(e)) return true;
     return e.slot == ResumedRecord && e.time == ResumedTime;
+}
+
+std::string alarmText(int32_t slot) {
+    char text[kAlarmTextWidth];
+    return readText(slot, FieldAlarmText, text, sizeof text);
+}
+
+// For the replay's summary: the missed alarms this replay passes over, and why.
+void notePassedOver(const AlarmSnapshot& snapshot, TimeValue now) {
+    const TimeValue last = settings.lastScanTime;
+    for (const AlarmEntry& e : snapshot.alarms) {
+        const bool missed =
+            e.time <= now && (e.time > last || (e.time == last && e.slot > LastExecutedRecord));
+        if (!missed) continue;
+        MissedOutcome why;
+        if (e.enabled != 1)
+            why = MissedOutcome::Disabled;
+        else if (e.flags & AlarmFlags::Casual)
+            why = MissedOutcome::Casual;
+        else if (isSaferShutdownKind(e))
+            why = MissedOutcome::SaferShutdown;
+        else
+            continue;
+        noteMissedAlarm({e.slot, e.time, 0, why, alarmText(e.slot)});
+    }
 }
 
 bool isSubtle(const AlarmEntry& e) { return (e.flags & AlarmFlags::Subtle) != 0; }
@@ -164,9 +195,14 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
         settings.lastScanTime = now;
         saveSettings(false);
     }
+    if (SchedulerState == StartingUp && !missedReplayActive()) beginMissedReplay();
+    if (missedReplayActive()) notePassedOver(snapshot, now);
     int32_t n =
         nextAlarmIn(snapshot, LastExecutedRecord, settings.lastScanTime, &FoundTime, skipInCatchUp);
-    if (n != -1 && FoundTime <= now) return n;  // missed: armed now, due at once
+    if (n != -1 && FoundTime <= now) {  // missed: armed now, due at once
+        noteMissedAlarm({n, FoundTime, now, MissedOutcome::Ran, alarmText(n)});
+        return n;
+    }
 
     const TimeValue now2 = localNowValue();
     if (SchedulerState == StartingUp) {
@@ -178,6 +214,7 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
     }
     SchedulerState = Normal;
     ResumedRecord = -1;
+    endMissedReplay();
     advanceIn(snapshot, now2);
     settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, now);
     return nextAlarmIn(snapshot, -1, settings.lastScanTime, &FoundTime);
@@ -251,6 +288,7 @@ int scanAlarms() {
 
 void replayAfterSleep() {
     if (Paused) return;  // the pause passes over repeating alarms, asleep or not
+    beginMissedReplay();
     if (SchedulerState == Normal) {
         SchedulerState = CatchingUp;
     } else if (SchedulerState == Deferring) {

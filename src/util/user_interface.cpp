@@ -41,3 +41,7 @@ void uiRepaintMainWindow() {
 void uiShowBalloon(const char* title, const char* text) {
     if (installed.showBalloon) installed.showBalloon(title, text);
 }
+
+void uiShowMissedAlarms(const MissedAlarmLine* lines, size_t count) {
+    if (installed.showMissedAlarms) installed.showMissedAlarms(lines, count);
+}

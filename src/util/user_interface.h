@@ -38,6 +38,14 @@ enum MessageBoxAnswer { BoxClosedByTimer = 0, BoxFirstButton = 1, BoxSecondButto
 // File chooser modes.
 enum ChooseFileMode { ChooseOpen = 0, ChooseSave = 1 };
 
+// One alarm of the missed-alarms summary, as its columns show it.
+struct MissedAlarmLine {
+    const char* text;
+    const char* due;
+    const char* late;
+    const char* outcome;
+};
+
 struct UserInterface {
     // The program's message box owned by the main window (or none before it
     // exists). Any line may be null. Returns a MessageBoxAnswer.
@@ -63,6 +71,10 @@ struct UserInterface {
     // A balloon at the tray icon that goes away by itself: the title (at most
     // 63 characters) and a text (at most 255). Any thread may call it.
     void (*showBalloon)(const char* title, const char* text);
+    // The summary of a replay of missed alarms: one line each, shown in a
+    // window of its own that does not wait for the user. The texts are
+    // copied before the call returns.
+    void (*showMissedAlarms)(const MissedAlarmLine* lines, size_t count);
 };
 
 void installUserInterface(const UserInterface& table);
@@ -76,3 +88,4 @@ void uiRemoveTrayIcon();
 void uiRefreshPreview();
 void uiRepaintMainWindow();
 void uiShowBalloon(const char* title, const char* text);
+void uiShowMissedAlarms(const MissedAlarmLine* lines, size_t count);

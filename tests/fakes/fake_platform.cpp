@@ -31,6 +31,13 @@ void fakeShowBalloon(const char* title, const char* text) {
     std::lock_guard<std::mutex> hold(balloonLock);
     balloons.push_back(std::string(title ? title : "") + " | " + (text ? text : ""));
 }
+void fakeShowMissedAlarms(const MissedAlarmLine* lines, size_t count) {
+    std::vector<std::string> summary;
+    for (size_t i = 0; i < count; ++i)
+        summary.push_back(std::string(lines[i].text) + " | " + lines[i].due + " | " +
+                          lines[i].late + " | " + lines[i].outcome);
+    fake.missedSummaries.push_back(summary);
+}
 }  // namespace
 
 std::vector<std::string> fakeBalloons() {
@@ -50,7 +57,7 @@ void resetFakePlatform() {
     resetFakeWakeTimer();
     installUserInterface({fakeAsk, fakeChooseFile, fakeSetTimer, fakeKillTimer, fakeSetTrayTip,
                           fakeRemoveTrayIcon, fakeRefreshPreview, fakeRepaintMainWindow,
-                          fakeShowBalloon});
+                          fakeShowBalloon, fakeShowMissedAlarms});
 }
 
 void setFakeTime(TimeValue value) { timeToCivil(value, &fake.now); }

@@ -35,6 +35,8 @@ struct FakePlatform {
     std::vector<unsigned> killedTimers;
 
     std::vector<std::string> trayTips;  // every tip handed to the tray, in order
+    // Every missed-alarms summary shown, one "text | due | late | outcome" per alarm.
+    std::vector<std::vector<std::string>> missedSummaries;
     int trayIconRemovals = 0;
     int previewRefreshes = 0;
     int windowRepaints = 0;

@@ -188,7 +188,7 @@ class OptionsSheet : public ::testing::Test {
         copyText(dir_.program().c_str(), programDirectory);
         applyDefaults();
         installUserInterface({scriptedAsk, scriptedChoose, setMainTimer, killMainTimer, nullptr,
-                              nullptr, nullptr, nullptr, nullptr});
+                              nullptr, nullptr, nullptr, nullptr, nullptr});
         nextAnswer = BoxFirstButton;
         questionsAsked.clear();
         chosenFile.clear();

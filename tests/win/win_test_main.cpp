@@ -89,6 +89,7 @@ DWORD caseTimeoutSeconds() {
 }  // namespace
 
 int showNotificationForScreenshot();
+int showMissedAlarmsForScreenshot();
 int measureWindow(int argc, char** argv);
 
 int main(int argc, char** argv) {
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
         return showMessageBoxForScreenshot();
     if (argc > 1 && std::strcmp(argv[1], "--show-notification") == 0)
         return showNotificationForScreenshot();
+    if (argc > 1 && std::strcmp(argv[1], "--show-missed-alarms") == 0)
+        return showMissedAlarmsForScreenshot();
     if (int shown = showViewsForScreenshot(argc, argv); shown >= 0) return shown;
     if (int shown = showWindowForScreenshot(argc, argv); shown >= 0) return shown;
     if (int measured = measureWindow(argc, argv); measured >= 0) return measured;

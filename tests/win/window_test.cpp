@@ -562,8 +562,8 @@ TEST_F(MainWindowKeysTest, F5ReadsTheListAgain) {
 }
 
 TEST_F(MainWindowKeysTest, DeleteAsksFirstAndWithoutASelectionSaysSo) {
-    installUserInterface(
-        {answerFirst, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    installUserInterface({answerFirst, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr});
     questions.clear();
     create(ViewAll);
     clearListRows();
