@@ -1,11 +1,12 @@
 // The real wake timer: set through the scheduler's hook, read back from the
 // system, cancelled.
+#include "platform/wake_timer.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "platform/clock.h"
 #include "platform/system_clock.h"
-#include "platform/wake_timer.h"
 #include "schedule/wake_for_alarms.h"
 #include "storage/extra_settings.h"
 
