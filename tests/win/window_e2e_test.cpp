@@ -399,4 +399,37 @@ TEST_F(TrayToAlarm, ADailyAlarmDueDuringASleepRunsOnceOnResume) {
     stop();
 }
 
+// "/r" ends a hidden program by itself (timer 3, every 20 s), but never
+// under an open editor: the text typed into it survives the timer, and once
+// the editor is closed the program ends at the next one.
+TEST_F(TrayToAlarm, AutoExitWaitsForTheEditorOpenedFromTheTray) {
+    start("");
+    stop();
+    const DWORD started = GetTickCount();
+    start("/q /r");
+    ASSERT_FALSE(IsWindowVisible(main_));
+    PostMessageA(main_, WM_COMMAND, 2012, 0);  // the tray's "Add Alarm"
+    HWND editor = dialog("Alarm Details", IDC_EDIT_ACTION);
+    ASSERT_NE(editor, nullptr) << "the editor did not open";
+    SendDlgItemMessageA(editor, IDC_EDIT_TEXT, WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>("Half typed"));
+
+    // Past the first automatic end.
+    const DWORD firstEnd = 20000 + 2000;
+    const DWORD elapsed = GetTickCount() - started;
+    if (elapsed < firstEnd) Sleep(firstEnd - elapsed);
+    ASSERT_EQ(WaitForSingleObject(run_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the program ended under the open editor";
+    ASSERT_TRUE(IsWindow(editor));
+    char text[64] = {};
+    SendDlgItemMessageA(editor, IDC_EDIT_TEXT, WM_GETTEXT, sizeof text,
+                        reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Half typed");
+
+    PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(waitUntil([&] { return !IsWindow(editor); }));
+    EXPECT_EQ(WaitForSingleObject(run_.hProcess, 25000), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "nothing open any more: the next timer ends it";
+}
+
 }  // namespace
