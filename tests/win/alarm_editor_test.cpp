@@ -139,6 +139,12 @@ class AlarmEditorTest : public ::testing::Test {
         command(11);
         typist.join();
     }
+    // Higher in the z-order: found walking up from below.
+    static bool inFrontOf(HWND window, HWND below) {
+        for (HWND w = GetWindow(below, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+            if (w == window) return true;
+        return false;
+    }
     // The navigator's own thread ends with its first button.
     void closeNavigator() {
         for (int i = 0; i < 500; ++i) {
@@ -425,6 +431,22 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
     SendMessageA(dlg_, SearchPrevious, 0, 0);
     EXPECT_EQ(currentSlot, 0);
     EXPECT_STREQ(searchStatus, "");
+    // Shown, as the user sees it: the navigator in front of the editor.
+    ShowWindow(dlg_, SW_SHOW);
+    HWND navigator = nullptr;
+    for (int i = 0; i < 300 && !(navigator && IsWindowVisible(navigator)); ++i) {
+        navigator = FindWindowA("#32770", TOCKWISE_TITLE);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(10);
+    }
+    for (int i = 0; i < 30; ++i) {  // let the activations settle
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(10);
+    }
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_TRUE(inFrontOf(navigator, dlg_)) << "behind the editor";
     closeNavigator();
 }
 

@@ -615,6 +615,10 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         case WM_TIMER:
             if (wParam == kRetargetTimer) claimNavigator(dlg);
             return TRUE;
+        case WM_ACTIVATE:
+            // Shown or clicked: a navigator stepping this editor stays in front.
+            if (LOWORD(wParam) != WA_INACTIVE) raiseSearchNavigatorAbove(dlg);
+            return FALSE;
         case WM_DESTROY:
             editorOpen = false;
             editorWindow = nullptr;

@@ -31,9 +31,18 @@ constexpr UINT_PTR FocusTimer = 3;
 constexpr int InputSize = 300;
 // Sent by retargetSearchNavigator; wParam is the new target window.
 constexpr UINT BoxRetarget = WM_APP + 1;
+// Posted by raiseSearchNavigatorAbove; wParam is the window it must be in front of.
+constexpr UINT BoxRaise = WM_APP + 2;
 
 // The navigator open at the moment, if any (the editor may claim it).
 std::atomic<HWND> openNavigator{nullptr};
+
+// The editor it steps opened after it, or was activated since, and with "On
+// Top" it is topmost as well: to the top of the topmost band again, without
+// taking the focus.
+void raiseAbove(HWND dlg) {
+    SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 void showControl(HWND dlg, int id, bool visible) {
     ShowWindow(GetDlgItem(dlg, id), visible ? SW_SHOWNA : SW_HIDE);
@@ -173,8 +182,13 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case BoxRetarget:
             if (box && box->mode == BoxNavigator) {
                 box->target = reinterpret_cast<HWND>(wParam);
+                raiseAbove(dlg);
                 SetWindowLongPtrA(dlg, DWLP_MSGRESULT, 1);
             }
+            return TRUE;
+        case BoxRaise:
+            if (box && box->mode == BoxNavigator && box->target == reinterpret_cast<HWND>(wParam))
+                raiseAbove(dlg);
             return TRUE;
         case WM_DESTROY: {
             HWND self = dlg;
@@ -208,6 +222,11 @@ intptr_t showMessageBox(HWND owner) {
     boxResult = result;
     --messageBoxOpen;
     return result;
+}
+
+void raiseSearchNavigatorAbove(HWND target) {
+    if (HWND navigator = openNavigator.load())
+        PostMessageA(navigator, BoxRaise, reinterpret_cast<WPARAM>(target), 0);
 }
 
 bool retargetSearchNavigator(HWND target) {

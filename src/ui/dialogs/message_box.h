@@ -65,3 +65,6 @@ intptr_t showMessageBox(HWND owner);
 // alarm editor claims a navigator that outlived its previous editor). Returns
 // false when no navigator is open.
 bool retargetSearchNavigator(HWND target);
+// Brings the open navigator in front of target when it steps target (asked
+// when target becomes active, so the navigator never ends up behind it).
+void raiseSearchNavigatorAbove(HWND target);
