@@ -13,6 +13,7 @@
 #include "fake_scheduler.h"
 #include "schedule/alarm_list.h"
 #include "schedule/alarm_runner.h"
+#include "schedule/alarm_snapshot.h"
 #include "schedule/due_handling.h"
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
@@ -423,6 +424,37 @@ TEST_F(Scheduler, SortAfterAlarmsRanRunsNoneOfThemAgain) {
                       c.laterText);
         }
         closeFile(recordFile.file);
+    }
+}
+
+// The same-moment place after a move, on alarms at moment 7 (slot: origin).
+TEST(FollowFrontier, HandledAlarmsStayBehindItPendingOnesAhead) {
+    struct Case {
+        const char* name;
+        int32_t frontier;
+        std::vector<std::pair<int32_t, TimeValue>> after;  // slot, time, in slot order
+        std::vector<SlotMove> moves;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"the handled one moved up", 1, {{0, 3}, {1, 9}, {2, 7}}, {{1, 2}, {2, 1}}, 2},
+        {"handled ones reversed", 3, {{1, 7}, {2, 7}, {3, 7}}, {{1, 3}, {3, 1}}, 3},
+        {"a pending one stays ahead", 1, {{0, 7}, {4, 7}}, {{1, 0}, {5, 4}}, 0},
+        {"only pending ones: just below the lowest", 0, {{2, 7}, {5, 7}}, {{3, 2}}, 1},
+        {"a pending one moved to slot 0", 0, {{0, 7}}, {{6, 0}}, 0},
+        {"every one handled stays so", -1, {{0, 7}}, {{3, 0}}, -1},
+        {"nothing at that moment", 4, {{0, 3}, {1, 9}}, {{5, 1}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlarmSnapshot after;
+        for (auto [slot, time] : c.after) {
+            AlarmEntry e;
+            e.slot = slot;
+            e.time = time;
+            after.alarms.push_back(e);
+        }
+        EXPECT_EQ(followFrontier(c.frontier, 7, after, SlotMoves(c.moves)), c.expected);
     }
 }
 

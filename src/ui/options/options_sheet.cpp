@@ -283,9 +283,11 @@ void editTemplate(HWND page, int setButton) {
     editorMode = EditExisting;
     if (!tryAcquireDatabase()) return;
     bool isNew = false;
-    int32_t slot = templateSlotForEditing(status, &isNew);
+    // Held across the editor: a new template removed on Cancel is removed
+    // wherever the records have moved meanwhile.
+    const HeldSlot slot(templateSlotForEditing(status, &isNew));
     releaseDatabase();
-    if (slot < 0) return;
+    if (slot.gone()) return;
     if (isNew) editorMode = NewBlank;
 
     templateEditor(page, slot);
