@@ -477,7 +477,8 @@ TEST_F(OptionsSheet, SetOpensTheRealEditorOnTheTemplate) {
         PostMessageA(editor, WM_COMMAND, 2, 0);  // the editor's Cancel
         ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }));
         ASSERT_TRUE(waitFor([&] { return !templateEditing; }));
-        EXPECT_EQ(findStatus(StatusNormalTemplate, 0), -1);
+        // The sheet removes it once the editor has returned to it.
+        EXPECT_TRUE(waitFor([] { return findStatus(StatusNormalTemplate, 0) == -1; }));
         EXPECT_EQ(recordFile.capacity, 20u);
 
         // Saved: the template stays and its Delete button comes on.
