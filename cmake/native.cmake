@@ -44,7 +44,8 @@ file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${TOCKWISE_UNIT_TESTS})
 add_executable(unit_tests ${UNIT_TESTS})
 target_link_libraries(unit_tests PRIVATE ${NATIVE_LIBS} GTest::gtest_main)
 target_compile_options(unit_tests PRIVATE ${TOCKWISE_WARNINGS})
-# Where the tests find the peer scripts of tests/peer.
+# Where the tests find files of the tree: the peer scripts of tests/peer, the
+# shipped files of packaging/.
 target_compile_definitions(unit_tests PRIVATE TOCKWISE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 include(GoogleTest)
 # Each test writes its own XML report there; scripts/test.sh counts them.

@@ -49,6 +49,18 @@ if(WIN_TESTS)
   add_test(NAME win_tests COMMAND win_tests)
 endif()
 
+# The packaged program (scripts/test.sh, after scripts/package.sh): installs
+# the installer into a fresh Wine prefix and checks what a user gets. Not a
+# ctest entry: it needs the installer and a prefix of its own.
+add_executable(package_tests tests/package/installer_test.cpp)
+target_include_directories(package_tests PRIVATE tests/win)
+target_link_libraries(package_tests PRIVATE tockwise_test_support tockwise_ui_rules gtest_win ole32
+                                            uuid)
+target_link_options(package_tests PRIVATE ${WIN_LINK_FLAGS})
+target_compile_options(package_tests PRIVATE ${TOCKWISE_WARNINGS})
+target_compile_definitions(package_tests PRIVATE TOCKWISE_EXE_PATH="$<TARGET_FILE:Tockwise>")
+add_dependencies(package_tests Tockwise)
+
 # Punctuality of alarms under Wine (reported by scripts/test.sh, never judged):
 # the real window procedure and scheduler, with the recorders in place of the
 # shutdown requests and the clock setter.

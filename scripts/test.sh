@@ -7,6 +7,8 @@
 #   tsan    - the unit tests that start threads under ThreadSanitizer (all but
 #             the single-threaded year-long run); any sanitizer report fails
 #   wine    - the Windows tests under Wine on a private Xvfb display
+#   package - the installer and the zip (package.sh), the program's import
+#             table, and the installer run in a fresh Wine prefix
 #   fuzz    - each fuzz target for a short time (clang, libFuzzer)
 # The totals come from GoogleTest's XML reports. Ends with one SUMMARY line;
 # the exit status is non-zero on any failure.
@@ -71,11 +73,13 @@ xml_totals() {
 # calls RUNNER DIR RESULTS. The runner runs the tests, leaves their GoogleTest
 # XML reports in RESULTS (the fuzz runner writes one per target in that form),
 # may write a remark into $note (shown in the summary, e.g. a crash), and
-# returns non-zero when anything failed. Sets NAME_summary.
+# returns non-zero when anything failed. Sets NAME_summary. RESULTS is
+# DIR/test-results unless results_dir names another (for a second runner on
+# the same build).
 run_build() {
     local name=$1 dir=$2 runner=$3
     shift 3
-    local results="$dir/test-results" status=0 summary
+    local results="${results_dir:-$dir/test-results}" status=0 summary
     note="$scratch/$name.note"
     : >"$note"
     echo "=== $name build"
@@ -245,6 +249,77 @@ run_fuzz() {
     return "$status"
 }
 
+# check_imports EXE REPORT: the program needs no DLL beside it. Its import
+# table may name only libraries that come with Windows (a MinGW runtime DLL,
+# libstdc++ or winpthread, would mean a build that is not self-contained).
+# Writes one GoogleTest-form case into REPORT; false when it failed.
+check_imports() {
+    local exe=$1 report=$2 names=() foreign=() failure="" dll
+    mapfile -t names < <(x86_64-w64-mingw32-objdump -p "$exe" 2>/dev/null |
+        sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p')
+    for dll in "${names[@]}"; do
+        case ${dll,,} in
+            kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | \
+                oleaut32.dll | comctl32.dll | comdlg32.dll | winmm.dll | msvfw32.dll | ws2_32.dll | \
+                wsock32.dll | msvcrt.dll | version.dll | shlwapi.dll | uxtheme.dll | dwmapi.dll | \
+                shcore.dll | imm32.dll | crypt32.dll | bcrypt.dll | ntdll.dll | rpcrt4.dll | \
+                secur32.dll | powrprof.dll | wtsapi32.dll | userenv.dll | msimg32.dll | api-ms-win-*) ;;
+            *) foreign+=("$dll") ;;
+        esac
+    done
+    if ((${#names[@]} == 0)); then
+        failure="no import table read from $exe"
+    elif ((${#foreign[@]})); then
+        failure="needs DLLs that do not come with Windows: ${foreign[*]}"
+    fi
+    echo "import table of $(basename "$exe"): ${names[*]}"
+    [[ -z $failure ]] || echo "--- FAILED: $failure"
+    printf '<testsuites name="imports">\n<testcase name="NamesOnlySystemLibraries" classname="TockwiseImports">%s</testcase>\n</testsuites>\n' \
+        "${failure:+<failure message=\"$failure\"/>}" >"$report"
+    [[ -z $failure ]]
+}
+
+# The packages (scripts/package.sh) from the Release build in DIR: the
+# import table of Tockwise.exe, then the installer run in a fresh Wine prefix
+# by package_tests.exe (tests/package/): silent install, the installed
+# program's window and Help, an update over a running older version, silent
+# uninstall.
+run_package() {
+    local dir=$1 results=$2 status=0
+    check_imports "$dir/Tockwise.exe" "$results/imports.xml" || status=1
+    if ! "$root/scripts/package.sh"; then
+        echo "scripts/package.sh FAILED" >"$note"
+        return 1
+    fi
+    local setup
+    setup=$(ls "$root"/build/dist/Tockwise-*-setup.exe)
+    local prefix=$root/build/wineprefix-package
+    rm -rf "$prefix"
+    if ! start_private_display || ! prepare_wine_prefix "$prefix"; then
+        echo "set-up FAILED (Xvfb or Wine prefix)" >"$note"
+        return 1
+    fi
+    wineserver -p >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    if ! use_virtual_desktop || ! no_crash_dialog; then
+        echo "set-up FAILED (prefix registry)" >"$note"
+        return 1
+    fi
+    setup="Z:${setup//\//\\}"
+    # Bounded: a hang ends the run here, and the missing report says so.
+    (cd "$dir" && TOCKWISE_SETUP=$setup timeout 600 wine ./package_tests.exe \
+        --gtest_output="xml:Z:${results//\//\\}\\package_tests.xml") >"$scratch/package.log" 2>&1 ||
+        status=$?
+    cat "$scratch/package.log"
+    wineserver -k 2>/dev/null || true
+    stop_private_display
+    if [[ ! -e "$results/package_tests.xml" ]]; then
+        echo "package_tests did not finish (crash or hang)" >"$note"
+        status=1
+    fi
+    return "$status"
+}
+
 # check_format: every tracked C++ file as .clang-format has it.
 check_format() {
     local files unformatted=()
@@ -277,6 +352,9 @@ run_build asan "$root/build/asan" run_asan -DCMAKE_BUILD_TYPE=Debug -DTOCKWISE_S
 run_build tsan "$root/build/tsan" run_tsan -DCMAKE_BUILD_TYPE=Debug -DTOCKWISE_SANITIZE=thread
 run_build wine "$root/build/win64" run_wine \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+# The same Release build (configured and built already), packaged and installed.
+results_dir="$root/build/dist/test-results" run_build package "$root/build/win64" run_package \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
 run_build fuzz "$root/build/fuzz" run_fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOCKWISE_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
@@ -286,5 +364,5 @@ if ((${#checks_failed[@]})); then
     failed=1
 fi
 if ((failed)); then verdict="FAILED"; else verdict="OK"; fi
-echo "SUMMARY: $native_summary; $asan_summary; $tsan_summary; $wine_summary; $fuzz_summary$checks_summary: $verdict"
+echo "SUMMARY: $native_summary; $asan_summary; $tsan_summary; $wine_summary; $package_summary; $fuzz_summary$checks_summary: $verdict"
 exit "$failed"

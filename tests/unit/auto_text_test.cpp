@@ -41,6 +41,31 @@ TEST(AutoText, LineEnds) {
         << "zero bytes are no text: no entry cut short, none made of them";
 }
 
+// The sample installed beside the program: each line without a comment or
+// section mark is an entry of the section above it. Its line ends must be
+// carriage return and line feed; a checkout that made them line feeds alone
+// would ship a file that gives no entry at all.
+TEST(AutoText, TheShippedSampleGivesEveryEntryLineToItsList) {
+    const auto bytes = readFileBytes(std::string(TOCKWISE_SOURCE_DIR) + "/packaging/TokAuto.txt");
+    ASSERT_TRUE(bytes);
+    Lists expected;
+    Entries* section = &expected.texts;
+    size_t start = 0;
+    for (size_t end; (end = bytes->find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = bytes->substr(start, end - start);
+        if (line.find('#') != std::string::npos) continue;
+        if (line.rfind("*Texts", 0) == 0) section = &expected.texts;
+        if (line.rfind("*Files", 0) == 0) section = &expected.files;
+        if (line.find('*') == std::string::npos) section->push_back(line);
+    }
+    EXPECT_EQ(start, bytes->size()) << "the last line ends with CR LF";
+    const Lists l = parse(*bytes);
+    EXPECT_FALSE(l.texts.empty());
+    EXPECT_FALSE(l.files.empty());
+    EXPECT_EQ(l.texts, expected.texts);
+    EXPECT_EQ(l.files, expected.files);
+}
+
 TEST(AutoText, HeadersSelectByTheirFirstThreeLetters) {
     const Lists l = parse("Before\r*Files\rC:\\a.wav\r*TEXT\rText again\r*Other\rStill text\r");
     EXPECT_EQ(l.texts, (Entries{"Before", "Text again", "Still text"}));

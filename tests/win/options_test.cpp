@@ -31,6 +31,7 @@
 #include "test_files.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/folder_window.h"
+#include "ui/options/options_rules.h"
 #include "ui/presentation/main_children.h"
 #include "util/text.h"
 #include "util/user_interface.h"
@@ -390,6 +391,45 @@ TEST_F(OptionsSheet, AutoStartWritesTheQuotedRunValueAndRemovesIt) {
         cancelSheet(sheet);
     });
     EXPECT_EQ(settings.autoStart, 0u);
+}
+
+// The installer writes the Run value itself; the box follows the registry,
+// not a stored setting that knows nothing of it.
+TEST_F(OptionsSheet, AutoStartBoxShowsTheRunValueThatSetupWroteOrRemoved) {
+    const std::string command = "\"C:\\Programs\\Tockwise\\Tockwise.exe\" /q";
+    auto runValue = [] {
+        char value[700] = {};
+        DWORD size = sizeof value;
+        if (RegGetValueA(HKEY_CURRENT_USER, kRunKey, "Tockwise.exe", RRF_RT_REG_SZ, nullptr, value,
+                         &size) != ERROR_SUCCESS)
+            return std::string("<none>");
+        return std::string(value);
+    };
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "setup wrote the value" : "the value was removed");
+        if (written) {
+            RegSetKeyValueA(HKEY_CURRENT_USER, kRunKey, "Tockwise.exe", REG_SZ, command.c_str(),
+                            static_cast<DWORD>(command.size() + 1));
+        } else {
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, "Tockwise.exe");
+        }
+        settings.autoStart = written ? 0 : 1;
+        runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+            HWND page = showTab(sheet, MiscTab);
+            EXPECT_EQ(IsDlgButtonChecked(page, IDC_OPT_AUTO_START) == BST_CHECKED, written);
+            showTab(sheet, AlarmsTab);
+            cancelSheet(sheet);
+        });
+        EXPECT_EQ(settings.autoStart, written ? 1u : 0u);
+        if (written) {
+            // Stored again from the box: the program's own path, quoted.
+            char own[700] = {};
+            ASSERT_TRUE(autoStartCommand(programDirectory, own, sizeof own));
+            EXPECT_EQ(runValue(), own);
+        } else {
+            EXPECT_EQ(runValue(), "<none>");
+        }
+    }
 }
 
 TEST_F(OptionsSheet, StatusOffRemovesTheStatusBarAndOnBringsItBack) {

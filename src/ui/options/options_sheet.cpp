@@ -656,10 +656,25 @@ void applyAutoStart(bool on) {
     RegCloseKey(key);
 }
 
+// Whether the current user's Run key holds the value Auto-Start writes.
+bool autoStartValueExists() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    const bool found =
+        RegQueryValueExA(key, kRunValue, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+}
+
 void showOptions() {
     if (OptionsOpen) return;
     OptionsOpen = true;
     sheetPlaced = false;
+    // The installer's "Start with Windows" page writes the same value, and
+    // an uninstaller or the user may have removed it: the box shows what
+    // Windows will do, so leaving the page never undoes the installer's choice.
+    settings.autoStart = autoStartValueExists() ? 1 : 0;
     PROPSHEETPAGEA pages[] = {
         sheetPage(IDD_OPTIONS_PAGE3, AlarmsPage),
         sheetPage(IDD_OPTIONS_PAGE2, TimeSyncPage),
