@@ -171,7 +171,7 @@ Function startupPage
     !insertmacro MUI_HEADER_TEXT "Start with Windows" "Choose whether ${PRODUCT} starts when you log on."
     nsDialogs::Create 1018
     Pop $0
-    ${NSD_CreateLabel} 0 0 100% 36u "Alarms ring only while ${PRODUCT} runs. Started with Windows, it waits quietly in the notification area; missed alarms are replayed when it starts."
+    ${NSD_CreateLabel} 0 0 95% 36u "Alarms ring only while ${PRODUCT} runs. Started with Windows, it waits in the notification area, and alarms missed while the computer was off ring when it starts."
     Pop $0
     ${NSD_CreateCheckbox} 0 44u 100% 12u "&Start ${PRODUCT} when I log on to Windows"
     Pop $AutoStartBox
@@ -247,7 +247,7 @@ Function un.dataPage
     !insertmacro MUI_HEADER_TEXT "Your alarms and settings" "Choose whether to keep them."
     nsDialogs::Create 1018
     Pop $0
-    ${NSD_CreateLabel} 0 0 100% 36u "Your alarms, settings and log are kept, so that a later installation finds them again. They are in $APPDATA\Brellin\Tockwise."
+    ${NSD_CreateLabel} 0 0 95% 36u "Your alarms, settings and log are kept, so that a later installation finds them again. They are in $APPDATA\Brellin\Tockwise."
     Pop $0
     ${NSD_CreateCheckbox} 0 44u 100% 12u "&Remove my alarms, settings and log as well"
     Pop $RemoveDataBox
