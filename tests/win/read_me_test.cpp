@@ -1,6 +1,6 @@
 // The Help commands without a user guide beside the program: a message names
-// the missing file instead of nothing happening. (Opening the guide that is
-// there is checked end to end on the installed program, tests/package/.)
+// the missing file instead of nothing happening; F1 in the editor is one of them. (Opening the
+// guide that is there is checked end to end on the installed program, tests/package/.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,10 +9,14 @@
 
 #include "core/app_state.h"
 #include "core/commands.h"
+#include "data_files.h"
 #include "program_state.h"
 #include "resource.h"
 #include "storage/data_locations.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
 #include "test_files.h"
+#include "ui/dialogs/alarm_editor.h"
 #include "util/text.h"
 #include "util/version.h"
 
@@ -64,6 +68,36 @@ TEST(ReadMe, MissingGuideIsReportedWithItsPathOverTheAskingWindow) {
     EXPECT_EQ(seen.lines[1], dir.program() + "ReadMe.htm");
     EXPECT_EQ(seen.lines[3], "Reinstall Tockwise to restore it.");
     DestroyWindow(owner);
+}
+
+// F1 in a dialog reaches it as WM_HELP; the editor's opens the guide like its
+// Help! button, with the message over the editor.
+TEST(ReadMe, F1InTheEditorOpensTheGuide) {
+    resetProgramState();
+    applyDefaults();
+    TempDirectory dir("tockwise-readme-editor");
+    ASSERT_TRUE(dir.ok());
+    copyText(dir.program().c_str(), programDirectory);
+    copyText(dir.program().c_str(), dataDirectory);
+    ASSERT_TRUE(openAlarmDatabase(dir.host() + "sTokAlm.dat", {{.text = "Tea"}}));
+    currentSlot = 0;
+    editorMode = EditExisting;
+    HWND editor = createAlarmEditor(nullptr);
+    ASSERT_NE(editor, nullptr);
+
+    SeenBox seen;
+    std::thread reader([&seen] { seen = readAndDismissBox(); });
+    HELPINFO help{};
+    help.cbSize = sizeof help;
+    help.iContextType = HELPINFO_WINDOW;
+    SendMessageA(editor, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    reader.join();
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.owner, editor);
+    EXPECT_EQ(seen.lines[1], dir.program() + "ReadMe.htm");
+    DestroyWindow(editor);
+    closeFile(recordFile.file);
 }
 
 }  // namespace

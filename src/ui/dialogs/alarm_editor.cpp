@@ -608,6 +608,9 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         case WM_MOUSEWHEEL:
             onWheel(dlg, GET_WHEEL_DELTA_WPARAM(wParam));
             return TRUE;
+        case WM_HELP:  // F1 anywhere in the editor
+            openReadMe(dlg);
+            return TRUE;
         case SearchNext:
         case SearchPrevious:
             searchStep(dlg, message == SearchNext);
