@@ -37,10 +37,12 @@ scratch=$(mktemp -d)
 # --- the shared steps ---------------------------------------------------------
 
 # xml_totals RESULTS: "P passed, F failed" over the GoogleTest XML reports in
-# RESULTS, with the first failed names in brackets.
+# RESULTS, with the first failed names in brackets. A parameterized test's
+# report lies in subfolders named by its instance ("Prefix/Suite.Test/Param.xml").
 xml_totals() {
-    local reports=("$1"/*.xml)
-    [[ -e "${reports[0]}" ]] || { echo "0 passed, 0 failed"; return; }
+    local reports=()
+    mapfile -t reports < <(find "$1" -name '*.xml' | sort)
+    ((${#reports[@]})) || { echo "0 passed, 0 failed"; return; }
     awk '
         function attr(name,   m) {
             if (!match($0, " " name "=\"[^\"]*\"")) return ""
@@ -121,6 +123,8 @@ run_unit_tests() {
     # A test that crashed or hung wrote no report.
     local missing=()
     while read -r test; do
+        # ctest names a parameterized case "Prefix/Suite.Test/Param  # GetParam() = ...".
+        test=${test%%  # GetParam() = *}
         [[ -e "$results/$test.xml" ]] || missing+=("$test")
     done < <(cd "$dir" && ctest -N "$@" | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
     if ((${#missing[@]})); then
