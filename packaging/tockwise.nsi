@@ -271,6 +271,8 @@ FunctionEnd
 !macro removeDataFilesIn folder
     Delete "${folder}\sTokAlm.dat"
     Delete "${folder}\sTokAlm.dat Bak"
+    Delete "${folder}\sTokAlm.dat Journal"
+    Delete "${folder}\Tockwise.ini"
     Delete "${folder}\dTokAlm.dat"
     Delete "${folder}\dTokAlm.dat Bak"
     Delete "${folder}\dLog.txt"
