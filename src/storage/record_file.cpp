@@ -95,8 +95,14 @@ bool keep(const JournalRange* ranges, size_t count) {
     return false;
 }
 
+// After a failed write nothing more of the change reaches the file: the
+// commit undoes it, and an undo relies on the writes having stopped there
+// (a compaction's moved records are found at their targets only below it).
+bool changeStopped() { return recordFile.changeDepth > 0 && recordFile.changeFailed; }
+
 // Every write and every size change of the open file goes through these two.
 bool putBytes(uint64_t offset, const void* bytes, size_t count) {
+    if (changeStopped()) return false;
     const JournalRange region = keptRegion(offset, count);
     if (!keep(&region, 1)) return false;
     if (fileWrite(recordFile.file, offset, bytes, count) == static_cast<int64_t>(count))
@@ -106,6 +112,7 @@ bool putBytes(uint64_t offset, const void* bytes, size_t count) {
 }
 
 bool setFileSize(uint64_t size) {
+    if (changeStopped()) return false;
     const int64_t now = fileSize(recordFile.file);
     const JournalRange cut{
         size, now > 0 && static_cast<uint64_t>(now) > size ? static_cast<uint64_t>(now) - size : 0};
@@ -532,7 +539,8 @@ int32_t allocateRecord() {
         reportSlotFreed(slot);  // whatever held it named an older record
         setStatus(slot, StatusInUse);
     }
-    return slot;
+    // Nothing of a failed change is stored: no slot was allocated.
+    return changeStopped() ? -1 : slot;
 }
 
 int balanceLoad() {
@@ -557,24 +565,19 @@ int balanceLoad() {
 int growFile() {
     if (!isOpen() || recordFile.capacity + kGrowthSlots > kMaxCapacity) return 0;
     RecordChange change;
-    const bool failedBefore = recordFile.changeFailed;
     const int64_t size = fileSize(recordFile.file);
     if (size < 0) return 0;
     // The header is kept first, so the whole growth costs one journal segment.
-    // The new capacity is written only once its slots are there.
+    // The new capacity is written only once its slots are there; a growth
+    // that fails (a full disk) fails its change, which is undone.
     const JournalRange header = keptRegion(kCapacityOffset, 2);
-    if (keep(&header, 1) &&
-        zeroRange(static_cast<uint64_t>(size),
-                  (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3}) &&
-        writeWord(kCapacityOffset, static_cast<uint16_t>(recordFile.capacity + kGrowthSlots))) {
-        recordFile.capacity += kGrowthSlots;
-        return change.commit() ? 1 : 0;
-    }
-    // A growth that failed (a full disk) takes back what it added and leaves
-    // the rest of the change alone: the allocation may still find a free slot.
-    if (fileTruncate(recordFile.file, static_cast<uint64_t>(size)))
-        recordFile.changeFailed = failedBefore;
-    return 0;
+    if (!keep(&header, 1) ||
+        !zeroRange(static_cast<uint64_t>(size),
+                   (uint64_t{kGrowthSlots} * recordFile.recordSize) & ~uint64_t{3}) ||
+        !writeWord(kCapacityOffset, static_cast<uint16_t>(recordFile.capacity + kGrowthSlots)))
+        return 0;
+    recordFile.capacity += kGrowthSlots;
+    return change.commit() ? 1 : 0;
 }
 
 // One pass: occupied slots after the first free one each move down to the
@@ -601,9 +604,14 @@ int compactFile() {
                       : scanStatuses(static_cast<uint32_t>(firstFree), capacity, false,
                                      [](uint32_t, uint16_t s) { return s >= kStatusOccupiedMin; });
     if (lastOccupied < 0) return 1;  // nothing moves
-    const JournalRange moving{slotOffset(static_cast<uint32_t>(firstFree)),
-                              uint64_t(lastOccupied + 1 - firstFree) * rs};
-    if (!keep(&moving, 1)) return 0;
+    // The journal keeps the free slots' bytes and only where each record goes.
+    if (journaling() &&
+        !journalKeepCompaction(recordFile.journal, recordFile.file,
+                               slotOffset(static_cast<uint32_t>(firstFree)), rs,
+                               static_cast<uint32_t>(lastOccupied + 1 - firstFree))) {
+        noteFailure();
+        return 0;
+    }
 
     uint32_t target = 0;  // where the next occupied record belongs
     bool gap = false;
@@ -654,6 +662,7 @@ int compactFile() {
         // The record's own slot only changes status (its bytes are still there).
         writeWord(slotOffset(static_cast<uint32_t>(lastOrigin)), StatusDeleted);
     }
+    if (journaling()) journalForgetKept(recordFile.journal);
     if (!change.commit()) return 0;
     reportSlotMoves(std::move(moves));
     return 1;

@@ -15,6 +15,13 @@ constexpr char kSegmentMagic[8] = {'T', 'o', 'c', 'k', 'J', 'r', 'n', '1'};
 constexpr uint64_t kSegmentHeadBytes = 16;  // magic, payload length
 constexpr uint64_t kSegmentTailBytes = 8;   // checksum
 constexpr uint64_t kEntryHeadBytes = 16;    // offset, length
+// An entry whose offset has this bit names a record a compaction moves down:
+// its own offset, then the target's offset, its size and the checksum of
+// its bytes, instead of the bytes (they stay in the file, at one place or
+// the other).
+constexpr uint64_t kMovedRecord = uint64_t{1} << 63;
+constexpr uint64_t kMoveBytes = 24;
+constexpr unsigned kOccupiedStatus = 10;  // a compaction moves slots of this status or more
 constexpr size_t kCopyBytes = size_t{1} << 20;
 constexpr size_t kJournalPathSize = 640;  // program paths are at most 600 characters
 
@@ -28,8 +35,9 @@ uint64_t getQuad(const uint8_t* p) {
     return v;
 }
 
-// A fast word-at-a-time checksum: it only has to tell a segment that was
-// written whole from one cut short or left with stale bytes.
+// A fast checksum, four independent 64-bit lanes over 32-byte blocks: it
+// only has to tell a segment that was written whole from one cut short or
+// left with stale bytes, and a compaction runs it over every record it moves.
 class Checksum {
   public:
     void add(const uint8_t* p, size_t n) {
@@ -41,30 +49,36 @@ class Checksum {
             p += take;
             n -= take;
             if (pending_ < sizeof buffer_) return;
-            mix(getQuad(buffer_));
+            block(buffer_);
             pending_ = 0;
         }
-        for (; n >= 8; p += 8, n -= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            mix(w);
-        }
+        for (; n >= sizeof buffer_; p += sizeof buffer_, n -= sizeof buffer_) block(p);
         std::memcpy(buffer_, p, n);
         pending_ = n;
     }
     uint64_t value() const {
-        uint8_t last[8] = {};
-        std::memcpy(last, buffer_, pending_);
-        uint64_t h = state_;
-        h = ((h << 5 | h >> 59) ^ getQuad(last) ^ total_) * 0x9E3779B97F4A7C15ull;
+        Checksum last = *this;
+        std::memset(last.buffer_ + pending_, 0, sizeof buffer_ - pending_);
+        last.block(last.buffer_);
+        uint64_t h = total_;
+        for (uint64_t lane : last.lanes_) h = (rotate(h) ^ lane) * kMultiplier;
         return h ^ h >> 31;
     }
 
   private:
-    void mix(uint64_t w) { state_ = ((state_ << 5 | state_ >> 59) ^ w) * 0x9E3779B97F4A7C15ull; }
-    uint64_t state_ = 0x6A09E667F3BCC908ull;
+    static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    static uint64_t rotate(uint64_t v) { return v << 5 | v >> 59; }
+    void block(const uint8_t* p) {
+        for (int i = 0; i < 4; ++i) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lanes_[i] = (rotate(lanes_[i]) ^ w) * kMultiplier;
+        }
+    }
+    uint64_t lanes_[4] = {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull, 0x3C6EF372FE94F82Bull,
+                          0xA54FF53A5F1D36F1ull};
     uint64_t total_ = 0;
-    uint8_t buffer_[8] = {};
+    uint8_t buffer_[32] = {};
     size_t pending_ = 0;
 };
 
@@ -98,7 +112,15 @@ class SegmentWriter {
         used_ = 0;
         return ok_;
     }
-    uint64_t checksum() const { return sum_.value(); }
+    // The checksum covers the payload, then the length (which a compaction's
+    // segment only knows at its end).
+    uint64_t checksum(uint64_t length) const {
+        Checksum sum = sum_;
+        uint8_t b[8];
+        ::putQuad(b, length);
+        sum.add(b, 8);
+        return sum.value();
+    }
 
   private:
     FileHandle file_;
@@ -158,7 +180,6 @@ std::vector<Segment> validSegments(FileHandle journal, uint64_t size, uint8_t* b
         const uint64_t room = size - at - kSegmentHeadBytes - kSegmentTailBytes;
         if (length < 8 || length > room) break;
         Checksum sum;
-        sum.add(head + 8, 8);
         bool read = true;
         for (uint64_t done = 0; done < length && read;) {
             size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBytes, length - done));
@@ -167,6 +188,7 @@ std::vector<Segment> validSegments(FileHandle journal, uint64_t size, uint8_t* b
             sum.add(buffer, n);
             done += n;
         }
+        sum.add(head + 8, 8);
         uint8_t tail[kSegmentTailBytes];
         if (!read ||
             fileRead(journal, at + kSegmentHeadBytes + length, tail, sizeof tail) !=
@@ -179,32 +201,84 @@ std::vector<Segment> validSegments(FileHandle journal, uint64_t size, uint8_t* b
     return segments;
 }
 
-// Writes the segments' original bytes back and gives the database its
-// original size again.
-bool applySegments(FileHandle journal, const std::vector<Segment>& segments, FileHandle database,
-                   uint8_t* buffer) {
-    if (segments.empty()) return true;
+struct Entry {
+    uint64_t offset = 0;  // in the database; kMovedRecord set: a record moved down
+    uint64_t length = 0;
+    uint64_t at = 0;  // where its bytes lie in the journal
+};
+
+// The entries of the segments in the order they were written.
+bool readEntries(FileHandle journal, const std::vector<Segment>& segments,
+                 std::vector<Entry>& entries) {
     uint8_t quad[kEntryHeadBytes];
-    if (fileRead(journal, segments.front().payload, quad, 8) != 8) return false;
-    const uint64_t originalSize = getQuad(quad);
     for (const Segment& s : segments) {
         for (uint64_t at = 8; at < s.length;) {
             if (s.length - at < kEntryHeadBytes ||
                 fileRead(journal, s.payload + at, quad, kEntryHeadBytes) !=
                     static_cast<int64_t>(kEntryHeadBytes))
                 return false;
-            const uint64_t offset = getQuad(quad), length = getQuad(quad + 8);
+            Entry e{getQuad(quad), getQuad(quad + 8), s.payload + at + kEntryHeadBytes};
             at += kEntryHeadBytes;
-            if (length > s.length - at) return false;
-            for (uint64_t done = 0; done < length;) {
-                size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBytes, length - done));
-                if (fileRead(journal, s.payload + at + done, buffer, n) !=
-                        static_cast<int64_t>(n) ||
-                    fileWrite(database, offset + done, buffer, n) != static_cast<int64_t>(n))
-                    return false;
-                done += n;
-            }
-            at += length;
+            if (e.length > s.length - at) return false;
+            if ((e.offset & kMovedRecord) && e.length != kMoveBytes) return false;
+            entries.push_back(e);
+            at += e.length;
+        }
+    }
+    return true;
+}
+
+uint64_t checksumOf(const uint8_t* bytes, size_t n) {
+    Checksum sum;
+    sum.add(bytes, n);
+    return sum.value();
+}
+
+// A record that a compaction moved down: its bytes are still at its own slot
+// unless a later write of the compaction reached it, and then they are
+// complete at its target (the compaction writes upwards).
+bool restoreMoved(FileHandle journal, const Entry& e, FileHandle database) {
+    uint8_t move[kMoveBytes];
+    if (fileRead(journal, e.at, move, sizeof move) != static_cast<int64_t>(sizeof move))
+        return false;
+    const uint64_t origin = e.offset & ~kMovedRecord, target = getQuad(move);
+    const uint64_t size = getQuad(move + 8), sum = getQuad(move + 16);
+    if (size == 0 || size > kCopyBytes) return false;
+    std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[size]);
+    if (!record) return false;
+    const size_t n = static_cast<size_t>(size);
+    auto holds = [&](uint64_t at) {
+        int64_t got = fileRead(database, at, record.get(), n);
+        if (got < 0) got = 0;  // past the end the file reads as zeros
+        std::memset(record.get() + got, 0, n - static_cast<size_t>(got));
+        return checksumOf(record.get(), n) == sum;
+    };
+    if (holds(origin)) return true;
+    return holds(target) && fileWrite(database, origin, record.get(), n) == static_cast<int64_t>(n);
+}
+
+// Undoes the segments' changes, the last first (a compaction's moved records
+// are put back before the bytes kept before it), and gives the database its
+// original size again.
+bool applySegments(FileHandle journal, const std::vector<Segment>& segments, FileHandle database,
+                   uint8_t* buffer) {
+    if (segments.empty()) return true;
+    uint8_t quad[8];
+    if (fileRead(journal, segments.front().payload, quad, 8) != 8) return false;
+    const uint64_t originalSize = getQuad(quad);
+    std::vector<Entry> entries;
+    if (!readEntries(journal, segments, entries)) return false;
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if (e->offset & kMovedRecord) {
+            if (!restoreMoved(journal, *e, database)) return false;
+            continue;
+        }
+        for (uint64_t done = 0; done < e->length;) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyBytes, e->length - done));
+            if (fileRead(journal, e->at + done, buffer, n) != static_cast<int64_t>(n) ||
+                fileWrite(database, e->offset + done, buffer, n) != static_cast<int64_t>(n))
+                return false;
+            done += n;
         }
     }
     return fileTruncate(database, originalSize);
@@ -249,7 +323,7 @@ bool journalKeep(RecordJournal& journal, FileHandle database, const JournalRange
     SegmentWriter out(journal.file, journal.written, buffer.get(), bufferBytes);
     bool ok =
         out.put(reinterpret_cast<const uint8_t*>(kSegmentMagic), sizeof kSegmentMagic, false) &&
-        out.putQuad(length) && out.putQuad(journal.originalSize);
+        out.putQuad(length, false) && out.putQuad(journal.originalSize);
     for (const JournalRange& p : parts) {
         ok = ok && out.putQuad(p.offset) && out.putQuad(p.length);
         for (uint64_t done = 0; ok && done < p.length;) {
@@ -261,10 +335,63 @@ bool journalKeep(RecordJournal& journal, FileHandle database, const JournalRange
             done += n;
         }
     }
-    ok = ok && out.putQuad(out.checksum(), false) && out.drain() && fileFlush(journal.file);
+    ok = ok && out.putQuad(out.checksum(length), false) && out.drain() && fileFlush(journal.file);
     if (!ok) return false;
     journal.written += kSegmentHeadBytes + length + kSegmentTailBytes;
     addKept(journal.kept, parts);
+    return true;
+}
+
+bool journalKeepCompaction(RecordJournal& journal, FileHandle database, uint64_t first,
+                           uint64_t slotBytes, uint32_t slots) {
+    if (slotBytes < 2 || slotBytes > kCopyBytes) return false;
+    std::unique_ptr<uint8_t[]> buffer = copyBuffer(), bytes = copyBuffer();
+    if (!buffer || !bytes) return false;
+    if (journal.file == kNoFile) {
+        journal.file = fileCreate(journal.path.c_str(), FileShare::None);
+        if (journal.file == kNoFile) return false;
+        journal.written = 0;
+    }
+    const uint64_t start = journal.written;
+    SegmentWriter out(journal.file, start, buffer.get(), kCopyBytes);
+    // The length is written when it is known; until then the segment is invalid.
+    bool ok =
+        out.put(reinterpret_cast<const uint8_t*>(kSegmentMagic), sizeof kSegmentMagic, false) &&
+        out.putQuad(0, false) && out.putQuad(journal.originalSize);
+    uint64_t length = 8, target = first;
+    const size_t rs = static_cast<size_t>(slotBytes);
+    const uint32_t perChunk = static_cast<uint32_t>(std::max<size_t>(1, kCopyBytes / rs));
+    for (uint32_t done = 0; ok && done < slots;) {
+        const uint32_t n = std::min(perChunk, slots - done);
+        const uint64_t at = first + uint64_t{done} * rs;
+        int64_t got = fileRead(database, at, bytes.get(), n * rs);
+        if (got < 0) got = 0;
+        std::memset(bytes.get() + got, 0, n * rs - static_cast<size_t>(got));
+        for (uint32_t i = 0; ok && i < n; ++i) {
+            const uint8_t* slot = bytes.get() + size_t{i} * rs;
+            const uint64_t offset = at + uint64_t{i} * rs;
+            if (static_cast<unsigned>(slot[0] | slot[1] << 8) < kOccupiedStatus) {
+                // A free slot: its bytes are overwritten and kept here.
+                ok = out.putQuad(offset) && out.putQuad(rs) && out.put(slot, rs);
+                length += kEntryHeadBytes + rs;
+            } else {
+                ok = out.putQuad(offset | kMovedRecord) && out.putQuad(kMoveBytes) &&
+                     out.putQuad(target) && out.putQuad(rs) && out.putQuad(checksumOf(slot, rs));
+                length += kEntryHeadBytes + kMoveBytes;
+                target += rs;
+            }
+        }
+        done += n;
+    }
+    uint8_t lengthBytes[8];
+    putQuad(lengthBytes, length);
+    ok = ok && out.putQuad(out.checksum(length), false) && out.drain() &&
+         fileWrite(journal.file, start + 8, lengthBytes, 8) == 8 && fileFlush(journal.file);
+    if (!ok) return false;
+    journal.written += kSegmentHeadBytes + length + kSegmentTailBytes;
+    // The compaction's own writes need nothing more; the caller forgets this
+    // once they are done (journalForgetKept).
+    addKept(journal.kept, {{first, uint64_t{slots} * rs}});
     return true;
 }
 
@@ -276,8 +403,13 @@ bool journalUndo(RecordJournal& journal, FileHandle database) {
                          database, buffer.get());
 }
 
+void journalForgetKept(RecordJournal& journal) { journal.kept.clear(); }
+
 void journalClose(RecordJournal& journal) {
     if (journal.file != kNoFile) {
+        // Emptied first: a journal that cannot be deleted must not undo the
+        // committed change at the next start.
+        fileTruncate(journal.file, 0);
         fileClose(journal.file);
         fileDelete(journal.path.c_str());
     }

@@ -10,9 +10,11 @@
 // holds the old state again.
 //
 // Segment: "TockJrn1", the payload length (8 bytes), the payload, then a
-// checksum (8 bytes) of the length and payload. Payload: the database's size
+// checksum (8 bytes) of the payload and length. Payload: the database's size
 // before the change (8 bytes), then entries of offset (8), length (8) and
-// the original bytes. A segment cut short or with a wrong checksum was never
+// the original bytes; an entry for a record a compaction moves holds where
+// it goes and a checksum instead (journalKeepCompaction). Segments are undone
+// last first. A segment cut short or with a wrong checksum was never
 // followed by the writes it protects (they wait for its flush), so it and
 // anything after it is ignored. All numbers are little-endian.
 #include <cstddef>
@@ -45,6 +47,18 @@ struct RecordJournal {
 // written: the database must then not be written either.
 bool journalKeep(RecordJournal& journal, FileHandle database, const JournalRange* ranges,
                  size_t count);
+// Keeps what a compaction of slots [first, first + slots * slotBytes) needs
+// to be undone, in one flushed segment: the bytes of the free slots (status
+// below 10), which it overwrites, and for each occupied slot only where it
+// moves and a checksum (its bytes stay in the file, at its own slot until a
+// later write of the compaction reaches that, and complete at its target
+// from then on, since the compaction writes upwards). Occupied slots move
+// down in order to first, first + slotBytes, and so on.
+bool journalKeepCompaction(RecordJournal& journal, FileHandle database, uint64_t first,
+                           uint64_t slotBytes, uint32_t slots);
+// After the compaction's writes: what it left is kept anew by later writes
+// of the change (they are undone before it is).
+void journalForgetKept(RecordJournal& journal);
 // Writes every kept region back into the database and restores its size
 // (the change is undone in the running program: a write failed).
 bool journalUndo(RecordJournal& journal, FileHandle database);

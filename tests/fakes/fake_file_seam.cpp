@@ -57,6 +57,11 @@ bool proceed(SeamCall call, const std::string& path, bool* tear = nullptr) {
     if (fileSeam.stopped) return false;
     if (call == SeamCall::Flush) return true;
     ++fileSeam.calls;
+    if (fileSeam.failOnce) {
+        if (fileSeam.calls != fileSeam.stopAt) return true;
+        if (tear) *tear = fileSeam.tornPerMille > 0;
+        return false;
+    }
     if (fileSeam.stopAt != 0 && fileSeam.calls >= fileSeam.stopAt) {
         fileSeam.stopped = true;
         if (tear) *tear = fileSeam.tornPerMille > 0;
@@ -135,6 +140,7 @@ void resetFileSeam() {
     fileSeam.calls = 0;
     fileSeam.stopAt = 0;
     fileSeam.tornPerMille = 0;
+    fileSeam.failOnce = false;
     fileSeam.stopped = false;
     fileSeam.logging = false;
     fileSeam.log.clear();

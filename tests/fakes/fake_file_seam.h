@@ -42,6 +42,9 @@ struct FileSeam {
     int stopAt = 0;
     // The stopping write transfers this share of its bytes, in 1/1000, first.
     int tornPerMille = 0;
+    // Only the call at stopAt fails (a full disk for one write); the work
+    // goes on after it.
+    bool failOnce = false;
     bool stopped = false;
     bool realFlush = false;
     bool logging = false;

@@ -240,6 +240,46 @@ TEST_F(StorageCrashTest, EveryStopLeavesTheOldOrTheNewFiles) {
     std::printf("crash table: %zu operations, %d stops\n", operations().size(), cases);
 }
 
+// A write that fails (a full disk) and the work that goes on after it: the
+// change is undone in the running program, so the files hold the old or the
+// new bytes without a restart, and no journal is left behind.
+TEST_F(StorageCrashTest, OneFailedCallLeavesTheOldOrTheNewFilesWithoutARestart) {
+    for (const Operation& op : operations()) {
+        SCOPED_TRACE(op.name);
+        int calls = 0;
+        const Files old = runStopped(op, 0, 0, &calls);
+        start();
+        const Files after = files();
+        kill();
+        for (int failing = 1; failing <= calls; ++failing) {
+            SCOPED_TRACE("call " + std::to_string(failing) + " failed");
+            lay(op);
+            start();
+            if (op.prepare) op.prepare();
+            resetFileSeam();
+            fileSeam.stopAt = failing;
+            fileSeam.failOnce = true;
+            fileSeam.tornPerMille = 500;
+            op.run();
+            resetFileSeam();
+            Files now = files();
+            // A journal that could not be deleted is left empty.
+            const auto journal = now.find("sTokAlm.dat Journal");
+            if (journal != now.end()) {
+                EXPECT_EQ(journal->second, "");
+                now.erase(journal);
+            }
+            for (const auto& [name, bytes] : now) {
+                const auto was = old.find(name), becomes = after.find(name);
+                EXPECT_TRUE((was != old.end() && was->second == bytes) ||
+                            (becomes != after.end() && becomes->second == bytes))
+                    << name << " is neither old nor new";
+            }
+            kill();
+        }
+    }
+}
+
 // A kill is not the only stop: a power cut loses what was not flushed. The
 // journal must be on disk before the database changes in place, and the
 // database before the journal goes.
