@@ -156,7 +156,7 @@ run_sanitized() {
 }
 run_asan() { run_sanitized "$@"; }
 # The year-long run is one thread and takes minutes under TSan.
-run_tsan() { run_sanitized "$@" -E '^SchedulerYear\.'; }
+run_tsan() { run_sanitized "$@" -E '(^|/)SchedulerYear\.'; }
 
 run_native() {
     local dir=$1 results=$2 status=0
