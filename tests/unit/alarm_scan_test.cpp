@@ -567,12 +567,13 @@ struct SleepCase {
     bool timersCountSleep;  // the armed timer comes before the resume broadcast
 };
 
-void PrintTo(const SleepCase& c, std::ostream* out) { *out << c.name; }
+class SchedulerSleep : public Scheduler {
+  protected:
+    // Three days asleep with alarms of every kind due meanwhile.
+    void sleepCase(const SleepCase& c);
+};
 
-class SchedulerSleep : public Scheduler, public ::testing::WithParamInterface<SleepCase> {};
-
-TEST_P(SchedulerSleep, AlarmsDueWhileAsleepRunOnceEachOnResumeThenMoveOn) {
-    const SleepCase& c = GetParam();
+void SchedulerSleep::sleepCase(const SleepCase& c) {
     settings.saferShutdown = 1;
     const auto every = [](TimeValue t, uint32_t interval, uint32_t unit, uint32_t flags = 0) {
         return AlarmSpec{.repeatType = RepeatEvery,
@@ -632,13 +633,21 @@ TEST_P(SchedulerSleep, AlarmsDueWhileAsleepRunOnceEachOnResumeThenMoveOn) {
     EXPECT_EQ(sim.handOvers.back().at, civil(2026, 12, 24, 12, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Broadcasts, SchedulerSleep,
-    ::testing::Values(SleepCase{"ResumeOnly", false, false},
-                      SleepCase{"SuspendThenResume", true, false},
-                      SleepCase{"TimerBeforeResume", true, true},
-                      SleepCase{"TimerBeforeResumeWithoutSuspend", false, true}),
-    [](const ::testing::TestParamInfo<SleepCase>& info) { return std::string(info.param.name); });
+TEST_F(SchedulerSleep, AlarmsDueWhileAsleepRunOnceEachOnResumeThenMoveOn) {
+    const SleepCase cases[] = {{"resume only", false, false},
+                               {"suspend then resume", true, false},
+                               {"timer before the resume", true, true},
+                               {"timer before the resume, no suspend", false, true}};
+    for (const SleepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeFile(recordFile.file);
+        resetSchedulerSim();
+        TempDirectory caseDir("tockwise-sleep");
+        ASSERT_TRUE(openSimDatabase(caseDir));
+        sleepCase(c);
+        closeFile(recordFile.file);
+    }
+}
 
 TEST_F(Scheduler, APauseAcrossASleepStillPassesOverRepeatingAlarms) {
     settings.defaultPauseIndex = 4;  // "1 Hr"

@@ -175,15 +175,9 @@ int32_t slotNamed(const std::string& name) {
     return -1;
 }
 
-struct YearCase {
-    const char* name;
-    bool daylightSaving;
-};
-void PrintTo(const YearCase& c, std::ostream* out) { *out << c.name; }
-
-class SchedulerYear : public ::testing::TestWithParam<YearCase> {};
-
-TEST_P(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
+// The run, in a zone of a fixed bias or in one with both daylight-saving
+// changes of the year.
+void runYearAgainstTheModel(bool daylightSaving) {
     resetSchedulerSim();
     // Each alarm saves the settings file (written through to the disk): a
     // memory-backed scratch directory keeps a year of them quick.
@@ -196,7 +190,7 @@ TEST_P(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
     else
         unsetenv("TMPDIR");
     ASSERT_TRUE(openSimDatabase(dir));
-    if (GetParam().daylightSaving) {
+    if (daylightSaving) {
         // UTC+1, and UTC+2 from the last Sunday of March to that of October.
         fakeSystemClock.zoneChanges = {{0, static_cast<int64_t>(kTimeHour)},
                                        {civil(2027, 3, 28, 1), static_cast<int64_t>(2 * kTimeHour)},
@@ -324,11 +318,13 @@ TEST_P(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
 
     // Every firing, by alarm and occurrence.
     std::map<std::pair<size_t, TimeValue>, TimeValue> fired;
+    std::map<size_t, std::vector<TimeValue>> firedOf;  // the occurrences that ran, by alarm
     for (const HandOver& h : sim.handOvers) {
         ASSERT_EQ(h.text.substr(0, 1), "#");
         const size_t id = std::stoul(h.text.substr(1));
         ASSERT_TRUE(fired.emplace(std::make_pair(id, h.alarmTime), h.atUtc).second)
             << h.text << " ran twice for one occurrence";
+        firedOf[id].push_back(h.alarmTime);
     }
 
     // Expected: on time, or replayed after a gap or the zone, or not at all.
@@ -355,16 +351,13 @@ TEST_P(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
         const AlarmSpec& a = m.spec;
         SCOPED_TRACE(nameOf(id));
         if (!a.enabled) {
-            for (const auto& f : fired) ASSERT_NE(f.first.first, id) << "a disabled alarm ran";
+            ASSERT_EQ(firedOf.count(id), 0u) << "a disabled alarm ran";
             continue;
         }
         const std::vector<TimeValue> all = occurrences(a, yearEnd);
         const std::set<TimeValue> known(all.begin(), all.end());
-        for (const auto& f : fired) {
-            if (f.first.first == id) {
-                ASSERT_TRUE(known.count(f.first.second)) << "ran at a time that is no occurrence";
-            }
-        }
+        for (TimeValue occurrence : firedOf[id])
+            ASSERT_TRUE(known.count(occurrence)) << "ran at a time that is no occurrence";
         const Gap* lastGap = nullptr;
         bool firstInGap = true;
         TimeValue lastDue = 0, zoneDay = 0;
@@ -463,11 +456,8 @@ TEST_P(SchedulerYear, ThousandAlarmsAgainstThePlainModel) {
     closeFile(recordFile.file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, SchedulerYear,
-                         ::testing::Values(YearCase{"FixedBias", false},
-                                           YearCase{"DaylightSaving", true}),
-                         [](const ::testing::TestParamInfo<YearCase>& info) {
-                             return std::string(info.param.name);
-                         });
+TEST(SchedulerYear, ThousandAlarmsAgainstThePlainModel) { runYearAgainstTheModel(false); }
+
+TEST(SchedulerYear, ThousandAlarmsAcrossDaylightSavingChanges) { runYearAgainstTheModel(true); }
 
 }  // namespace

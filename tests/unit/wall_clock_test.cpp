@@ -95,25 +95,15 @@ AlarmSpec quarterHourly(TimeValue t) {
 }
 AlarmSpec once(TimeValue t) { return {.time = t}; }
 
-void PrintTo(const DstCase& c, std::ostream* out) { *out << c.name; }
-
-class DaylightSaving : public ::testing::TestWithParam<DstCase> {
-  protected:
-    void SetUp() override {
-        resetSchedulerSim();
-        ASSERT_TRUE(openSimDatabase(dir));
-        useCentralEuropeanZone();
-    }
-    void TearDown() override { closeFile(recordFile.file); }
-    TempDirectory dir{"tockwise-dst"};
-};
-
-TEST_P(DaylightSaving, AlarmsFireAtTheirWallClockTimeOnceEach) {
-    const DstCase& c = GetParam();
+// One case on a fresh database: started with nothing missed; no clock-change
+// message comes at either change.
+void runDstCase(const DstCase& c) {
+    resetSchedulerSim();
+    TempDirectory dir("tockwise-dst");
+    ASSERT_TRUE(openSimDatabase(dir));
+    useCentralEuropeanZone();
     std::vector<int32_t> slots;
     for (const AlarmSpec& a : c.alarms) slots.push_back(addSimAlarm(a));
-    // Started a minute before, with nothing missed; no clock-change message
-    // comes at either change.
     setFakeUtc(c.startUtc);
     settings.lastScanTime = fakeNow();
     SchedulerState = StartingUp;
@@ -125,6 +115,7 @@ TEST_P(DaylightSaving, AlarmsFireAtTheirWallClockTimeOnceEach) {
         startRun();
     }
     runUntilUtc(c.untilUtc);
+    closeFile(recordFile.file);
 
     ASSERT_EQ(sim.handOvers.size(), c.expect.size());
     for (size_t i = 0; i < c.expect.size(); ++i) {
@@ -138,62 +129,67 @@ TEST_P(DaylightSaving, AlarmsFireAtTheirWallClockTimeOnceEach) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, DaylightSaving,
-    ::testing::Values(DstCase{"SpringForwardDaily",
-                              {daily(civil(2027, 3, 28, 8))},
-                              civil(2027, 3, 27, 19),
-                              civil(2027, 3, 29, 12),
-                              0,
-                              0,
-                              {{0, civil(2027, 3, 28, 8), civil(2027, 3, 28, 6)},
-                               {0, civil(2027, 3, 29, 8), civil(2027, 3, 29, 6)}}},
-                      DstCase{"FallBackDaily",
-                              {daily(civil(2027, 10, 31, 8))},
-                              civil(2027, 10, 30, 18),
-                              civil(2027, 11, 1, 12),
-                              0,
-                              0,
-                              {{0, civil(2027, 10, 31, 8), civil(2027, 10, 31, 7)},
-                               {0, civil(2027, 11, 1, 8), civil(2027, 11, 1, 7)}}},
-                      // 02:00-03:00 does not exist: what falls in it comes at 03:00, each
-                      // alarm once, and the quarter-hourly alarm once for all its times there.
-                      DstCase{"TimesInTheSpringGapComeAtItsEnd",
-                              {daily(civil(2027, 3, 28, 2, 30)), once(civil(2027, 3, 28, 2, 45)),
-                               quarterHourly(civil(2027, 3, 28, 1, 45))},
-                              civil(2027, 3, 28, 0, 30),
-                              civil(2027, 3, 28, 1, 20),
-                              0,
-                              0,
-                              {{2, civil(2027, 3, 28, 1, 45), civil(2027, 3, 28, 0, 45)},
-                               {2, civil(2027, 3, 28, 2), civil(2027, 3, 28, 1)},
-                               {0, civil(2027, 3, 28, 2, 30), civil(2027, 3, 28, 1)},
-                               {1, civil(2027, 3, 28, 2, 45), civil(2027, 3, 28, 1)},
-                               {2, civil(2027, 3, 28, 3, 15), civil(2027, 3, 28, 1, 15)}}},
-                      // 02:00-03:00 comes twice: everything in it runs the first time only.
-                      DstCase{"TimesShownTwiceInAutumnRunOnce",
-                              {quarterHourly(civil(2027, 10, 31, 2, 15)),
-                               daily(civil(2027, 10, 31, 2, 30)), once(civil(2027, 10, 31, 2, 40))},
-                              civil(2027, 10, 30, 23, 50),
-                              civil(2027, 10, 31, 2, 5),
-                              0,
-                              0,
-                              {{0, civil(2027, 10, 31, 2, 15), civil(2027, 10, 31, 0, 15)},
-                               {0, civil(2027, 10, 31, 2, 30), civil(2027, 10, 31, 0, 30)},
-                               {1, civil(2027, 10, 31, 2, 30), civil(2027, 10, 31, 0, 30)},
-                               {2, civil(2027, 10, 31, 2, 40), civil(2027, 10, 31, 0, 40)},
-                               {0, civil(2027, 10, 31, 2, 45), civil(2027, 10, 31, 0, 45)},
-                               {0, civil(2027, 10, 31, 3), civil(2027, 10, 31, 2)}}},
-                      // Ended in the first 02:00-03:00 and started in the second: the start
-                      // replays nothing that ran and does not take the clock as set back.
-                      DstCase{"RestartedInTheHourShownTwice",
-                              {once(civil(2027, 10, 31, 2, 30)), once(civil(2027, 10, 31, 3, 10))},
-                              civil(2027, 10, 31, 0),
-                              civil(2027, 10, 31, 3),
-                              civil(2027, 10, 31, 0, 50),
-                              civil(2027, 10, 31, 1, 10),
-                              {{0, civil(2027, 10, 31, 2, 30), civil(2027, 10, 31, 0, 30)},
-                               {1, civil(2027, 10, 31, 3, 10), civil(2027, 10, 31, 2, 10)}}}),
-    [](const ::testing::TestParamInfo<DstCase>& info) { return std::string(info.param.name); });
+TEST(DaylightSaving, AlarmsFireAtTheirWallClockTimeOnceEach) {
+    const DstCase cases[] = {
+
+        DstCase{"SpringForwardDaily",
+                {daily(civil(2027, 3, 28, 8))},
+                civil(2027, 3, 27, 19),
+                civil(2027, 3, 29, 12),
+                0,
+                0,
+                {{0, civil(2027, 3, 28, 8), civil(2027, 3, 28, 6)},
+                 {0, civil(2027, 3, 29, 8), civil(2027, 3, 29, 6)}}},
+        DstCase{"FallBackDaily",
+                {daily(civil(2027, 10, 31, 8))},
+                civil(2027, 10, 30, 18),
+                civil(2027, 11, 1, 12),
+                0,
+                0,
+                {{0, civil(2027, 10, 31, 8), civil(2027, 10, 31, 7)},
+                 {0, civil(2027, 11, 1, 8), civil(2027, 11, 1, 7)}}},
+        // 02:00-03:00 does not exist: what falls in it comes at 03:00, each
+        // alarm once, and the quarter-hourly alarm once for all its times there.
+        DstCase{"TimesInTheSpringGapComeAtItsEnd",
+                {daily(civil(2027, 3, 28, 2, 30)), once(civil(2027, 3, 28, 2, 45)),
+                 quarterHourly(civil(2027, 3, 28, 1, 45))},
+                civil(2027, 3, 28, 0, 30),
+                civil(2027, 3, 28, 1, 20),
+                0,
+                0,
+                {{2, civil(2027, 3, 28, 1, 45), civil(2027, 3, 28, 0, 45)},
+                 {2, civil(2027, 3, 28, 2), civil(2027, 3, 28, 1)},
+                 {0, civil(2027, 3, 28, 2, 30), civil(2027, 3, 28, 1)},
+                 {1, civil(2027, 3, 28, 2, 45), civil(2027, 3, 28, 1)},
+                 {2, civil(2027, 3, 28, 3, 15), civil(2027, 3, 28, 1, 15)}}},
+        // 02:00-03:00 comes twice: everything in it runs the first time only.
+        DstCase{"TimesShownTwiceInAutumnRunOnce",
+                {quarterHourly(civil(2027, 10, 31, 2, 15)), daily(civil(2027, 10, 31, 2, 30)),
+                 once(civil(2027, 10, 31, 2, 40))},
+                civil(2027, 10, 30, 23, 50),
+                civil(2027, 10, 31, 2, 5),
+                0,
+                0,
+                {{0, civil(2027, 10, 31, 2, 15), civil(2027, 10, 31, 0, 15)},
+                 {0, civil(2027, 10, 31, 2, 30), civil(2027, 10, 31, 0, 30)},
+                 {1, civil(2027, 10, 31, 2, 30), civil(2027, 10, 31, 0, 30)},
+                 {2, civil(2027, 10, 31, 2, 40), civil(2027, 10, 31, 0, 40)},
+                 {0, civil(2027, 10, 31, 2, 45), civil(2027, 10, 31, 0, 45)},
+                 {0, civil(2027, 10, 31, 3), civil(2027, 10, 31, 2)}}},
+        // Ended in the first 02:00-03:00 and started in the second: the start
+        // replays nothing that ran and does not take the clock as set back.
+        DstCase{"RestartedInTheHourShownTwice",
+                {once(civil(2027, 10, 31, 2, 30)), once(civil(2027, 10, 31, 3, 10))},
+                civil(2027, 10, 31, 0),
+                civil(2027, 10, 31, 3),
+                civil(2027, 10, 31, 0, 50),
+                civil(2027, 10, 31, 1, 10),
+                {{0, civil(2027, 10, 31, 2, 30), civil(2027, 10, 31, 0, 30)},
+                 {1, civil(2027, 10, 31, 3, 10), civil(2027, 10, 31, 2, 10)}}}};
+    for (const DstCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        runDstCase(c);
+    }
+}
 
 }  // namespace
