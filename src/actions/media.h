@@ -1,7 +1,8 @@
 #pragma once
-// The one media playback window: a new media alarm closes the window that
-// plays and opens its own. Touched from the UI thread and from notification
-// dialog threads; every change replaces the whole value.
+// The one media playback window: a new media alarm opens its own window and
+// closes the one that played. Touched from the UI thread and from
+// notification dialog threads; the swap of the one window is made under a
+// lock of its own, so two starts at once leave one window, not an orphan.
 #include <atomic>
 #include <cstdint>
 
@@ -11,8 +12,8 @@ extern std::atomic<MediaHandle> mediaWindow;
 // End position of what mediaWindow plays; 0 when nothing plays.
 extern std::atomic<uint32_t> mediaLength;
 
-// Closes the playing window, if any, then opens path in a new one and plays
-// it. False when the window could not load path.
+// Opens path in a new window, closes the one that played, if any, and plays
+// the new one. False (the old one closed too) when the window could not load path.
 bool startMedia(const char* path);
 // Closes mediaWindow (whichever alarm started it); mediaLength becomes 0.
 void closeMediaWindow();

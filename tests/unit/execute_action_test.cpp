@@ -243,6 +243,26 @@ TEST_F(ExecuteActionTest, NewMediaClosesThePlayingWindow) {
     EXPECT_EQ(fakeOsCallsStartingWith("MediaClose"), (Calls{"MediaClose 100", "MediaClose 101"}));
 }
 
+// Two media starts at once (a Play Media and a Media Window dialog): one
+// window is left playing and every other window opened is closed.
+TEST_F(ExecuteActionTest, TwoMediaStartsAtOnceLeaveOneWindowAndNoOrphan) {
+    std::atomic<int> opening{0};
+    fakeOs.onOpenMedia = [&] {
+        ++opening;
+        while (opening.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    std::thread first([] { startMedia("a.mp3"); });
+    std::thread second([] { startMedia("b.mp3"); });
+    first.join();
+    second.join();
+    fakeOs.onOpenMedia = nullptr;
+    ASSERT_EQ(fakeOsCallsStartingWith("MediaOpen").size(), 2u);
+    EXPECT_EQ(fakeOsCallsStartingWith("MediaClose").size(), 1u) << "the replaced window is closed";
+    EXPECT_TRUE(mediaPlaying());
+    closeMediaWindow();
+    EXPECT_EQ(fakeOsCallsStartingWith("MediaClose").size(), 2u);
+}
+
 TEST_F(ExecuteActionTest, FinishedMediaIsClosedWhenTheTrayLooks) {
     fakeOs.mediaEnd = 900;
     executeAction(addTestAlarm({.action = ActionPlayMedia, .target = "a.mp3"}));
