@@ -18,6 +18,7 @@ std::mutex drawLock;
 
 // One step of the fallback generator, then r in 1..n (0 only for r's own reduction).
 uint32_t fallbackDraw(uint32_t n) {
+    std::lock_guard<std::recursive_mutex> hold(settingsLock);
     uint32_t& state = settings.wallpaperSeed;
     if (state != 0) {
         state = ((state * state) & 0xFFFF) >> 1;
@@ -39,8 +40,9 @@ uint32_t randomDraw(uint32_t n) {
     uint32_t bytes = 0;
     uint32_t r;
     if (platformRandomBytes(&bytes, sizeof bytes)) {
-        settings.wallpaperSeed = bytes % n;
-        r = settings.wallpaperSeed;
+        r = bytes % n;
+        std::lock_guard<std::recursive_mutex> hold(settingsLock);
+        settings.wallpaperSeed = r;
     } else {
         r = fallbackDraw(n);
     }

@@ -39,20 +39,28 @@ const char* shutdownLogText(int kind) {
     }
 }
 
+namespace {
+// Read on a notification dialog's thread too: under the settings' lock.
+bool forceCloseOnShutdown() {
+    std::lock_guard<std::recursive_mutex> hold(settingsLock);
+    return settings.forceCloseOnShutdown != 0;
+}
+}  // namespace
+
 void requestShutdown(int kind, bool logging) {
     platformEnableShutdownPrivilege();
     shutdownFlags = shutdownExitFlags(kind);
     if (logging) writeLogLine(shutdownLogText(kind));
     platformCloseMeLast();
     platformExitWindows(shutdownFlags);
-    if (settings.forceCloseOnShutdown == 1) uiSetTimer(ShutdownWarningTimer, kShutdownWarningMs);
+    if (forceCloseOnShutdown()) uiSetTimer(ShutdownWarningTimer, kShutdownWarningMs);
 }
 
 void remoteShutdown(const char* computer, bool restart, bool logging) {
     if (computer && *computer) {
         platformEnableShutdownPrivilege();
         platformRemoteShutdown(computer, kRemoteMessage, kRemoteCountdownSeconds,
-                               settings.forceCloseOnShutdown != 0, restart);
+                               forceCloseOnShutdown(), restart);
     }
     if (logging) {
         char line[400];

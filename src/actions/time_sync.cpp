@@ -47,8 +47,28 @@ uint64_t nonce() {
 
 bool utcNow(TimeValue* out) { return civilToTime(platformUtcTime(), out); }
 
+// The time-sync page's fields as one copy: the options sheet may store the
+// page while this thread works.
+struct SyncSettings {
+    char timeServers[5][sizeof settings.timeServers[0]];
+    uint32_t syncProtocol, syncRangeEnabled, preferredServer, syncLogLevel;
+    uint64_t syncRangeLow, syncRangeHigh;
+};
+SyncSettings syncSettings() {
+    std::lock_guard<std::recursive_mutex> hold(settingsLock);
+    SyncSettings s;
+    std::memcpy(s.timeServers, settings.timeServers, sizeof s.timeServers);
+    s.syncProtocol = settings.syncProtocol;
+    s.syncRangeEnabled = settings.syncRangeEnabled;
+    s.preferredServer = settings.preferredServer;
+    s.syncLogLevel = settings.syncLogLevel;
+    s.syncRangeLow = settings.syncRangeLow;
+    s.syncRangeHigh = settings.syncRangeHigh;
+    return s;
+}
+
 void logOutcome(bool synced) {
-    uint32_t level = settings.syncLogLevel;
+    uint32_t level = syncSettings().syncLogLevel;
     if (synced && (level == 0 || level == 1)) writeLogLine("Synced Time");
     if (!synced && (level == 0 || level == 2)) writeLogLine("Error Syncing");
 }
@@ -193,13 +213,14 @@ SyncAttempt queryServer(int server) {
     if (server < 1 || server > 5 || !civilToTime(sent, &sentUtc)) return attempt;
     if (sent.year < kFirstYearTrusted) useRfc868Only = 1;
 
-    // The entry may be changed by the options page meanwhile: work on a copy.
-    char entry[sizeof settings.timeServers[0]];
-    std::memcpy(entry, settings.timeServers[server - 1], sizeof entry);
+    // The options page may store new entries meanwhile: one copy of them all.
+    const SyncSettings config = syncSettings();
+    char entry[sizeof config.timeServers[0]];
+    std::memcpy(entry, config.timeServers[server - 1], sizeof entry);
     entry[sizeof entry - 1] = 0;
 
     if (!socketsStart()) return attempt;
-    attempt.sntp = settings.syncProtocol == 1 && useRfc868Only == 0;
+    attempt.sntp = config.syncProtocol == 1 && useRfc868Only == 0;
     bool ok = false;
     char host[kHostSize];
     uint16_t port;
@@ -225,8 +246,8 @@ SyncAttempt queryServer(int server) {
     }
     socketsStop();
 
-    if (ok && settings.syncRangeEnabled == 1)
-        ok = inSyncRange(attempt.serverSeconds, settings.syncRangeLow, settings.syncRangeHigh);
+    if (ok && config.syncRangeEnabled == 1)
+        ok = inSyncRange(attempt.serverSeconds, config.syncRangeLow, config.syncRangeHigh);
     attempt.attemptFailed = !ok;
     return attempt;
 }
@@ -254,7 +275,7 @@ bool applyServerTime(const SyncAttempt& attempt, const char* alarmText) {
 }
 
 void syncTime(const char* alarmText) {
-    uint32_t preferred = settings.preferredServer;
+    const uint32_t preferred = syncSettings().preferredServer;
     for (int i = 0; i < 5; ++i) {
         SyncAttempt attempt = queryServer(serverTried(preferred, i));
         if (!attempt.attemptFailed) {

@@ -13,6 +13,7 @@
 #include "util/user_interface.h"
 
 Settings settings;
+std::recursive_mutex settingsLock;
 
 namespace {
 
@@ -125,9 +126,12 @@ int loadSettings(const char* directory) {
     unsigned char record[sizeof(Settings)];
     int64_t got = fileRead(file, kTagSize, record, sizeof record);
     fileClose(file);
-    if (got > 0) std::memcpy(&settings, record, static_cast<size_t>(got));
-    std::memset(settings.reserved, 0, sizeof settings.reserved);
-    terminateTexts();
+    {
+        std::lock_guard<std::recursive_mutex> hold(settingsLock);
+        if (got > 0) std::memcpy(&settings, record, static_cast<size_t>(got));
+        std::memset(settings.reserved, 0, sizeof settings.reserved);
+        terminateTexts();
+    }
 
     if (counter == SettingsUpgraded) upgradeFromOlderFormat();
     if (counter == SettingsFromBackup)
@@ -144,7 +148,10 @@ void saveSettings(bool atExit) {
 
     unsigned char image[kTagSize + sizeof(Settings)];
     std::memcpy(image, kSettingsTag, kTagSize);
-    std::memcpy(image + kTagSize, &settings, sizeof(Settings));
+    {
+        std::lock_guard<std::recursive_mutex> hold(settingsLock);
+        std::memcpy(image + kTagSize, &settings, sizeof(Settings));
+    }
     std::memset(image + kTagSize + kReservedOffset, 0, sizeof settings.reserved);
 
     // A crash or a full disk in the middle of a save must leave either the old
@@ -162,6 +169,7 @@ void saveSettings(bool atExit) {
 }
 
 void applyDefaults() {
+    std::lock_guard<std::recursive_mutex> hold(settingsLock);
     settings.alarmsEnabled = 1;
     settings.backupOnStartup = 1;
     settings.showQuickShutdown = 1;
@@ -205,6 +213,7 @@ void restoreColumnWidths(int view) {
 }
 
 void applyVersion127Defaults() {
+    std::lock_guard<std::recursive_mutex> hold(settingsLock);
     settings.wallpaperSeed = platformTickCount();
     settings.transparencyLevel = 125;
     settings.transparencyOn = 0;
@@ -222,6 +231,7 @@ void applyVersion127Defaults() {
 }
 
 void resetSyncRange() {
+    std::lock_guard<std::recursive_mutex> hold(settingsLock);
     TimeValue now = localNowValue();
     settings.syncRangeLow = now - kSyncRangeBefore;
     settings.syncRangeHigh = now + kSyncRangeAfter;

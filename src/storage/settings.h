@@ -3,6 +3,7 @@
 // "dTokAlm.dat". The struct is the file format: offsets are checked below.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #pragma pack(push, 1)
 struct Settings {
@@ -60,6 +61,13 @@ static_assert(offsetof(Settings, exclusionEnd) == 1028);
 static_assert(offsetof(Settings, checkRefugeeAlarms) == 1064);
 
 extern Settings settings;
+// settings belongs to the UI thread. The fields worker threads read (the
+// time servers and the rest of the time-sync page, defaultSnoozeIndex,
+// neuronLevel, forceCloseOnShutdown) and wallpaperSeed, which the random
+// draw writes from any thread, are read there as one copy under this lock,
+// and every writer of them takes it too, as do the whole-record load, save
+// and defaults. Recursive: the defaults call each other.
+extern std::recursive_mutex settingsLock;
 
 // `databaseLocationMode`: where the alarm database lives.
 enum DatabaseLocationMode : uint32_t {

@@ -1,7 +1,10 @@
 #include "actions/random_draw.h"
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "actions/maths_test.h"
 #include "alarm_fixture.h"
@@ -27,6 +30,28 @@ TEST_F(RandomDrawTest, SystemSourceGivesOneToNMinusOneAndKeepsTheValueAsState) {
         EXPECT_EQ(randomDraw(c.n), c.expected);
         EXPECT_EQ(settings.wallpaperSeed, c.n ? c.bytes % c.n : 0u);
     }
+}
+
+// A dialog's maths question or the wallpaper thread draws while the UI
+// thread saves the settings: the seed is written and the record read under
+// the settings' lock (the sanitizer run of the test command checks it), and
+// each save holds a seed that was drawn.
+TEST_F(RandomDrawTest, DrawsOnAnotherThreadWhileTheSettingsAreSaved) {
+    std::atomic<bool> drawing{true};
+    std::thread drawer([&] {
+        for (uint32_t i = 0; drawing; ++i) {
+            fakeOs.randomValues = {i % 7};
+            randomDraw(7);
+        }
+    });
+    for (int i = 0; i < 50; ++i) saveSettings(false);
+    drawing = false;
+    drawer.join();
+    auto saved = readFileBytes(tmp.host() + "dTokAlm.dat");
+    ASSERT_TRUE(saved.has_value());
+    uint32_t seed;
+    std::memcpy(&seed, saved->data() + 8 + offsetof(Settings, wallpaperSeed), sizeof seed);
+    EXPECT_LT(seed, 7u);
 }
 
 TEST_F(RandomDrawTest, FallbackFollowsTheTickGeneratorAndStaysWithinOneToN) {

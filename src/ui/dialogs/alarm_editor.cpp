@@ -422,13 +422,13 @@ void claimNavigator(HWND dlg) {
 }
 
 void searchStep(HWND dlg, bool forward) {
-    searchStatus[0] = '\0';
+    setSearchStatus("");
     saveRecord(dlg);
     acquireDatabase();
     const int32_t s = forward ? searchForward(currentSlot) : searchBackward(currentSlot);
     releaseDatabase();
     if (s == -1) {
-        copyText("No Match Found", searchStatus);
+        setSearchStatus("No Match Found");
         return;
     }
     showSlot(dlg, s);

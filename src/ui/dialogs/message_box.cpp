@@ -1,7 +1,10 @@
 #include "ui/dialogs/message_box.h"
 
+#include <mutex>
+
 #include "core/app_state.h"
 #include "resource.h"
+#include "util/text.h"
 
 thread_local int boxMode;
 thread_local const char* boxLine1;
@@ -14,6 +17,20 @@ thread_local intptr_t boxResult;
 std::atomic<int> messageBoxOpen{0};
 
 char searchStatus[SearchStatusSize];
+
+namespace {
+std::mutex searchStatusLock;
+}  // namespace
+
+void setSearchStatus(const char* text) {
+    std::lock_guard<std::mutex> hold(searchStatusLock);
+    copyText(text, searchStatus);
+}
+
+void copySearchStatus(char* out, size_t size) {
+    std::lock_guard<std::mutex> hold(searchStatusLock);
+    copyText(searchStatus, out, size);
+}
 
 namespace {
 
@@ -140,11 +157,7 @@ void pressButton(HWND dlg, BoxState* box, int id) {
         // The editor's search step writes searchStatus meanwhile.
         Sleep(100);
         char status[SearchStatusSize];
-        for (int i = 0; i < SearchStatusSize; ++i) {
-            status[i] = searchStatus[i];
-            if (!status[i]) break;
-        }
-        status[SearchStatusSize - 1] = 0;
+        copySearchStatus(status, sizeof status);
         SetDlgItemTextA(dlg, IDC_BOX_LINE4, status);
         return;
     }

@@ -56,6 +56,10 @@ extern std::atomic<int> messageBoxOpen;
 // 100 ms after each "Next" or "Previous".
 constexpr int SearchStatusSize = 600;
 extern char searchStatus[SearchStatusSize];
+// searchStatus is written by the editor and read by the navigator's thread:
+// both through these, under one lock.
+void setSearchStatus(const char* text);
+void copySearchStatus(char* out, size_t size);
 
 // Runs the box described by the calling thread's request modally, owned by
 // owner (may be null). Returns the new boxResult.

@@ -66,7 +66,11 @@ void openNotification(HWND dialog) {
         SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_INSERTSTRING, i,
                             reinterpret_cast<LPARAM>(kSnoozeTexts[i]));
     }
-    uint32_t snooze = settings.defaultSnoozeIndex;
+    uint32_t snooze;
+    {
+        std::lock_guard<std::recursive_mutex> hold(settingsLock);
+        snooze = settings.defaultSnoozeIndex;
+    }
     SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_SETCURSEL,
                         snooze < kSnoozeCount ? snooze : 0, 0);
 
@@ -179,7 +183,12 @@ INT_PTR CALLBACK notificationProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 int32_t mathsTest(HWND owner) {
-    const MathsQuestion question = makeMathsQuestion(settings.neuronLevel);
+    uint32_t level;
+    {
+        std::lock_guard<std::recursive_mutex> hold(settingsLock);
+        level = settings.neuronLevel;
+    }
+    const MathsQuestion question = makeMathsQuestion(level);
     char answer[300] = "";
     boxMode = BoxInput;
     boxLine1 = question.text;

@@ -225,6 +225,8 @@ void applyStatusBar(bool on) {
 }
 
 void storePage(HWND page) {
+    // Time sync and notification threads read some of these meanwhile.
+    std::lock_guard<std::recursive_mutex> hold(settingsLock);
     switch (pageOf(page)) {
         case AlarmsPage:
             settings.defaultSnoozeIndex =
@@ -425,6 +427,7 @@ bool pageCommand(HWND page, WORD id, WORD code) {
         case TimeSyncPage:
             if (code != BN_CLICKED) return false;
             if (id == IDC_OPT_RANGE) {
+                std::lock_guard<std::recursive_mutex> hold(settingsLock);
                 settings.syncRangeEnabled = checkValue(page, IDC_OPT_RANGE);
                 enableRangeControls(page);
                 return true;
