@@ -36,17 +36,7 @@ ActionCopy readAction(int32_t slot) {
     return copy;
 }
 
-const char* randomMask(uint32_t action) {
-    switch (action) {
-        case ActionRandomWave:
-            return "/*.wav";
-        case ActionRandomFile:
-        case ActionRandomMedia:
-            return "/*.*";
-        default:
-            return nullptr;
-    }
-}
+const char* randomMask(uint32_t action) { return actionInfo(action).randomMask; }
 
 void reportFailure(const ActionCopy& copy, ActionFailure why, intptr_t shellCode = 0) {
     reportActionFailure(copy.alarmText, copy.action, why, copy.target, randomMask(copy.action),

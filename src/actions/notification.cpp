@@ -22,19 +22,6 @@ uint32_t timerMs(uint64_t ms) {
     return static_cast<uint32_t>(ms < kLongestTimerMs ? ms : kLongestTimerMs);
 }
 
-bool ringsAtOpening(uint32_t action) {
-    switch (action) {
-        case ActionPlayWaveFile:
-        case ActionRandomWave:
-        case ActionWaveOnly:
-        case ActionDefaultSound:
-        case ActionMediaWindow:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 HeldSlot notificationEditSlot{-1};
@@ -96,19 +83,7 @@ void repeatLineText(uint32_t repeatType, uint32_t interval, uint32_t unit, char*
     if (repeatType == RepeatSetOnBoot) appendText(out, size, " after reboot");
 }
 
-const char* warningWord(uint32_t action) {
-    switch (action) {
-        case ActionRunFile:
-        case ActionRandomFile:
-            return "Run File";
-        case ActionSyncTime:
-            return "Sync Time";
-        case ActionReboot:
-            return "Reboot";
-        default:
-            return "Shutdown";
-    }
-}
+const char* warningWord(uint32_t action) { return actionInfo(action).warningWord; }
 
 NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerState) {
     NotificationPlan plan{};
@@ -119,11 +94,12 @@ NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerS
         copyText("Time has happened", plan.statusLine);
 
     uint32_t cutoffMinutes = alarm.warnOrCutoff;
-    if (ringsAtOpening(alarm.action)) {
+    const ActionInfo& info = actionInfo(alarm.action);
+    if (info.has(RingsAtOpening)) {
         plan.state = Ringing;
         plan.runAtOpening = true;
         plan.repeatSound = alarm.repeatSound == 1;
-    } else if (alarm.action == ActionWindowOnly) {
+    } else if (info.timing == TimingCutOff) {  // a window waiting to be seen (Window Only)
         plan.state = Showing;
     } else {
         // The warning uses warnOrCutoff up as seconds: no cut-off follows.

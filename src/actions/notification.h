@@ -71,11 +71,11 @@ void dueLineText(TimeValue due, TimeValue now, char* out, size_t size);
 const char* warningWord(uint32_t action);
 
 // OK runs a warned action at once (and beeps once more for "Default Sound").
-constexpr bool okRunsAction(uint32_t action) {
-    return action > ActionWaveOnly && action != ActionWindowOnly && action != ActionMediaWindow;
-}
+constexpr bool okRunsAction(uint32_t action) { return actionInfo(action).has(OkRuns); }
 // The end of timer 2 runs the action for everything but the wave files.
-constexpr bool closeTimerRunsAction(uint32_t action) { return action > ActionWaveOnly; }
+constexpr bool closeTimerRunsAction(uint32_t action) {
+    return actionInfo(action).has(CountdownRuns);
+}
 
 // The slot whose "Edit Alarm" was pressed last; main window timer 15 opens
 // it in the editor on the UI thread.

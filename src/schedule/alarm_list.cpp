@@ -119,7 +119,7 @@ struct RowMaker {
                              : view == 1 && time < now           ? "Past"
                                                                  : "On";
         copyText(status, row->text[6], kAlarmColumnSize);
-        if (a <= ActionRandomFile || a == ActionPlayMedia || a == ActionMediaWindow)
+        if (actionInfo(a).has(ListShowsTarget))
             textAt(slot, bytes, target, row->text[7], kAlarmColumnSize);
     }
 };

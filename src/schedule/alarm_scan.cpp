@@ -43,7 +43,7 @@ void waitFor(unsigned timer, TimeValue when) {
 enum TrayTipMode { TipAlarmTime = 0, TipMagic10 = 1, TipCountdown = 2 };
 
 bool isSaferShutdownKind(const AlarmEntry& e) {
-    return settings.saferShutdown && e.action > ActionSyncTime && e.action != ActionRandomMedia;
+    return settings.saferShutdown && actionInfo(e.action).has(ShutdownKind);
 }
 
 // Missed alarms that are not replayed, and the alarm already let through at

@@ -34,24 +34,9 @@ constexpr PauseEntry kPauses[kPauseLengths] = {
     {"4 Dy", 345'600'000}, {"1 Wk", 0},
 };
 
-// The dialog route: sounds, media in a window, plain windows, and any action
-// with a warning or cut-off to count down, except those that ignore it.
 bool needsDialog(uint32_t action, uint32_t warnOrCutoff) {
-    switch (action) {
-        case ActionPlayWaveFile:
-        case ActionRandomWave:
-        case ActionDefaultSound:
-        case ActionWindowOnly:
-        case ActionMediaWindow:
-            return true;
-        case ActionWaveOnly:
-        case ActionWallpaper:
-        case ActionPlayMedia:
-        case ActionRandomMedia:
-            return false;
-        default:
-            return warnOrCutoff > 0;
-    }
+    const DialogRoute route = actionInfo(action).dialog;
+    return route == DialogAlways || (route == DialogWhenTimed && warnOrCutoff > 0);
 }
 
 }  // namespace

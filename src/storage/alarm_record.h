@@ -115,36 +115,92 @@ enum TimingKind : uint8_t {
     TimingWarn,    // seconds of warning before the action runs
 };
 
+// How a due alarm of an action runs: through the notification dialog, or
+// directly, or through the dialog only when its warning or cut-off is used.
+enum DialogRoute : uint8_t { DialogAlways, DialogNever, DialogWhenTimed };
+
+// Everything else the program decides by the action, as traits.
+enum ActionTrait : uint16_t {
+    RingsAtOpening = 1,    // the notification sounds the action as it opens
+    OkRuns = 2,            // the notification's OK runs the action
+    CountdownRuns = 4,     // the end of its countdown (warning, cut-off) runs it
+    RepeatSoundBox = 8,    // the editor offers "Repeat Sound"
+    TakesParameters = 16,  // the editor's parameters field
+    ShutdownKind = 32,     // not replayed when missed with "Safer Shut" on
+    ListShowsTarget = 64,  // the lists' file column shows the target
+};
+
+// One row per action: each decision reads its column here, so a new action
+// is one new row.
 struct ActionInfo {
     const char* name;       // the editor's list
     const char* shortName;  // the alarm lists
     TargetKind target;
     TimingKind timing;
+    DialogRoute dialog;
+    uint16_t traits;          // ActionTrait bits
+    const char* randomMask;   // a random action's pattern inside its folder; null otherwise
+    const char* fileFilter;   // the editor's file chooser
+    const char* warningWord;  // the warning's "<word> in progress..."
+    constexpr bool has(ActionTrait trait) const { return (traits & trait) != 0; }
 };
+
+inline constexpr char kWaveFileFilter[] = "Wave Files\0*.wav\0All Files\0*.*\0";
+inline constexpr char kProgramFileFilter[] = "Exe Files\0*.exe\0All Files\0*.*\0";
 
 // In code order, which is the editor's list order.
 inline constexpr ActionInfo kActions[kActionCount] = {
-    {"Play Wave File", "Wave", TargetFile, TimingCutOff},
-    {"Random Wave", "RWve", TargetFolder, TimingCutOff},
-    {"Wave Only", "WavO", TargetFile, TimingNone},
-    {"Run File", "File", TargetFile, TimingWarn},
-    {"Random File", "RFle", TargetFolder, TimingWarn},
-    {"Default Sound", "Beep", TargetHidden, TimingCutOff},
-    {"Window Only", "Wind", TargetHidden, TimingCutOff},
-    {"Wallpaper", "Wall", TargetFolder, TimingNone},
-    {"Play Media", "MedP", TargetFile, TimingNone},
-    {"Media Window", "MedW", TargetFile, TimingCutOff},
-    {"Sync Time", "Sync", TargetHidden, TimingWarn},
-    {"Shutdown", "Shut", TargetHidden, TimingWarn},
-    {"Reboot", "Boot", TargetHidden, TimingWarn},
-    {"Log Off", "LogO", TargetHidden, TimingWarn},
-    {"Power Off", "POff", TargetHidden, TimingWarn},
-    {"Remote Shutdown", "RemS", TargetName, TimingWarn},
-    {"Remote Restart", "RemR", TargetName, TimingWarn},
-    {"Random Media", "MedR", TargetFolder, TimingNone},
+    {"Play Wave File", "Wave", TargetFile, TimingCutOff, DialogAlways,
+     RingsAtOpening | RepeatSoundBox | ListShowsTarget, nullptr, kWaveFileFilter, "Shutdown"},
+    {"Random Wave", "RWve", TargetFolder, TimingCutOff, DialogAlways,
+     RingsAtOpening | RepeatSoundBox | ListShowsTarget, "/*.wav", kWaveFileFilter, "Shutdown"},
+    {"Wave Only", "WavO", TargetFile, TimingNone, DialogNever, RingsAtOpening | ListShowsTarget,
+     nullptr, kWaveFileFilter, "Shutdown"},
+    {"Run File", "File", TargetFile, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | TakesParameters | ListShowsTarget, nullptr, kProgramFileFilter,
+     "Run File"},
+    {"Random File", "RFle", TargetFolder, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | ListShowsTarget, "/*.*", kProgramFileFilter, "Run File"},
+    {"Default Sound", "Beep", TargetHidden, TimingCutOff, DialogAlways,
+     RingsAtOpening | OkRuns | CountdownRuns | RepeatSoundBox, nullptr, kProgramFileFilter,
+     "Shutdown"},
+    {"Window Only", "Wind", TargetHidden, TimingCutOff, DialogAlways, CountdownRuns, nullptr,
+     kProgramFileFilter, "Shutdown"},
+    {"Wallpaper", "Wall", TargetFolder, TimingNone, DialogNever, OkRuns | CountdownRuns, nullptr,
+     kProgramFileFilter, "Shutdown"},
+    {"Play Media", "MedP", TargetFile, TimingNone, DialogNever,
+     OkRuns | CountdownRuns | ListShowsTarget, nullptr, kProgramFileFilter, "Shutdown"},
+    {"Media Window", "MedW", TargetFile, TimingCutOff, DialogAlways,
+     RingsAtOpening | CountdownRuns | RepeatSoundBox | ListShowsTarget, nullptr, kProgramFileFilter,
+     "Shutdown"},
+    {"Sync Time", "Sync", TargetHidden, TimingWarn, DialogWhenTimed, OkRuns | CountdownRuns,
+     nullptr, kProgramFileFilter, "Sync Time"},
+    {"Shutdown", "Shut", TargetHidden, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | ShutdownKind, nullptr, kProgramFileFilter, "Shutdown"},
+    {"Reboot", "Boot", TargetHidden, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | ShutdownKind, nullptr, kProgramFileFilter, "Reboot"},
+    {"Log Off", "LogO", TargetHidden, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | ShutdownKind, nullptr, kProgramFileFilter, "Shutdown"},
+    {"Power Off", "POff", TargetHidden, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | ShutdownKind, nullptr, kProgramFileFilter, "Shutdown"},
+    {"Remote Shutdown", "RemS", TargetName, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | ShutdownKind, nullptr, kProgramFileFilter, "Shutdown"},
+    {"Remote Restart", "RemR", TargetName, TimingWarn, DialogWhenTimed,
+     OkRuns | CountdownRuns | ShutdownKind, nullptr, kProgramFileFilter, "Shutdown"},
+    {"Random Media", "MedR", TargetFolder, TimingNone, DialogNever, OkRuns | CountdownRuns, "/*.*",
+     kProgramFileFilter, "Shutdown"},
 };
-// What an unknown code (a damaged or newer file) reads as.
-inline constexpr ActionInfo kUnknownAction = {"", "", TargetHidden, TimingNone};
+// What an unknown code (a damaged or newer file) reads as: run only when
+// timed, never replayed with "Safer Shut" (it might shut the machine down).
+inline constexpr ActionInfo kUnknownAction = {"",
+                                              "",
+                                              TargetHidden,
+                                              TimingNone,
+                                              DialogWhenTimed,
+                                              OkRuns | CountdownRuns | ShutdownKind,
+                                              nullptr,
+                                              kProgramFileFilter,
+                                              "Shutdown"};
 
 constexpr const ActionInfo& actionInfo(uint32_t action) {
     return action < kActionCount ? kActions[action] : kUnknownAction;

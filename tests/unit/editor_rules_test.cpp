@@ -18,7 +18,7 @@ std::string str(const char* s) { return s ? s : "(unchanged)"; }
 
 // Every combination against the rule table written out as lists of action codes.
 TEST(EditorControls, RuleTableForEveryActionRepeatTypeAndUse) {
-    for (uint32_t a = 0; a < 18; ++a) {
+    for (uint32_t a = 0; a < kActionCount; ++a) {
         for (uint32_t r = 0; r < 5; ++r) {
             for (bool u : {false, true}) {
                 SCOPED_TRACE("action " + std::to_string(a) + " repeat " + std::to_string(r) +

@@ -382,10 +382,8 @@ void chooseTarget(HWND dlg) {
         }
         return;
     }
-    static constexpr char kWaveFilter[] = "Wave Files\0*.wav\0All Files\0*.*\0";
-    static constexpr char kExeFilter[] = "Exe Files\0*.exe\0All Files\0*.*\0";
     GetDlgItemTextA(dlg, IDC_EDIT_TARGET, path, sizeof(path));
-    if (chooseDataFile(dlg, path, a < 3 ? kWaveFilter : kExeFilter, ChooseOpen)) {
+    if (chooseDataFile(dlg, path, actionInfo(a).fileFilter, ChooseOpen)) {
         SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
     }
 }

@@ -9,7 +9,7 @@ EditorControls editorControls(uint32_t action, uint32_t repeatType, bool use,
 
     c.target = info.target != TargetHidden;
     c.change = c.target && info.target != TargetName;
-    c.parameters = action == ActionRunFile;
+    c.parameters = info.has(TakesParameters);
     switch (info.target) {
         case TargetFolder:
             c.targetLabel = "Folder";
@@ -28,8 +28,7 @@ EditorControls editorControls(uint32_t action, uint32_t repeatType, bool use,
             break;
     }
 
-    c.repeatSound = action == ActionPlayWaveFile || action == ActionRandomWave ||
-                    action == ActionDefaultSound || action == ActionMediaWindow;
+    c.repeatSound = info.has(RepeatSoundBox);
 
     c.timing = info.timing != TimingNone;
     c.valueEnabled = c.timing && use;
