@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kSnoozeMinutes[kSnoozeCount] = {
-    5, 10, 15, 30, 60, 90, 120, 240, 360, 720, 1440, 2880, 5760, 10080,
-};
-
 // SetTimer takes at most 0x7FFFFFFF ms; a larger cut-off waits that long.
 constexpr uint64_t kLongestTimerMs = 0x7FFFFFFF;
 
@@ -28,7 +24,7 @@ HeldSlot notificationEditSlot{-1};
 
 TimeValue snoozeDuration(uint32_t index) {
     if (index >= kSnoozeCount) index = kSnoozeCount - 1;
-    return kSnoozeMinutes[index] * kTimeMinute;
+    return TimeValue{kDurations[index].minutes} * kTimeMinute;
 }
 
 NotificationAlarm readNotificationAlarm(int32_t slot) {

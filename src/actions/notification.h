@@ -6,15 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "schedule/durations.h"
 #include "storage/alarm_record.h"
 #include "util/time_value.h"
 
-// The snooze list, in the order the dialog offers it.
-constexpr uint32_t kSnoozeCount = 14;
-inline constexpr const char* kSnoozeTexts[kSnoozeCount] = {
-    "5 Mn", "10 Mn", "15 Mn", "30 Mn", "1 Hr", "1.5 Hr", "2 Hr",
-    "4 Hr", "6 Hr",  "12 Hr", "1 Dy",  "2 Dy", "4 Dy",   "1 Wk",
-};
+// The snooze list is the whole duration list, in its order.
+constexpr uint32_t kSnoozeCount = kDurationCount;
 // The span of a snooze index; an index past the list counts as the last entry.
 TimeValue snoozeDuration(uint32_t index);
 

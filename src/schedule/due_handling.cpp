@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "schedule/alarm_runner.h"
 #include "schedule/alarm_scan.h"
+#include "schedule/durations.h"
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/wake_for_alarms.h"
@@ -23,17 +24,6 @@ constexpr uint32_t kBusyRescanRetryMs = 1000;
 constexpr uint32_t kPreviewRefreshMs = 1000;
 constexpr uint32_t kNotificationOpenWaitMs = 1000;
 
-struct PauseEntry {
-    const char* label;
-    uint32_t milliseconds;
-};
-constexpr PauseEntry kPauses[kPauseLengths] = {
-    {"5 Mn", 300'000},     {"10 Mn", 600'000},    {"15 Mn", 900'000},   {"30 Mn", 1'800'000},
-    {"1 Hr", 3'600'000},   {"1.5 Hr", 5'400'000}, {"2 Hr", 7'200'000},  {"4 Hr", 14'400'000},
-    {"6 Hr", 21'600'000},  {"12 Hr", 43'200'000}, {"1 Dy", 86'400'000}, {"2 Dy", 172'800'000},
-    {"4 Dy", 345'600'000}, {"1 Wk", 0},
-};
-
 bool needsDialog(uint32_t action, uint32_t warnOrCutoff) {
     const DialogRoute route = actionInfo(action).dialog;
     return route == DialogAlways || (route == DialogWhenTimed && warnOrCutoff > 0);
@@ -42,11 +32,12 @@ bool needsDialog(uint32_t action, uint32_t warnOrCutoff) {
 }  // namespace
 
 PauseLength pauseLength(int index) {
-    if (index < 0 || index >= kPauseLengths) index = kDefaultPauseIndex;
-    const PauseEntry& p = kPauses[index];
-    const TimeValue span =
-        index == kPauseLengths - 1 ? 7 * kTimeDay : TimeValue{p.milliseconds} * 10'000;
-    return {p.label, p.milliseconds, span, localNowValue() + span};
+    if (index < 0 || static_cast<size_t>(index) >= kDurationCount) index = kDefaultPauseIndex;
+    const DurationChoice& d = kDurations[index];
+    const TimeValue span = TimeValue{d.minutes} * kTimeMinute;
+    // No pause timer waits for the last entry; only instant alarms use it.
+    const uint32_t ms = static_cast<size_t>(index) < kPauseChoiceCount ? d.minutes * 60'000 : 0;
+    return {d.name, ms, span, localNowValue() + span};
 }
 
 void onAlarmTimer() {

@@ -7,7 +7,6 @@
 #include "schedule/alarm_list.h"
 #include "util/time_value.h"
 
-constexpr int kPauseLengths = 14;      // 0-12 pause; 13 ("1 Wk") only for instant alarms
 constexpr int kDefaultPauseIndex = 3;  // "30 Mn"
 
 struct PauseLength {
@@ -16,7 +15,7 @@ struct PauseLength {
     TimeValue span;         // in time units
     TimeValue end;          // local now + span
 };
-// Index outside 0-13: "30 Mn".
+// A span of the duration list (durations.h); an index outside it: "30 Mn".
 PauseLength pauseLength(int index);
 
 // Timer 1: the armed alarm (DueRecord) is due.

@@ -97,7 +97,7 @@ TEST_F(NotificationTest, SnoozeSpansAreAddedToTheTimeOfThePress) {
     const uint32_t minutes[kSnoozeCount] = {5,   10,  15,  30,   60,   90,   120,
                                             240, 360, 720, 1440, 2880, 5760, 10080};
     for (uint32_t i = 0; i < kSnoozeCount; ++i)
-        EXPECT_EQ(snoozeDuration(i), minutes[i] * 600'000'000ULL) << kSnoozeTexts[i];
+        EXPECT_EQ(snoozeDuration(i), minutes[i] * 600'000'000ULL) << kDurationNames[i];
     EXPECT_EQ(snoozeDuration(13), 6'048'000'000'000ULL);
     EXPECT_EQ(snoozeDuration(40), snoozeDuration(13));
 

@@ -64,7 +64,7 @@ void openNotification(HWND dialog) {
 
     for (uint32_t i = 0; i < kSnoozeCount; ++i) {
         SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_INSERTSTRING, i,
-                            reinterpret_cast<LPARAM>(kSnoozeTexts[i]));
+                            reinterpret_cast<LPARAM>(kDurationNames[i]));
     }
     uint32_t snooze;
     {

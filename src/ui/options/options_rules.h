@@ -5,12 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The duration list of the pause (first 13) and snooze (all 14) combo boxes.
-constexpr const char* kDurationNames[] = {"5 Mn",   "10 Mn", "15 Mn", "30 Mn", "1 Hr",
-                                          "1.5 Hr", "2 Hr",  "4 Hr",  "6 Hr",  "12 Hr",
-                                          "1 Dy",   "2 Dy",  "4 Dy",  "1 Wk"};
-constexpr size_t kSnoozeChoices = 14;
-constexpr size_t kPauseChoices = 13;
+#include "schedule/durations.h"
 
 struct ChoiceList {
     const char* const* names;

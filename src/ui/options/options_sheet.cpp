@@ -489,8 +489,8 @@ bool pageCommand(HWND page, WORD id, WORD code) {
 void initialisePage(HWND page) {
     switch (pageOf(page)) {
         case AlarmsPage:
-            fillCombo(page, IDC_OPT_PAUSE, {kDurationNames, kPauseChoices});
-            fillCombo(page, IDC_OPT_SNOOZE, {kDurationNames, kSnoozeChoices});
+            fillCombo(page, IDC_OPT_PAUSE, {kDurationNames.data(), kPauseChoiceCount});
+            fillCombo(page, IDC_OPT_SNOOZE, {kDurationNames.data(), kDurationCount});
             fillCombo(page, IDC_OPT_NEURON, choices(kNeuronLevels));
             refreshOptionControls(page);
             enableTemplateButtons(page);

@@ -120,7 +120,7 @@ MenuEntries submenuEntries(MenuSubmenu which) {
     MenuEntries m;
     switch (which) {
         case InstantSubmenu:
-            for (int i = 0; i < kInstantCount; ++i) m.add(MenuInstantFirst + i, kInstantNames[i]);
+            for (int i = 0; i < kInstantCount; ++i) m.add(MenuInstantFirst + i, kDurationNames[i]);
             break;
         case ShutdownSubmenu:
             for (int i = 0; i < kShutdownCount; ++i)

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "schedule/durations.h"
+
 // Menu command ids (the command handler's ids).
 enum MenuCommand : int {
     MenuToggleAlarmsContext = 3,
@@ -60,11 +62,8 @@ const KeyBinding* keyOf(int command);
 // A key as menus write it: "Ctrl+O", "Ins", "Del", "Enter", "F5".
 void keyText(const KeyBinding& binding, char* out, size_t size);
 
-constexpr int kInstantCount = 14;
-inline constexpr const char* kInstantNames[kInstantCount] = {
-    "5 Mn", "10 Mn", "15 Mn", "30 Mn", "1 Hr", "1.5 Hr", "2 Hr",
-    "4 Hr", "6 Hr",  "12 Hr", "1 Dy",  "2 Dy", "4 Dy",   "1 Wk",
-};
+// The instant alarms: one entry per duration of the duration list.
+constexpr int kInstantCount = static_cast<int>(kDurationCount);
 constexpr int kShutdownCount = 4;
 inline constexpr const char* kShutdownNames[kShutdownCount] = {
     "Shutdown",
