@@ -13,6 +13,7 @@
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
+#include "util/text.h"
 
 namespace {
 
@@ -130,17 +131,6 @@ std::string formatDateTime(TimeValue time, bool utc) {
     return buffer;
 }
 
-bool digits(std::string_view text, size_t at, size_t count, uint16_t* value) {
-    if (at + count > text.size()) return false;
-    uint16_t v = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = static_cast<uint16_t>(v * 10 + (text[i] - '0'));
-    }
-    *value = v;
-    return true;
-}
-
 struct ParsedTime {
     TimeValue value = 0;  // in the frame the text names (floating, UTC or its zone)
     bool utc = false;
@@ -150,15 +140,15 @@ struct ParsedTime {
 // DATE (YYYYMMDD) or DATE-TIME (YYYYMMDDTHHMMSS[Z]).
 bool parseDateTime(std::string_view text, ParsedTime* out) {
     CivilTime c{};
-    if (!digits(text, 0, 4, &c.year) || !digits(text, 4, 2, &c.month) ||
-        !digits(text, 6, 2, &c.day))
+    if (!readDigits(text, 0, 4, &c.year) || !readDigits(text, 4, 2, &c.month) ||
+        !readDigits(text, 6, 2, &c.day))
         return false;
     *out = {};
     if (text.size() == 8) {
         out->dateOnly = true;
     } else {
-        if (text.size() < 15 || text[8] != 'T' || !digits(text, 9, 2, &c.hour) ||
-            !digits(text, 11, 2, &c.minute) || !digits(text, 13, 2, &c.second))
+        if (text.size() < 15 || text[8] != 'T' || !readDigits(text, 9, 2, &c.hour) ||
+            !readDigits(text, 11, 2, &c.minute) || !readDigits(text, 13, 2, &c.second))
             return false;
         if (text.size() == 16 && (text[15] == 'Z' || text[15] == 'z'))
             out->utc = true;
@@ -665,8 +655,8 @@ bool parseOffset(std::string_view text, int* seconds) {
     if (text.size() != 5 && text.size() != 7) return false;
     if (text[0] != '+' && text[0] != '-') return false;
     uint16_t h, m, s = 0;
-    if (!digits(text, 1, 2, &h) || !digits(text, 3, 2, &m) ||
-        (text.size() == 7 && !digits(text, 5, 2, &s)) || h > 23 || m > 59 || s > 59)
+    if (!readDigits(text, 1, 2, &h) || !readDigits(text, 3, 2, &m) ||
+        (text.size() == 7 && !readDigits(text, 5, 2, &s)) || h > 23 || m > 59 || s > 59)
         return false;
     const int value = h * 3600 + m * 60 + s;
     *seconds = text[0] == '-' ? -value : value;

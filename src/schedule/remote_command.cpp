@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "storage/alarm_record.h"
+#include "util/text.h"
 
 namespace {
 
@@ -24,26 +25,16 @@ bool startsWith(const std::string& text, const char* prefix) {
     return folded(text.substr(0, std::strlen(prefix))) == prefix;
 }
 
-bool number(std::string_view text, size_t at, size_t count, uint16_t* value) {
-    if (at + count > text.size()) return false;
-    uint16_t v = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = static_cast<uint16_t>(v * 10 + (text[i] - '0'));
-    }
-    *value = v;
-    return true;
-}
-
 // "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", a date and time that exist.
 bool parseTime(const std::string& text, TimeValue* time) {
     CivilTime c{};
     const bool shape = (text.size() == 16 || text.size() == 19) && text[4] == '-' &&
                        text[7] == '-' && (text[10] == ' ' || text[10] == 'T') && text[13] == ':' &&
                        (text.size() == 16 || text[16] == ':');
-    if (!shape || !number(text, 0, 4, &c.year) || !number(text, 5, 2, &c.month) ||
-        !number(text, 8, 2, &c.day) || !number(text, 11, 2, &c.hour) ||
-        !number(text, 14, 2, &c.minute) || (text.size() == 19 && !number(text, 17, 2, &c.second)))
+    if (!shape || !readDigits(text, 0, 4, &c.year) || !readDigits(text, 5, 2, &c.month) ||
+        !readDigits(text, 8, 2, &c.day) || !readDigits(text, 11, 2, &c.hour) ||
+        !readDigits(text, 14, 2, &c.minute) ||
+        (text.size() == 19 && !readDigits(text, 17, 2, &c.second)))
         return false;
     return civilToTime(c, time);
 }

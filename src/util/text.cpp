@@ -123,3 +123,14 @@ void directoryOf(char* path) {
     char* cut = std::strrchr(path, '\\');
     if (cut) cut[1] = 0;
 }
+
+bool readDigits(std::string_view text, size_t at, size_t count, uint16_t* value) {
+    if (at > text.size() || count > text.size() - at) return false;
+    uint16_t v = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = static_cast<uint16_t>(v * 10 + (text[i] - '0'));
+    }
+    *value = v;
+    return true;
+}

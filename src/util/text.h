@@ -4,8 +4,12 @@
 // writes past it (the result is cut and still terminated).
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 uint32_t parseDecimal(const char* text);
+// The count decimal digits at `at` as one number (at most four digits' worth
+// fits); false when the text is shorter or any of them is not a digit.
+bool readDigits(std::string_view text, size_t at, size_t count, uint16_t* value);
 // Signed decimal, at most 11 characters; returns the length written.
 size_t formatDecimal(int32_t value, char* buffer, size_t size);
 void appendText(char* dest, size_t destSize, const char* src);

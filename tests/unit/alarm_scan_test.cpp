@@ -18,6 +18,7 @@
 #include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/window_state.h"
+#include "scheduler_fixture.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -30,34 +31,8 @@ namespace {
 
 constexpr TimeValue kMs = 10'000;
 
-class Scheduler : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetSchedulerSim();
-        ASSERT_TRUE(openSimDatabase(dir));
-    }
-    void TearDown() override { closeFile(recordFile.file); }
-
-    // The program starts at `now`; the previous run ended at lastScan.
-    void start(TimeValue now, TimeValue lastScan) {
-        setFakeTime(now);
-        settings.lastScanTime = lastScan;
-        SchedulerState = StartingUp;
-        uiSetTimer(RescanTimer, 2000);
-    }
-    // Started a while ago and caught up: normal operation from `now`.
-    void running(TimeValue now) {
-        start(now, now);
-        runUntil(now + 2100 * kMs);
-        ASSERT_EQ(SchedulerState, Normal);
-    }
-    // Slots handed over, in order.
-    std::vector<int32_t> handed() const {
-        std::vector<int32_t> slots;
-        for (const HandOver& h : sim.handOvers) slots.push_back(h.slot);
-        return slots;
-    }
-    // Filler records, so that alarms land in the slots a case names.
+class Scheduler : public SchedulerFixture {
+  protected:  // Filler records, so that alarms land in the slots a case names.
     void fillTo(int32_t slot) {
         while (recordFile.capacity <= static_cast<uint32_t>(slot) || getStatus(slot) != StatusInUse)
             addSimAlarm({.enabled = 0});
@@ -67,8 +42,6 @@ class Scheduler : public ::testing::Test {
         writeSimAlarm(slot, a);
         return slot;
     }
-
-    TempDirectory dir{"tockwise-scan"};
 };
 
 TEST_F(Scheduler, AlarmsDueTogetherRunInSlotOrderOneEach) {

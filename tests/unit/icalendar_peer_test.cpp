@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar_fixture.h"
 #include "fake_platform.h"
 #include "fake_system_clock.h"
 #include "platform/code_page.h"
@@ -20,12 +21,6 @@
 #include "test_files.h"
 
 namespace {
-
-TimeValue at(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0) {
-    TimeValue v = 0;
-    EXPECT_TRUE(civilToTime(CivilTime{y, mo, 0, d, h, mi, s, 0}, &v));
-    return v;
-}
 
 std::string stamp(TimeValue t) {
     CivilTime c{};
@@ -54,18 +49,8 @@ std::string runPeer(const std::string& arguments) {
     return out;
 }
 
-CalendarContext context() {
-    CalendarContext c;
-    c.localNow = at(2026, 12, 21, 9, 0);
-    c.utcNow = at(2026, 12, 21, 8, 0);
-    c.localFromUtc = [](TimeValue utc, TimeValue* local) {  // one hour east of UTC
-        *local = utc + kTimeHour;
-        return true;
-    };
-    c.toUtf8 = platformToUtf8;
-    c.fromUtf8 = platformFromUtf8;
-    return c;
-}
+using calendar_test::at;
+using calendar_test::context;
 
 class CalendarPeerTest : public ::testing::Test {
   protected:

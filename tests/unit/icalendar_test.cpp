@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar_fixture.h"
 #include "data_files.h"
 #include "fake_platform.h"
 #include "fake_system_clock.h"
@@ -17,25 +18,8 @@
 
 namespace {
 
-TimeValue at(uint16_t y, uint16_t mo, uint16_t d, uint16_t h = 0, uint16_t mi = 0, uint16_t s = 0) {
-    TimeValue v = 0;
-    CivilTime c{y, mo, 0, d, h, mi, s, 0};
-    EXPECT_TRUE(civilToTime(c, &v));
-    return v;
-}
-
-CalendarContext context() {
-    CalendarContext c;
-    c.localNow = at(2026, 12, 21, 9, 0);
-    c.utcNow = at(2026, 12, 21, 8, 0);
-    c.localFromUtc = [](TimeValue utc, TimeValue* local) {  // one hour east of UTC
-        *local = utc + kTimeHour;
-        return true;
-    };
-    c.toUtf8 = platformToUtf8;
-    c.fromUtf8 = platformFromUtf8;
-    return c;
-}
+using calendar_test::at;
+using calendar_test::context;
 
 std::string calendar(const std::string& events) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events +

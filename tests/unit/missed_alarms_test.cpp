@@ -7,6 +7,7 @@
 #include "fake_scheduler.h"
 #include "schedule/due_handling.h"
 #include "schedule/scheduler_state.h"
+#include "scheduler_fixture.h"
 #include "storage/alarm_record.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
@@ -14,21 +15,7 @@
 
 namespace {
 
-class MissedSummary : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetSchedulerSim();
-        ASSERT_TRUE(openSimDatabase(dir));
-    }
-    void TearDown() override { closeFile(recordFile.file); }
-    void start(TimeValue now, TimeValue lastScan) {
-        setFakeTime(now);
-        settings.lastScanTime = lastScan;
-        SchedulerState = StartingUp;
-        uiSetTimer(RescanTimer, 2000);
-    }
-    TempDirectory dir{"tockwise-missed"};
-};
+using MissedSummary = SchedulerFixture;
 
 TEST_F(MissedSummary, AStartUpReplayListsWhatRanAndWhatWasPassedOverAndWhy) {
     settings.saferShutdown = 1;

@@ -9,6 +9,7 @@
 #include "schedule/alarm_scan.h"
 #include "schedule/due_handling.h"
 #include "schedule/scheduler_state.h"
+#include "scheduler_fixture.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/extra_settings.h"
@@ -61,24 +62,13 @@ TEST(ExtraSettings, LoadAndSaveInTheDataDirectory) {
     EXPECT_FALSE(saveExtraSettings());
 }
 
-class WakeTimer : public ::testing::Test {
+class WakeTimer : public SchedulerFixture {
   protected:
     void SetUp() override {
-        resetSchedulerSim();
-        ASSERT_TRUE(openSimDatabase(dir));
+        SchedulerFixture::SetUp();
         fakeSystemClock.localMinusUtc = static_cast<int64_t>(kTimeHour);  // one hour east
         extraSettings.wakeForAlarms = true;
     }
-    void TearDown() override { closeFile(recordFile.file); }
-    void running(TimeValue now) {
-        setFakeTime(now);
-        settings.lastScanTime = now;
-        SchedulerState = StartingUp;
-        uiSetTimer(RescanTimer, 2000);
-        runUntil(now + 2 * kTimeSecond + kTimeSecond / 10);
-        ASSERT_EQ(SchedulerState, Normal);
-    }
-    TempDirectory dir{"tockwise-wake"};
 };
 
 TEST_F(WakeTimer, FollowsTheNextAlarmAndEveryChangeOfTheSchedule) {
