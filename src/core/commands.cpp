@@ -84,7 +84,9 @@ void deleteAlarmCommand() {
     }
     currentSlot = slot;
     if (uiAsk(BoxConfirm, nullptr, "Confirm?", nullptr, nullptr) != BoxFirstButton) return;
+    if (!beginUserChange()) return;
     deleteRecord(slot);
+    endUserChange();
     ListRefreshRequested = true;
 }
 
@@ -137,7 +139,9 @@ void undeleteCommand() {
     const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) return;
     currentSlot = slot;
+    if (!beginUserChange()) return;
     setStatus(slot, StatusInUse);
+    endUserChange();
     ListRefreshRequested = true;
 }
 
@@ -203,9 +207,11 @@ void disableCommand() {
         recordError(ErrorNoAlarm);
         return;
     }
+    if (!beginUserChange()) return;
     acquireDatabase();
     writeNumber(slot, FieldEnabled, 0);
     releaseDatabase();
+    endUserChange();
     ListRefreshRequested = true;
 }
 

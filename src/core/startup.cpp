@@ -117,6 +117,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
     else
         switches.quiet = true;
     applySwitches(switches);
+    reportCutSwitches(switches);
 
     locateDirectories(usePerUserFolder);
     int firstRun = startupDatabase(switches.databaseGiven);
@@ -162,7 +163,7 @@ void runMessageLoop() {
 void endProgram() {
     settleScanTimeAtEnd();
     cancelWakeTimer();
-    saveSettings(true);
+    saveSettingsOrSay(true);
     saveExtraSettings();
     comThreadEnd();
 }

@@ -24,7 +24,9 @@ int askWithMessageBox(int mode, const char* line1, const char* line2, const char
     boxLine3 = line3;
     boxLine4 = line4;
     boxAutoClose = 0;
-    return static_cast<int>(showMessageBox(MainWindow));
+    // After the end of the loop (a failed last save) the window is gone: a
+    // box owned by a destroyed window would not show at all.
+    return static_cast<int>(showMessageBox(IsWindow(MainWindow) ? MainWindow : nullptr));
 }
 
 bool chooseWithFileDialog(void* owner, char* path, size_t size, const char* filter, int mode) {

@@ -54,6 +54,7 @@ bool createAlarmSchema() {
     // way never leaves a cut database under the name (nor takes the one that
     // "New" replaces away early).
     char building[kPathSize];
+    recordFile.writeFailed = false;
     if (!joinText(building, sizeof building, currentDatabasePath, kBuildingSuffix) ||
         createFile(kNoFile, building, kAlarmFieldCount) == kNoFile)
         return false;
@@ -63,7 +64,10 @@ bool createAlarmSchema() {
     finishLayout();
     // Slot 0: an ordinary, disabled, all-zero alarm.
     allocateRecord();
-    const bool written = fileFlush(recordFile.file);
+    // A write that did not go through (a full disk) leaves a cut file that
+    // would not open at the next start: it never takes the database's name.
+    const bool written = fileFlush(recordFile.file) && !recordFile.writeFailed;
+    recordFile.writeFailed = false;
     // createFile holds a new file without sharing. The open database is held
     // as openFile holds it, with read sharing, so that the backup copies and
     // the copy at exit can read it.
@@ -100,9 +104,20 @@ int32_t newAlarmFrom(const HeldSlot& source, TimeValue time) {
     return slot;
 }
 
+// A new alarm is a change of the user's (beginUserChange): refused on a
+// read-only database, and none when a write of it failed (the user is told;
+// its RecordChange was undone, so the slot was never taken).
+int32_t refusedNewAlarm() {
+    recordError(ErrorNoFreeSlot);
+    return -1;
+}
+
+int32_t finishedNewAlarm(int32_t slot) { return endUserChange() ? slot : -1; }
+
 }  // namespace
 
 int32_t addAlarm() {
+    if (!beginUserChange()) return refusedNewAlarm();
     acquireDatabase();
     const HeldSlot normalTemplate(findStatus(StatusNormalTemplate, 0));
     const int32_t slot = newAlarmFrom(normalTemplate, newAlarmTime(localNowValue()));
@@ -110,19 +125,21 @@ int32_t addAlarm() {
     if (slot >= 0) editorMode = normalTemplate.gone() ? NewBlank : NewFromTemplate;
     // The flag is released on failure too, or every later user would wait forever.
     releaseDatabase();
-    return slot;
+    return finishedNewAlarm(slot);
 }
 
 int32_t addInstantAlarm(TimeValue due) {
+    if (!beginUserChange()) return refusedNewAlarm();
     acquireDatabase();
     const HeldSlot instantTemplate(findStatus(StatusInstantTemplate, 0));
     const int32_t slot = newAlarmFrom(instantTemplate, due);
     if (slot >= 0) editorMode = instantTemplate.gone() ? InstantBlank : InstantFromTemplate;
     releaseDatabase();
-    return slot;
+    return finishedNewAlarm(slot);
 }
 
 int32_t copyAlarm(int32_t source) {
+    if (!beginUserChange()) return refusedNewAlarm();
     acquireDatabase();
     RecordChange change;  // never an allocated slot without the copy's fields
     const HeldSlot original(source);
@@ -135,5 +152,5 @@ int32_t copyAlarm(int32_t source) {
     }
     change.commit();
     releaseDatabase();
-    return slot;
+    return finishedNewAlarm(slot);
 }

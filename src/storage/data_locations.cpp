@@ -48,31 +48,112 @@ void closeDatabase() {
     recordFile.file = kNoFile;
 }
 
-// Moves a database that could not be used out of the way before anything is
-// put in its place: path + " Unreadable", or " Unreadable 2", " Unreadable 3"
-// and so on when earlier ones are still there. False when it could not be
-// kept; the caller must then leave the file alone.
-bool keepUnreadable(const char* path) {
-    char kept[kPathSize + 32];
+void tellNotADatabase(const char* path) {
+    uiAsk(BoxMessage, "Not an alarm file, left as it is:", path,
+          "Tockwise uses its usual alarm file.", nullptr);
+}
+
+// The database at currentDatabasePath, or the " Bak" copy, or a new one; a
+// file in the way is kept aside first and the user is told what happened.
+void openRepairOrCreate() {
+    if (openDatabase()) return;
+    char kept[kPathSize] = {};
+    // Whatever is at the path now is kept beside it before the backup or a
+    // new database takes its place.
+    bool present = fileExists(currentDatabasePath);
+    bool pathFree = !present || keepUnreadable(currentDatabasePath, kept, sizeof kept);
+    const char* keptLine = nullptr;
+    KeptLine line(kept);
+    if (kept[0]) keptLine = line.text;
+    char backup[kPathSize];
+    if (pathFree && joinText(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
+        fileExists(backup) && copyOverDatabase(backup, currentDatabasePath)) {
+        if (openDatabase()) {
+            uiAsk(BoxMessage, "AlarmFile is corrupted.", keptLine, "Backup found and restored.",
+                  nullptr);
+            return;
+        }
+        // Only a copy of the backup, which stays where it is.
+        fileDelete(currentDatabasePath);
+    }
+    if (pathFree && createAlarmSchema()) {
+        if (keptLine)
+            uiAsk(BoxMessage, "AlarmFile is corrupted.", keptLine,
+                  "A new, empty alarm file was started.", nullptr);
+        return;
+    }
+    closeDatabase();
+    // Nothing new could be made: the kept file goes back to its own name.
+    if (kept[0] && !fileExists(currentDatabasePath)) fileReplace(kept, currentDatabasePath);
+    uiAsk(BoxMessage, nullptr, "Unable to open or create Database", nullptr, nullptr);
+}
+
+// The database named with "/b=". True when it is open (or newly created
+// because no file had that name); false, with the file left alone, when it
+// is not an alarm database.
+bool openExplicitDatabase(const char* path) {
+    copyText(path, currentDatabasePath);
+    if (openDatabase()) return true;
+    if (fileExists(path) || directoryExists(path)) {
+        tellNotADatabase(path);
+        return false;
+    }
+    if (createAlarmSchema()) return true;
+    closeDatabase();
+    uiAsk(BoxMessage, nullptr, "Unable to open or create Database", path, nullptr);
+    return false;
+}
+
+}  // namespace
+
+KeptLine::KeptLine(const char* kept) { joinText(text, sizeof text, "Kept as: ", kept); }
+
+bool keepUnreadable(const char* path, char* kept, size_t keptSize) {
+    char name[kPathSize + 32];
     for (int n = 1; n <= kMaxUnreadableCopies; ++n) {
         char suffix[32];
         if (n == 1)
             std::snprintf(suffix, sizeof suffix, "%s", kUnreadableSuffix);
         else
             std::snprintf(suffix, sizeof suffix, "%s %d", kUnreadableSuffix, n);
-        if (!joinText(kept, kPathSize, path, suffix)) return false;
-        if (fileExists(kept) || directoryExists(kept)) continue;
-        if (!fileReplace(path, kept)) return false;
+        if (!joinText(name, kPathSize, path, suffix)) return false;
+        if (fileExists(name) || directoryExists(name)) continue;
+        if (!fileReplace(path, name)) return false;
         char journal[kPathSize], keptJournal[kPathSize];
         if (journalPathOf(path, journal, sizeof journal) && fileExists(journal) &&
-            journalPathOf(kept, keptJournal, sizeof keptJournal))
+            journalPathOf(name, keptJournal, sizeof keptJournal))
             fileReplace(journal, keptJournal);
+        copyText(name, kept, keptSize);
         return true;
     }
     return false;
 }
 
-}  // namespace
+void tellDatabaseReadOnly() {
+    uiAsk(BoxMessage, "The alarm file is read-only:", currentDatabasePath,
+          "Alarms ring as set, but changes cannot be saved.", nullptr);
+}
+
+bool beginUserChange() {
+    if (recordFile.file == kNoFile) {
+        uiAsk(BoxMessage, nullptr, "No alarm file is open.", "Changes cannot be saved.", nullptr);
+        return false;
+    }
+    if (databaseReadOnly) {
+        tellDatabaseReadOnly();
+        return false;
+    }
+    recordFile.writeFailed = false;
+    return true;
+}
+
+bool endUserChange() {
+    if (!recordFile.writeFailed) return true;
+    recordFile.writeFailed = false;
+    uiAsk(BoxMessage, "The change could not be saved in:", currentDatabasePath,
+          "The disk may be full or the file may be read-only.", nullptr);
+    return false;
+}
 
 void locateDirectories(bool perUser) {
     // The running module's own path, so a file of the same name elsewhere on
@@ -113,13 +194,21 @@ void locateDataFile(const char* name, char* out, unsigned size) {
 
 bool openDatabase() {
     closeDatabase();
+    databaseReadOnly = false;
     FileHandle probe = fileOpenExisting(currentDatabasePath, false, FileShare::Read);
     if (probe == kNoFile) return false;
     fileClose(probe);
     recordFile.file = openFile(kNoFile, currentDatabasePath, true);
+    if (recordFile.file == kNoFile) {
+        // Readable but not writable: a file that can be read is used as it
+        // is, never set aside and replaced.
+        recordFile.file = openFile(kNoFile, currentDatabasePath, false);
+        databaseReadOnly = recordFile.file != kNoFile;
+    }
     if (recordFile.file == kNoFile) return false;
     if (!plausibleAlarmDatabase()) {
         closeDatabase();
+        databaseReadOnly = false;
         return false;
     }
     return true;
@@ -151,30 +240,14 @@ int startupDatabase(bool explicitPath) {
         default:  // LocationDefault and LocationCopyToAtShutdown keep the data directory file
             break;
     }
-    if (explicitPath) copyText(explicitDatabase, currentDatabasePath);
-
-    if (!openDatabase()) {
-        // Whatever is at the path now is kept beside it before the backup
-        // or a new database takes its place.
-        bool pathFree = !fileExists(currentDatabasePath) || keepUnreadable(currentDatabasePath);
-        char backup[kPathSize];
-        if (pathFree && joinText(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
-            fileExists(backup) && copyOverDatabase(backup, currentDatabasePath)) {
-            if (openDatabase()) {
-                uiAsk(BoxMessage, "AlarmFile is corrupted.", nullptr, "Backup found and restored.",
-                      nullptr);
-            } else {
-                // Only a copy of the backup, which stays where it is.
-                fileDelete(currentDatabasePath);
-            }
-        }
-        if (recordFile.file == kNoFile) {
-            if (!pathFree || !createAlarmSchema()) {
-                closeDatabase();
-                uiAsk(BoxMessage, nullptr, "Unable to open or create Database", nullptr, nullptr);
-            }
-        }
+    char configured[kPathSize];
+    copyText(currentDatabasePath, configured);
+    if (!explicitPath || !openExplicitDatabase(explicitDatabase)) {
+        // The configured database again when the one named was refused.
+        copyText(configured, currentDatabasePath);
+        openRepairOrCreate();
     }
+    if (recordFile.file != kNoFile && databaseReadOnly) tellDatabaseReadOnly();
     return state == SettingsDefaults ? 1 : 0;
 }
 

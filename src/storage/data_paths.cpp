@@ -9,6 +9,7 @@ char programDirectory[kPathSize];
 char dataDirectory[kPathSize];
 char currentDatabasePath[kPathSize];
 bool usePerUserFolder = true;
+bool databaseReadOnly = false;
 
 namespace {
 std::mutex dataDirectoryLock;

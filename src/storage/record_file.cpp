@@ -132,6 +132,8 @@ bool writeWord(uint64_t offset, uint16_t value) {
 // flushed; then its journal goes, which commits it.
 bool settleChange() {
     bool ok = !recordFile.changeFailed;
+    // Kept for the caller that checks a whole user operation (endUserChange).
+    if (!ok) recordFile.writeFailed = true;
     RecordJournal& journal = recordFile.journal;
     if (journal.file != kNoFile) {
         if (!ok && journalUndo(journal, recordFile.file))
@@ -537,7 +539,8 @@ int32_t allocateRecord() {
     });
     if (slot >= 0) {
         reportSlotFreed(slot);  // whatever held it named an older record
-        setStatus(slot, StatusInUse);
+        // A slot whose status could not be written is not the caller's.
+        if (!setStatus(slot, StatusInUse)) return -1;
     }
     // Nothing of a failed change is stored: no slot was allocated.
     return changeStopped() ? -1 : slot;
@@ -688,6 +691,7 @@ int setStatus(int32_t slot, uint16_t status) {
     if (!isOpen() || slot < 0) return 0;
     RecordChange change;
     writeWord(slotOffset(static_cast<uint32_t>(slot)), status);
+    if (!change.commit()) return 0;
     if (status <= kStatusFreeMax) reportSlotFreed(slot);
     return 1;
 }
@@ -706,7 +710,7 @@ int copyRecord(int32_t source, int32_t destination) {
     RecordChange change;
     readCleared(slotOffset(static_cast<uint32_t>(source)), buffer.get(), recordFile.recordSize);
     putBytes(slotOffset(static_cast<uint32_t>(destination)), buffer.get(), recordFile.recordSize);
-    return 1;
+    return change.commit() ? 1 : 0;
 }
 
 int readField(int32_t slot, uint32_t field) {
@@ -747,7 +751,7 @@ int writeField(int32_t slot, uint32_t field) {
         }
         recordFile.textSlot[0] = 0;
     }
-    return entry.type;
+    return change.commit() ? entry.type : 0;
 }
 
 uint32_t readNumber(int32_t slot, uint32_t field) {

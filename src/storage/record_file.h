@@ -54,6 +54,10 @@ struct RecordFileState {
     RecordJournal journal;
     int changeDepth = 0;
     bool changeFailed = false;
+    // Set when a change could not be stored (a full disk, a read-only file)
+    // and left set until the caller checking a whole user operation takes it
+    // (endUserChange, storage/data_locations.h).
+    bool writeFailed = false;
     uint32_t changeCapacity = 0;  // put back with the bytes when a change is undone
 };
 
@@ -137,13 +141,16 @@ int finishLayout();
 int setHeaderWord(uint16_t value);
 // Closing the engine's own file leaves it with no file.
 void closeFile(FileHandle file);
+// -1 also when the new slot's status could not be written.
 int32_t allocateRecord();
 int balanceLoad();
-// 0 also when capacity cannot grow by 10 within its 16-bit word.
+// 0 also when capacity cannot grow by 10 within its 16-bit word, or when the
+// new slots could not be written: the capacity then stays as it was.
 int growFile();
 int compactFile();
 // 0 also when capacity is below 10.
 int shrinkFile();
+// setStatus, deleteRecord, copyRecord, writeField: 0 when the change failed.
 int setStatus(int32_t slot, uint16_t status);
 uint16_t getStatus(int32_t slot);
 int deleteRecord(int32_t slot);

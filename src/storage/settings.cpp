@@ -35,6 +35,7 @@ constexpr TimeValue kSyncRangeBefore = 6119ULL << 32;
 constexpr TimeValue kSyncRangeAfter = 73426ULL << 32;
 
 constexpr size_t kReservedOffset = offsetof(Settings, reserved);
+constexpr size_t kSettingsFileBytes = kTagSize + sizeof(Settings);
 
 // Fills a fixed text field completely: the text, cut so the terminator fits,
 // then zeros, so that a saved file holds no stale bytes behind it.
@@ -81,6 +82,9 @@ void upgradeFromOlderFormat() {
 int loadSettings(const char* directory) {
     char name[kNameSize] = {};
     joinText(name, sizeof name, directory, kSettingsFileName);
+    char mainName[kNameSize];
+    copyText(name, mainName);
+    bool mainUnusable = false;  // present but not loadable
     int counter = 0;
     FileHandle file = kNoFile;
     // The backup is tried once, only when the main file is missing or unusable.
@@ -96,13 +100,18 @@ int loadSettings(const char* directory) {
                           "Install v1.21 first or delete files", nullptr);
                     return SettingsLoadEnd;
                 }
-                if (fileRead(file, 6, head + 6, 2) == 2) {
+                // A file too short for the whole record is not a settings
+                // file: loading half of one would turn alarms, column widths
+                // and time servers off.
+                if (fileSize(file) >= static_cast<int64_t>(kSettingsFileBytes) &&
+                    fileRead(file, 6, head + 6, 2) == 2) {
                     if (std::memcmp(head + 6, "70", 2) == 0) counter += 4;
                     if (std::memcmp(head + 6, "60", 2) == 0) counter = 6;
                 }
             }
         }
         if (counter == 0) {
+            mainUnusable = file != kNoFile;
             fileClose(file);
             file = kNoFile;
             joinText(name, sizeof name, directory, kSettingsFileName, kBackupSuffix);
@@ -110,6 +119,7 @@ int loadSettings(const char* directory) {
         ++counter;
     } while (counter <= 1);
 
+    char kept[kNameSize] = {};
     if (counter == SettingsDefaults) {
         if (file != kNoFile) {
             // A backup exists but is no better than the main file.
@@ -117,12 +127,19 @@ int loadSettings(const char* directory) {
             int answer = uiAsk(BoxConfirm, "DataFile is corrupted, but Alarms should be OK.",
                                nullptr, "Reset configuration settings?", nullptr);
             if (answer != BoxFirstButton) return SettingsLoadEnd;
+            char backupKept[kNameSize];
+            keepUnreadable(name, backupKept, sizeof backupKept);
+        }
+        // The unusable file is kept, not overwritten by the next save.
+        if (mainUnusable && keepUnreadable(mainName, kept, sizeof kept)) {
+            KeptLine line(kept);
+            uiAsk(BoxMessage, "DataFile is corrupted, but Alarms should be OK.", line.text,
+                  "Settings are back to their defaults.", nullptr);
         }
         applyDefaults();
         return SettingsDefaults;
     }
 
-    // A short file fills what it has; the rest keeps its previous content.
     unsigned char record[sizeof(Settings)];
     int64_t got = fileRead(file, kTagSize, record, sizeof record);
     fileClose(file);
@@ -133,17 +150,21 @@ int loadSettings(const char* directory) {
         terminateTexts();
     }
 
+    if (mainUnusable) keepUnreadable(mainName, kept, sizeof kept);
     if (counter == SettingsUpgraded) upgradeFromOlderFormat();
-    if (counter == SettingsFromBackup)
-        uiAsk(BoxMessage, "DataFile is corrupted, but Alarms should be OK.", nullptr,
-              "Backup found and restored.", nullptr);
+    if (counter == SettingsFromBackup || (counter == SettingsUpgraded && mainUnusable)) {
+        KeptLine line(kept);
+        uiAsk(BoxMessage, "DataFile is corrupted, but Alarms should be OK.",
+              kept[0] ? line.text : nullptr, "Backup found and restored.", nullptr);
+    }
     return counter;
 }
 
-void saveSettings(bool atExit) {
+bool saveSettings(bool atExit) {
+    bool copied = true;
     if (atExit) {
         if (settings.databaseLocationMode == LocationCopyToAtShutdown)
-            fileCopy(currentDatabasePath, settings.alarmDatabasePath, true);
+            copied = fileCopy(currentDatabasePath, settings.alarmDatabasePath, true);
     }
 
     unsigned char image[kTagSize + sizeof(Settings)];
@@ -161,11 +182,23 @@ void saveSettings(bool atExit) {
     joinText(name, sizeof name, dataDirectory, kSettingsFileName);
     joinText(temp, sizeof temp, dataDirectory, kSettingsFileName, kSaveTempSuffix);
     FileHandle file = fileCreate(temp, FileShare::None);
-    if (file == kNoFile) return;
+    if (file == kNoFile) return false;
     bool written = fileWrite(file, 0, image, sizeof image) == static_cast<int64_t>(sizeof image);
     written = fileFlush(file) && written;
     fileClose(file);
-    if (!written || !fileReplace(temp, name)) fileDelete(temp);
+    if (!written || !fileReplace(temp, name)) {
+        fileDelete(temp);
+        return false;
+    }
+    return copied;
+}
+
+void saveSettingsOrSay(bool atExit) {
+    if (saveSettings(atExit)) return;
+    char name[kNameSize] = {};
+    joinText(name, sizeof name, dataDirectory, kSettingsFileName);
+    uiAsk(BoxMessage, "The settings could not be saved in:", name,
+          "The disk may be full or the folder read-only.", nullptr);
 }
 
 void applyDefaults() {

@@ -93,11 +93,20 @@ enum SettingsLoadState {
     SettingsUpgraded = 7,
 };
 
+// A file shorter than the whole record, or with an unknown tag, is unusable:
+// the backup, then the defaults, take its place, and the unusable file is
+// kept aside as "<name> Unreadable" (the user is told) instead of being
+// overwritten by the next save.
 int loadSettings(const char* directory);
 // atExit: the final save, which also makes the "Copy to this file at
 // shutdown" copy. The scan time to keep is the caller's choice, made before
 // (keepResumePointForNextStart, schedule/resume_point.h).
-void saveSettings(bool atExit);
+// False when the file (or, at exit, the copy of the database) could not be
+// written; the old file then stays as it was.
+bool saveSettings(bool atExit);
+// saveSettings, telling the user when it failed: for the saves the user
+// expects (the options sheet closing, the end of the program).
+void saveSettingsOrSay(bool atExit);
 void applyDefaults();
 void restoreColumnWidths(int view);
 void applyVersion127Defaults();

@@ -1,6 +1,6 @@
 #pragma once
-// The program's command-line tokenizer and its start-up switches. Pure: the
-// caller passes the command line (GetCommandLineA on Windows).
+// The program's command-line tokenizer and its start-up switches. The caller
+// passes the command line (GetCommandLineA on Windows).
 //
 // Length limits: the tokenizer works on a copy of at most
 // kCommandLineCopyChars characters of the command line; anything after that is
@@ -21,9 +21,9 @@ enum CommandLineResult {
 };
 
 // Copies argument n (0 is the program) into out, quotes removed and quoted
-// spaces kept. Tabs count as spaces; every run of spaces starts the next
-// argument, so a run at the end of the line opens one more, empty, argument.
-// cut (optional) is set when the argument was shortened by either limit.
+// spaces kept; every other byte passes unchanged. Tabs count as spaces; every run of spaces starts
+// the next argument, so a run at the end of the line opens one more, empty, argument. cut
+// (optional) is set when the argument was shortened by either limit.
 int getCommandLineArgumentFrom(const char* commandLine, int n, char* out, size_t outSize,
                                bool* cut = nullptr);
 
@@ -34,11 +34,17 @@ struct StartupSwitches {
     bool databaseGiven = false;
     char databasePath[600] = {};   // the text after "/b="
     bool usePerUserFolder = true;  // "/d=" clears it
+    bool databaseCut = false;      // a "/b=" argument was cut: no database taken from it
+    bool dataSwitchCut = false;    // a "/d=" argument was cut (still applied)
 };
 
 // Examines arguments 1, 2, ... until the first one that is not an ordinary
 // copied argument (missing, empty, or unbalanced quotes). Per argument, first
 // match wins: last two characters case-folded "/q", "/r", "/s"; else first
 // three characters exactly "/b=" or "/d=". An argument that had to be cut
-// matches nothing: a shortened "/b=" path would name the wrong database.
+// sets databaseCut when it starts with "/b=" (a shortened path would name the
+// wrong database), still counts as "/d=" (whose text is not used) with
+// dataSwitchCut, and matches nothing else.
 void parseStartupSwitches(const char* commandLine, StartupSwitches* out);
+// Tells the user about the cut switches of parseStartupSwitches.
+void reportCutSwitches(const StartupSwitches& switches);

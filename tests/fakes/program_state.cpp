@@ -35,6 +35,7 @@ void resetProgramState() {
 
     programDirectory[0] = dataDirectory[0] = currentDatabasePath[0] = 0;
     usePerUserFolder = true;
+    databaseReadOnly = false;
 
     resetSchedulerState();
     WindowVisible = ListRefreshRequested = false;

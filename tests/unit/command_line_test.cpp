@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "fake_platform.h"
+#include "program_state.h"
+
 namespace {
 
 struct Token {
@@ -53,9 +56,20 @@ TEST(CommandLineTokenizer, SplitsQuotesAndSpaces) {
         {"", 0, 4, ""},
         {"", 1, 2, ""},
         {"prog", 1, 2, ""},
+        // 0xFE is a letter in Western and Cyrillic code pages: it passes as it is.
         {"prog a\xFE"
          "b",
-         1, 1, "a b"},  // the marker byte always turns back into a space
+         1, 1,
+         "a\xFE"
+         "b"},
+        {"prog \"C:\\a\xFE"
+         "b c.dat\" d",
+         1, 1,
+         "C:\\a\xFE"
+         "b c.dat"},
+        {"prog x\xFE"
+         "y\xFE",
+         2, 2, ""},
     };
     for (const Case& c : cases) {
         Token t = token(c.line, c.n);
@@ -224,6 +238,7 @@ TEST(StartupSwitches, OverLongInputNeverNamesAPartialDatabase) {
     parseStartupSwitches(longPath.c_str(), &s);
     EXPECT_FALSE(s.databaseGiven);
     EXPECT_STREQ(s.databasePath, "");
+    EXPECT_TRUE(s.databaseCut);  // and said
 
     // A path running past the examined part of the line is refused the same way.
     std::string late =
@@ -231,11 +246,19 @@ TEST(StartupSwitches, OverLongInputNeverNamesAPartialDatabase) {
     parseStartupSwitches(late.c_str(), &s);
     EXPECT_TRUE(s.quiet);
     EXPECT_FALSE(s.databaseGiven);
+    EXPECT_TRUE(s.databaseCut);
 
     // Switches beyond the first 195 characters are not seen.
     std::string far = "prog " + std::string(195, 'x') + " /q";
     parseStartupSwitches(far.c_str(), &s);
     EXPECT_FALSE(s.quiet);
+    EXPECT_FALSE(s.databaseCut);
+    EXPECT_FALSE(s.dataSwitchCut);
+    // A database or data switch there is said, not dropped unseen.
+    std::string farDatabase = "prog " + std::string(195, 'x') + " /b=C:\\a.dat";
+    parseStartupSwitches(farDatabase.c_str(), &s);
+    EXPECT_FALSE(s.databaseGiven);
+    EXPECT_TRUE(s.databaseCut);
 
     // The longest path that fits is taken whole.
     std::string fits = "p /b=" + std::string(188, 'p');  // 193 characters, argument 191
@@ -245,4 +268,29 @@ TEST(StartupSwitches, OverLongInputNeverNamesAPartialDatabase) {
     std::string oneOver = "prog /b=" + std::string(188, 'p');  // 196 characters
     parseStartupSwitches(oneOver.c_str(), &s);
     EXPECT_FALSE(s.databaseGiven);  // its last character lies past the copy
+    EXPECT_TRUE(s.databaseCut);
+
+    // "/d=" never uses its text, so a cut one still keeps the data files in
+    // the program's folder, and says that it was cut.
+    for (const std::string& line :
+         {"prog /d=" + std::string(200, 'd'), "prog " + std::string(195, 'x') + " /d=1"}) {
+        parseStartupSwitches(line.c_str(), &s);
+        EXPECT_FALSE(s.usePerUserFolder) << line;
+        EXPECT_TRUE(s.dataSwitchCut) << line;
+        EXPECT_FALSE(s.databaseCut) << line;
+    }
+}
+
+TEST(StartupSwitches, CutSwitchesAreReported) {
+    resetProgramState();
+    StartupSwitches s;
+    reportCutSwitches(s);
+    EXPECT_TRUE(fake.boxes.empty());
+    s.databaseCut = s.dataSwitchCut = true;
+    reportCutSwitches(s);
+    ASSERT_EQ(fake.boxes.size(), 2u);
+    EXPECT_EQ(fake.boxes[0].line1,
+              "The alarm file named after \"/b=\" is too long for the command line.");
+    EXPECT_EQ(fake.boxes[0].line3, "Tockwise uses its usual alarm file.");
+    EXPECT_EQ(fake.boxes[1].line1, "The text after \"/d=\" is too long for the command line.");
 }

@@ -131,8 +131,10 @@ TEST_F(DataLocationsTest, SettingsQuestionIsAskedOnceWhenBothDirectoriesAreOne) 
     // Reset the first time; a second question would end the start.
     fake.boxAnswers = {BoxFirstButton, BoxSecondButton};
     EXPECT_EQ(start(), 1);
-    ASSERT_EQ(fake.boxes.size(), 1u);
+    ASSERT_EQ(fake.boxes.size(), 2u);
     EXPECT_EQ(fake.boxes[0].line3, "Reset configuration settings?");
+    // Then what was done with the unusable file.
+    EXPECT_EQ(fake.boxes[1].line2, "Kept as: " + programPath(program() / "dTokAlm.dat Unreadable"));
     EXPECT_EQ(settings.trayTipMode, 2u);  // defaults in force
     EXPECT_NE(recordFile.file, kNoFile);
 }
@@ -169,6 +171,8 @@ TEST_F(DataLocationsTest, UnreadableDatabaseIsKeptAndTheBackupRestored) {
     EXPECT_EQ(readFileBytes(suffixed(database(), " Unreadable")), garbage);
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
+    EXPECT_EQ(fake.boxes[0].line2, "Kept as: " + programPath(suffixed(database(), " Unreadable")));
+    EXPECT_EQ(fake.boxes[0].line3, "Backup found and restored.");
 }
 
 TEST_F(DataLocationsTest, UnreadableDatabaseWithoutBackupIsKeptAndReplaced) {
@@ -179,7 +183,12 @@ TEST_F(DataLocationsTest, UnreadableDatabaseWithoutBackupIsKeptAndReplaced) {
     writeFileBytes(suffixed(database(), " Unreadable"), "kept last week");
 
     EXPECT_EQ(start(), 0);
-    EXPECT_TRUE(fake.boxes.empty());
+    // The user learns where the old file went.
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
+    EXPECT_EQ(fake.boxes[0].line2,
+              "Kept as: " + programPath(suffixed(database(), " Unreadable 2")));
+    EXPECT_EQ(fake.boxes[0].line3, "A new, empty alarm file was started.");
     EXPECT_NE(recordFile.file, kNoFile);
     EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
     EXPECT_EQ(readFileBytes(suffixed(database(), " Unreadable")), "kept last week");
@@ -238,7 +247,9 @@ TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
         EXPECT_EQ(readFileBytes(suffixed(database(), " Unreadable")), c.bytes);
         EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
         EXPECT_NE(recordFile.file, kNoFile);
-        EXPECT_TRUE(fake.boxes.empty());
+        ASSERT_EQ(fake.boxes.size(), 1u);
+        EXPECT_EQ(fake.boxes[0].line2,
+                  "Kept as: " + programPath(suffixed(database(), " Unreadable")));
     }
 }
 
@@ -339,15 +350,14 @@ TEST_F(DataLocationsTest, DatabaseThatCannotBeCreated) {
 
 TEST_F(DataLocationsTest, UnreadableDatabaseThatCannotBeKeptIsLeftAlone) {
     // So long a name that no " Unreadable" name fits beside it.
-    writeSettings();
     const fs::path deep =
         root_ / std::string(250, 'a') / std::string(250, 'b') / (std::string(64, 'c') + ".dat");
     ASSERT_GT(programPath(deep).size() + 11, 599u);
     ASSERT_LT(programPath(deep).size(), 600u);
+    writeSettings(LocationCustom, programPath(deep));
     writeFileBytes(deep, "NOT A DATABASE");
-    copyText(programPath(deep).c_str(), currentDatabasePath);
 
-    EXPECT_EQ(start(true), 0);
+    EXPECT_EQ(start(), 0);
     EXPECT_EQ(recordFile.file, kNoFile);
     EXPECT_EQ(readFileBytes(deep), "NOT A DATABASE");
     ASSERT_EQ(fake.boxes.size(), 1u);

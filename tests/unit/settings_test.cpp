@@ -107,6 +107,10 @@ struct LoadCase {
     int expectedState;
     uint32_t expectedMarker;  // trayTipMode after loading; 2 = defaults, 99 = untouched
     std::vector<std::pair<int, std::string>> expectedBoxes;  // mode, line 3
+    // An unusable file is kept aside (" Unreadable") instead of being
+    // overwritten by the next save; the message names the kept main file.
+    bool mainKept = false;
+    bool backupKept = false;
 };
 
 TEST_F(SettingsTest, LoadStates) {
@@ -115,6 +119,7 @@ TEST_F(SettingsTest, LoadStates) {
     const std::string refused = "Install v1.21 first or delete files";
     const std::string restored = "Backup found and restored.";
     const std::string reset = "Reset configuration settings?";
+    const std::string defaults = "Settings are back to their defaults.";
     const LoadCase cases[] = {
         {"main current", main1270, backup1270, {}, SettingsLoaded, 11, {}},
         {"main only", main1270, std::nullopt, {}, SettingsLoaded, 11, {}},
@@ -131,28 +136,36 @@ TEST_F(SettingsTest, LoadStates) {
          {},
          SettingsFromBackup,
          22,
-         {{BoxMessage, restored}}},
+         {{BoxMessage, restored}},
+         true,
+         false},
         {"main garbage",
          std::string(2008, 'x'),
          backup1270,
          {},
          SettingsFromBackup,
          22,
-         {{BoxMessage, restored}}},
+         {{BoxMessage, restored}},
+         true,
+         false},
         {"main empty",
          std::string(),
          backup1270,
          {},
          SettingsFromBackup,
          22,
-         {{BoxMessage, restored}}},
+         {{BoxMessage, restored}},
+         true,
+         false},
         {"main cut inside digits",
          std::string("TOCK127"),
          backup1270,
          {},
          SettingsFromBackup,
          22,
-         {{BoxMessage, restored}}},
+         {{BoxMessage, restored}},
+         true,
+         false},
         {"main older format",
          settingsFile("TOCK1260", 11),
          backup1270,
@@ -194,7 +207,9 @@ TEST_F(SettingsTest, LoadStates) {
          {BoxFirstButton},
          SettingsDefaults,
          2,
-         {{BoxConfirm, reset}}},
+         {{BoxConfirm, reset}, {BoxMessage, defaults}},
+         true,
+         true},
         {"both unusable, refused",
          std::string("junk"),
          std::string("more junk"),
@@ -210,18 +225,57 @@ TEST_F(SettingsTest, LoadStates) {
          99,
          {{BoxConfirm, reset}}},
         {"no files", std::nullopt, std::nullopt, {}, SettingsDefaults, 2, {}},
+        // One byte short of the whole record: loading it would leave the
+        // rest of the settings zero (alarms off, column widths 0).
+        {"main short",
+         main1270.substr(0, 2007),
+         backup1270,
+         {},
+         SettingsFromBackup,
+         22,
+         {{BoxMessage, restored}},
+         true},
+        {"main only the tag",
+         std::string(kSettingsTag),
+         std::nullopt,
+         {},
+         SettingsDefaults,
+         2,
+         {{BoxMessage, defaults}},
+         true},
+        {"main short, backup short",
+         main1270.substr(0, 1000),
+         backup1270.substr(0, 2000),
+         {BoxFirstButton},
+         SettingsDefaults,
+         2,
+         {{BoxConfirm, reset}, {BoxMessage, defaults}},
+         true,
+         true},
+        {"older format short",
+         settingsFile("TOCK1260", 11).substr(0, 900),
+         backup1270,
+         {},
+         SettingsFromBackup,
+         22,
+         {{BoxMessage, restored}},
+         true},
         {"main unusable, no backup",
          std::string("junk"),
          std::nullopt,
          {},
          SettingsDefaults,
          2,
-         {}},
+         {{BoxMessage, defaults}},
+         true,
+         false},
     };
+    const std::string mainKept = mainFile + " Unreadable";
+    const std::string backupKept = backupFile + " Unreadable";
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(hostPath(mainFile));
-        std::filesystem::remove(hostPath(backupFile));
+        for (const std::string& file : {mainFile, backupFile, mainKept, backupKept})
+            std::filesystem::remove(hostPath(file));
         if (c.main) writeFileBytes(hostPath(mainFile), *c.main);
         if (c.backup) writeFileBytes(hostPath(backupFile), *c.backup);
         resetFakePlatform();
@@ -237,7 +291,13 @@ TEST_F(SettingsTest, LoadStates) {
             EXPECT_EQ(fake.boxes[i].line3, c.expectedBoxes[i].second);
             EXPECT_EQ(fake.boxes[i].line1,
                       c.expectedBoxes[i].second == refused ? "Datafile is Pre v1.2" : kCorrupted);
-            EXPECT_EQ(fake.boxes[i].line2, "");
+            const bool namesKept = c.mainKept && fake.boxes[i].mode == BoxMessage;
+            EXPECT_EQ(fake.boxes[i].line2, namesKept ? "Kept as: " + mainKept : "");
+        }
+        EXPECT_EQ(readFileBytes(hostPath(mainKept)), c.mainKept ? c.main : std::nullopt);
+        EXPECT_EQ(readFileBytes(hostPath(backupKept)), c.backupKept ? c.backup : std::nullopt);
+        if (c.mainKept) {
+            EXPECT_FALSE(std::filesystem::exists(hostPath(mainFile)));
         }
         if (c.expectedMarker == 11 || c.expectedMarker == 22) {
             EXPECT_EQ(settings.defaultSnoozeIndex, 7u);
@@ -459,25 +519,21 @@ TEST_F(SettingsTest, LoadedTextsAreTerminatedWithinTheirFields) {
     EXPECT_EQ(settings.trayTipMode, 0x41414141u);
 }
 
-TEST_F(SettingsTest, ShortFileFillsWhatItHolds) {
+// A short file never fills part of the record: the settings loaded before
+// (or the defaults) stay whole, and the file is not saved over at the end.
+TEST_F(SettingsTest, ShortFileIsKeptAsideNotLoaded) {
     Settings record{};
     record.trayTipMode = 1;
     record.showStatusBar = 0;
-    std::string bytes = settingsFileBytes(record);
-    writeFileBytes(hostPath(mainFile), bytes.substr(0, 8 + 700));  // ends inside the time servers
-    std::memset(&settings, 0, sizeof settings);
-    settings.showStatusBar = 1;
-    settings.checkRefugeeAlarms = 1;
-    settings.trayTipMode = 2;
-    ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
-    EXPECT_EQ(settings.trayTipMode, 1u);
-    EXPECT_EQ(settings.showStatusBar, 1u);
-    EXPECT_EQ(settings.checkRefugeeAlarms, 1u);
-
-    writeFileBytes(hostPath(mainFile), "TOCK1270");
-    settings.trayTipMode = 2;
-    ASSERT_EQ(loadSettings(data.c_str()), SettingsLoaded);
+    const std::string cut = settingsFileBytes(record).substr(0, 8 + 700);
+    writeFileBytes(hostPath(mainFile), cut);
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsDefaults);
     EXPECT_EQ(settings.trayTipMode, 2u);
+    EXPECT_EQ(settings.showStatusBar, 1u);
+    EXPECT_EQ(settings.columnWidthsView12[0], 50u);
+    ASSERT_TRUE(saveSettings(true));
+    EXPECT_EQ(readFileBytes(hostPath(mainFile + " Unreadable")), cut);
+    EXPECT_EQ(readFileBytes(hostPath(mainFile))->size(), 2008u);
 }
 
 TEST_F(SettingsTest, SaveCopiesTheDatabaseOnlyAtExitInCopyToMode) {
@@ -518,14 +574,20 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFile) {
     // The new file cannot be created: its name is taken by a directory.
     std::filesystem::create_directory(hostPath(mainFile + ".new"));
     settings.trayTipMode = 0;
-    saveSettings(false);
+    EXPECT_FALSE(saveSettings(false));
     EXPECT_EQ(readFileBytes(hostPath(mainFile)), before);
     std::filesystem::remove(hostPath(mainFile + ".new"));
 
     // Without a data directory there is nothing to write into and nothing breaks.
     setPath(dataDirectory, programPath(root + "missing/"));
-    saveSettings(false);
+    EXPECT_FALSE(saveSettings(false));
     EXPECT_FALSE(std::filesystem::exists(root + "missing"));
+    // The saves the user expects say so.
+    fake.boxes.clear();
+    saveSettingsOrSay(true);
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line1, "The settings could not be saved in:");
+    EXPECT_EQ(fake.boxes[0].line2, programPath(root + "missing/") + "dTokAlm.dat");
 }
 
 }  // namespace

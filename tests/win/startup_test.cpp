@@ -1,6 +1,8 @@
 // End-to-end runs of the real Tockwise.exe: single instance, first start and
 // the files it leaves, the quiet switch, the "/b=" database, recovery of a
-// missing database from its backup, the end through the session end, and a
+// missing database from its backup, a read-only database, a "/b=" file that
+// is not a database, an unreadable database kept aside, a failed settings
+// save at the end, the end through the session end, and a
 // repeating alarm handed over on time, once each, across a clock change, a
 // resume from sleep and the window closed to the tray.
 //
@@ -112,6 +114,31 @@ HWND waitForWindow(DWORD processId, const char* className, const char* title = n
 }
 
 bool isRunning(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
+
+// The program's message box once it is shown with its controls.
+HWND waitForMessageBox(const PROCESS_INFORMATION& run) {
+    HWND box = waitForWindow(run.dwProcessId, "#32770", kTitle);
+    if (!box) return nullptr;
+    // The window exists before its controls: wait until the dialog is shown.
+    const DWORD start = GetTickCount();
+    while (!(IsWindowVisible(box) && GetDlgItem(box, 1)) && GetTickCount() - start < kWaitMs) {
+        Sleep(20);
+    }
+    return IsWindowVisible(box) ? box : nullptr;
+}
+
+// A line of the message box (controls 850 to 853), read across processes.
+std::string boxLine(HWND box, int id) {
+    char line[700] = {};
+    GetDlgItemTextA(box, id, line, sizeof(line));
+    return line;
+}
+
+void continueBox(HWND box) {
+    HWND continueButton = GetDlgItem(box, 1);
+    ASSERT_NE(continueButton, nullptr);
+    SendMessageTimeoutA(continueButton, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+}
 
 class ProgramRun : public ::testing::Test {
   protected:
@@ -394,29 +421,127 @@ TEST_F(ProgramRun, MissingDatabaseIsRestoredFromItsBackupWithAMessage) {
     ASSERT_TRUE(MoveFileA(database.c_str(), (database + " Bak").c_str()));
 
     PROCESS_INFORMATION run = start();
-    HWND box = waitForWindow(run.dwProcessId, "#32770", kTitle);
+    HWND box = waitForMessageBox(run);
     ASSERT_NE(box, nullptr) << "no message box appeared";
-    // The window exists before its controls: wait until the dialog is shown.
-    const DWORD start = GetTickCount();
-    while (!(IsWindowVisible(box) && GetDlgItem(box, 1)) && GetTickCount() - start < kWaitMs) {
-        Sleep(20);
-    }
-    ASSERT_TRUE(IsWindowVisible(box));
-    char line[300] = {};
-    GetDlgItemTextA(box, 850, line, sizeof(line));
-    EXPECT_STREQ(line, "AlarmFile is corrupted.");
-    GetDlgItemTextA(box, 852, line, sizeof(line));
-    EXPECT_STREQ(line, "Backup found and restored.");
+    EXPECT_EQ(boxLine(box, 850), "AlarmFile is corrupted.");
+    EXPECT_EQ(boxLine(box, 852), "Backup found and restored.");
     EXPECT_EQ(fileSizeOf(database), 8994) << "the backup was not copied into place";
-
-    HWND continueButton = GetDlgItem(box, 1);
-    ASSERT_NE(continueButton, nullptr);
-    SendMessageTimeoutA(continueButton, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+    continueBox(box);
 
     HWND window = mainWindowOf(run);
     ASSERT_NE(window, nullptr) << "start-up did not go on after the message";
     EXPECT_FALSE(IsWindow(box));
     endThroughSessionEnd(run, window);
+}
+
+// A database with the read-only attribute is opened as it is, never set
+// aside for an empty one, and the user is told.
+TEST_F(ProgramRun, ReadOnlyDatabaseIsUsedReadOnlyWithAMessage) {
+    firstRun();
+    const std::string database = dataFolder() + "sTokAlm.dat";
+    const std::vector<char> before = readFile(database);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(SetFileAttributesA(database.c_str(), FILE_ATTRIBUTE_READONLY));
+    // Cleared whatever happens, or the folder could not be removed.
+    struct Writable {
+        std::string path;
+        ~Writable() { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+    } writableAgain{database};
+
+    PROCESS_INFORMATION run = start();
+    HWND box = waitForMessageBox(run);
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    EXPECT_EQ(boxLine(box, 850), "The alarm file is read-only:");
+    EXPECT_EQ(boxLine(box, 851), database);
+    continueBox(box);
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    endThroughSessionEnd(run, window);
+
+    EXPECT_EQ(readFile(database), before);
+    EXPECT_EQ(fileSizeOf(database + " Unreadable"), -1) << "a readable database was set aside";
+}
+
+// "/b=" naming a file that is not an alarm database: the file stays as it
+// is, the user is told, and the usual database is used.
+TEST_F(ProgramRun, ExplicitFileThatIsNotADatabaseIsLeftAloneAndReported) {
+    firstRun();
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof(temp), temp);
+    const std::string notes = std::string(temp) + "Tockwise notes.txt";
+    const std::string text = "shopping list, not alarms";
+    HANDLE file = CreateFileA(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+
+    PROCESS_INFORMATION run = start("\"/b=" + notes + "\"");
+    HWND box = waitForMessageBox(run);
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    EXPECT_EQ(boxLine(box, 850), "Not an alarm file, left as it is:");
+    EXPECT_EQ(boxLine(box, 851), notes);
+    continueBox(box);
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    endThroughSessionEnd(run, window);
+
+    EXPECT_EQ(std::string(readFile(notes).data(), readFile(notes).size()), text);
+    EXPECT_EQ(fileSizeOf(notes + " Unreadable"), -1);
+    EXPECT_EQ(fileSizeOf(dataFolder() + "sTokAlm.dat"), 8994);
+    DeleteFileA(notes.c_str());
+}
+
+// A database that cannot be read is kept aside, and the message names where.
+TEST_F(ProgramRun, UnreadableDatabaseIsKeptAndTheMessageNamesTheKeptFile) {
+    firstRun();
+    const std::string database = dataFolder() + "sTokAlm.dat";
+    HANDLE file =
+        CreateFileA(database.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "garbage", 7, &written, nullptr);
+    CloseHandle(file);
+
+    PROCESS_INFORMATION run = start();
+    HWND box = waitForMessageBox(run);
+    ASSERT_NE(box, nullptr) << "no message box appeared";
+    EXPECT_EQ(boxLine(box, 850), "AlarmFile is corrupted.");
+    EXPECT_EQ(boxLine(box, 851), "Kept as: " + database + " Unreadable");
+    EXPECT_EQ(boxLine(box, 852), "A new, empty alarm file was started.");
+    continueBox(box);
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    endThroughSessionEnd(run, window);
+    EXPECT_EQ(fileSizeOf(database + " Unreadable"), 7);
+    EXPECT_EQ(fileSizeOf(database), 8994);
+}
+
+// The settings save at the end fails (its new file cannot be made): the user
+// is told before the program ends, and the old file stays.
+TEST_F(ProgramRun, FailedSettingsSaveAtTheEndIsReported) {
+    firstRun();
+    const std::string settingsFile = dataFolder() + "dTokAlm.dat";
+    const std::vector<char> before = readFile(settingsFile);
+    ASSERT_EQ(before.size(), 2008u);
+    ASSERT_TRUE(CreateDirectoryA((settingsFile + ".new").c_str(), nullptr));
+    // Removed whatever happens, or the data folder could not be.
+    struct Folder {
+        std::string path;
+        ~Folder() { RemoveDirectoryA(path.c_str()); }
+    } inTheWay{settingsFile + ".new"};
+
+    PROCESS_INFORMATION run = start();
+    HWND window = mainWindowOf(run);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_QUERYENDSESSION, 0, 0);
+    HWND box = waitForMessageBox(run);
+    ASSERT_NE(box, nullptr) << "the failed save was not reported";
+    EXPECT_EQ(boxLine(box, 850), "The settings could not be saved in:");
+    EXPECT_EQ(boxLine(box, 851), settingsFile);
+    continueBox(box);
+    EXPECT_EQ(WaitForSingleObject(run.hProcess, kWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(readFile(settingsFile), before);
 }
 
 // The seconds of the day of every log line with this text ("HH mm ss" first).

@@ -21,9 +21,15 @@ std::string hostPath(const char* path) {
 }
 
 FileHandle openWith(const char* path, int flags) {
+    struct stat st {};
+    // A file without write permission refuses a writable open (and is not
+    // truncated) even for root, as the read-only attribute does on Windows
+    // for every user.
+    if ((flags & O_ACCMODE) != O_RDONLY && ::stat(hostPath(path).c_str(), &st) == 0 &&
+        !(st.st_mode & S_IWUSR))
+        return kNoFile;
     int fd = ::open(hostPath(path).c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0) return kNoFile;
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return kNoFile;

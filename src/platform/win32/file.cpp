@@ -25,6 +25,15 @@ constexpr DWORD kAttributes = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS;
 
 FileHandle openWith(const char* path, DWORD access, DWORD disposition, FileShare share) {
     if (!path) return kNoFile;
+    // Windows refuses to write a file with the read-only attribute to every
+    // user; Wine run as root would open it anyway. Refused here too, so the
+    // program sees the same on both.
+    const DWORD attributes = GetFileAttributesA(path);
+    if ((access & GENERIC_WRITE) && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return kNoFile;
+    }
     return fromHandle(
         CreateFileA(path, access, shareMode(share), nullptr, disposition, kAttributes, nullptr));
 }

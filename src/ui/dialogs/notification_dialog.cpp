@@ -13,6 +13,7 @@
 #include "resource.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/wake_for_alarms.h"
+#include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
@@ -146,10 +147,11 @@ void onButton(HWND dialog, int id) {
         case IDC_NOTIFY_SNOOZE: {
             LRESULT index = SendDlgItemMessageA(dialog, IDC_NOTIFY_SNOOZE_LIST, CB_GETCURSEL, 0, 0);
             // Closed as "Just Once": a snoozed alarm is never deleted here.
-            if (closeNotification(dialog, slot, RepeatJustOnce, neuron)) {
+            if (closeNotification(dialog, slot, RepeatJustOnce, neuron) && beginUserChange()) {
                 acquireDatabase();
                 snoozeAlarm(index >= 0 ? static_cast<uint32_t>(index) : 0, slot);
                 releaseDatabase();
+                endUserChange();
             }
             break;
         }

@@ -697,7 +697,7 @@ void showOptions() {
 
     // OK and Cancel alike: what the pages stored when they were left stays.
     OptionsOpen = false;
-    saveSettings(false);
+    saveSettingsOrSay(false);
     saveExtraSettings();
     settings.lastScanTime = localNowValue();
     scanAlarms();
