@@ -242,6 +242,13 @@ int startupDatabase(bool explicitPath) {
     }
     char configured[kPathSize];
     copyText(currentDatabasePath, configured);
+    // "/b=" naming the configured database itself is the ordinary start.
+    char named[kPathSize], usual[kPathSize];
+    copyText(explicitPath ? explicitDatabase : "", named);
+    copyText(configured, usual);
+    lowerCase(named);
+    lowerCase(usual);
+    if (explicitPath && std::strcmp(named, usual) == 0) explicitPath = false;
     if (!explicitPath || !openExplicitDatabase(explicitDatabase)) {
         // The configured database again when the one named was refused.
         copyText(configured, currentDatabasePath);

@@ -67,10 +67,13 @@ void upgradeFromOlderFormat() {
         settings.databaseLocationMode = LocationDefault;
         // Without room for the new name the old path stays, and that file
         // (perhaps one named on the command line) must not be overwritten.
+        // A database already in the data directory holds alarms too: it is
+        // kept and used, never overwritten by the old one.
         if (joinText(currentDatabasePath, sizeof currentDatabasePath, dataDirectory,
-                     kDatabaseFileName)) {
+                     kDatabaseFileName) &&
+            !fileExists(currentDatabasePath)) {
             discardJournalOf(currentDatabasePath);
-            fileCopy(settings.alarmDatabasePath, currentDatabasePath, true);
+            fileCopy(settings.alarmDatabasePath, currentDatabasePath, false);
         }
     } else {
         settings.databaseLocationMode = LocationCustom;

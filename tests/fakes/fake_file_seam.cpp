@@ -42,7 +42,6 @@ struct OpenFile {
 // Worker threads (the event log) use files too.
 std::recursive_mutex seamLock;
 std::map<FileHandle, OpenFile> handles;
-std::set<std::string> memoryDirectories;
 FileHandle nextMemoryHandle = FileHandle{1} << 40;  // never a descriptor
 
 std::string pathOf(FileHandle file) {
@@ -80,8 +79,22 @@ Bytes memoryFile(const char* path) {
     return it == fileSeam.memoryFiles.end() ? nullptr : it->second;
 }
 
-FileHandle openMemory(const char* path, bool create, bool truncate) {
-    if (!path) return kNoFile;
+bool readOnly(const char* path) { return path && fileSeam.memoryReadOnly.count(path); }
+
+uint64_t memoryInUse() {
+    uint64_t total = 0;
+    for (const auto& [name, bytes] : fileSeam.memoryFiles) total += bytes->size();
+    return total;
+}
+
+// How far a file of size bytes may grow on the disk's room.
+uint64_t memoryReach(uint64_t size) {
+    const uint64_t used = memoryInUse();
+    return fileSeam.memoryRoom > used ? size + (fileSeam.memoryRoom - used) : size;
+}
+
+FileHandle openMemory(const char* path, bool create, bool truncate, bool writable) {
+    if (!path || (writable && readOnly(path))) return kNoFile;
     Bytes bytes = memoryFile(path);
     if (!bytes) {
         if (!create) return kNoFile;
@@ -103,6 +116,11 @@ constexpr uint64_t kMemoryFileLimit = uint64_t{32} << 20;
 
 int64_t writeMemory(const Bytes& bytes, uint64_t offset, const void* buffer, size_t count) {
     if (!bytes || offset > kMemoryFileLimit || count > kMemoryFileLimit - offset) return -1;
+    const uint64_t reach = memoryReach(bytes->size());
+    if (offset + count > reach) {
+        if (offset >= reach) return -1;
+        count = static_cast<size_t>(reach - offset);  // a full disk: what fits
+    }
     const uint8_t* from = static_cast<const uint8_t*>(buffer);
     if (offset >= bytes->size()) {
         // Appended (the journal, growth): no zeros written first only to be overwritten.
@@ -146,6 +164,19 @@ void resetFileSeam() {
     fileSeam.log.clear();
 }
 
+void clearMemoryFiles() {
+    std::lock_guard<std::recursive_mutex> hold(seamLock);
+    fileSeam.memoryFiles.clear();
+    fileSeam.memoryFolders.clear();
+    fileSeam.memoryReadOnly.clear();
+    fileSeam.memoryRoom = UINT64_MAX;
+}
+
+size_t openSeamHandles() {
+    std::lock_guard<std::recursive_mutex> hold(seamLock);
+    return handles.size();
+}
+
 void closeSeamHandles() {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
     std::map<FileHandle, OpenFile> open;
@@ -156,21 +187,21 @@ void closeSeamHandles() {
 
 FileHandle __wrap_fileOpenExisting(const char* path, bool writable, FileShare share) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
-    if (fileSeam.memory) return openMemory(path, false, false);
+    if (fileSeam.memory) return openMemory(path, false, false, writable);
     return opened(__real_fileOpenExisting(path, writable, share), path);
 }
 
 FileHandle __wrap_fileCreate(const char* path, FileShare share) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
     if (!proceed(SeamCall::Create, path ? path : "")) return kNoFile;
-    if (fileSeam.memory) return openMemory(path, true, true);
+    if (fileSeam.memory) return openMemory(path, true, true, true);
     return opened(__real_fileCreate(path, share), path);
 }
 
 FileHandle __wrap_fileOpenAlways(const char* path, FileShare share) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
     if (!proceed(SeamCall::OpenAlways, path ? path : "")) return kNoFile;
-    if (fileSeam.memory) return openMemory(path, true, false);
+    if (fileSeam.memory) return openMemory(path, true, false, true);
     return opened(__real_fileOpenAlways(path, share), path);
 }
 
@@ -214,7 +245,7 @@ bool __wrap_fileTruncate(FileHandle file, uint64_t size) {
     if (!proceed(SeamCall::Truncate, pathOf(file))) return false;
     if (!fileSeam.memory) return __real_fileTruncate(file, size);
     Bytes bytes = bytesOf(file);
-    if (!bytes || size > kMemoryFileLimit) return false;
+    if (!bytes || size > kMemoryFileLimit || size > memoryReach(bytes->size())) return false;
     bytes->resize(size);
     return true;
 }
@@ -243,7 +274,7 @@ bool __wrap_fileExists(const char* path) {
 
 bool __wrap_directoryExists(const char* path) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
-    if (fileSeam.memory) return path && memoryDirectories.count(path);
+    if (fileSeam.memory) return path && fileSeam.memoryFolders.count(path);
     return __real_directoryExists(path);
 }
 
@@ -252,7 +283,11 @@ bool __wrap_fileCopy(const char* from, const char* to, bool replace) {
     if (!proceed(SeamCall::Copy, to ? to : "")) return false;
     if (!fileSeam.memory) return __real_fileCopy(from, to, replace);
     Bytes source = memoryFile(from);
-    if (!source || !to || (!replace && memoryFile(to))) return false;
+    if (!source || !to || (!replace && memoryFile(to)) || readOnly(to)) return false;
+    // Made beside the target and moved over it: no room, no change.
+    Bytes target = memoryFile(to);
+    if (memoryInUse() - (target ? target->size() : 0) + source->size() > fileSeam.memoryRoom)
+        return false;
     fileSeam.memoryFiles[to] = std::make_shared<std::vector<uint8_t>>(*source);
     return true;
 }
@@ -262,9 +297,11 @@ bool __wrap_fileReplace(const char* from, const char* to) {
     if (!proceed(SeamCall::Replace, to ? to : "")) return false;
     if (!fileSeam.memory) return __real_fileReplace(from, to);
     Bytes source = memoryFile(from);
-    if (!source || !to) return false;
+    if (!source || !to || readOnly(to) || fileSeam.memoryFolders.count(to)) return false;
+    if (std::string(from) == to) return true;
     fileSeam.memoryFiles[to] = source;
     fileSeam.memoryFiles.erase(from);
+    if (fileSeam.memoryReadOnly.erase(from)) fileSeam.memoryReadOnly.insert(to);
     return true;
 }
 
@@ -272,12 +309,12 @@ bool __wrap_fileDelete(const char* path) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
     if (!proceed(SeamCall::Delete, path ? path : "")) return false;
     if (!fileSeam.memory) return __real_fileDelete(path);
-    return path && fileSeam.memoryFiles.erase(path) != 0;
+    return path && !readOnly(path) && fileSeam.memoryFiles.erase(path) != 0;
 }
 
 bool __wrap_directoryCreate(const char* path) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
     if (!proceed(SeamCall::MakeDirectory, path ? path : "")) return false;
     if (!fileSeam.memory) return __real_directoryCreate(path);
-    return path && memoryDirectories.insert(path).second;
+    return path && !fileSeam.memoryFiles.count(path) && fileSeam.memoryFolders.insert(path).second;
 }

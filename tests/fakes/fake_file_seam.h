@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,24 @@ struct FileSeam {
 
     bool memory = false;
     std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> memoryFiles;
+    // Memory mode, as Windows has them: folders (by the name given, with or
+    // without the trailing backslash), files with the read-only attribute
+    // (no writable open, no delete, not replaced), and a disk of limited room
+    // for all files together (a write that passes it stores what fits and
+    // reports the short count, as on a full disk).
+    std::set<std::string> memoryFolders;
+    std::set<std::string> memoryReadOnly;
+    uint64_t memoryRoom = UINT64_MAX;
 };
 
 extern FileSeam fileSeam;
 
 // Counting, stops and the log start again; the mode and the memory files stay.
 void resetFileSeam();
+// Memory mode's files, folders, read-only names and room back to none.
+void clearMemoryFiles();
+// Handles open through the seam (a test's check that nothing leaks).
+size_t openSeamHandles();
 // Every handle still open through the seam is closed (a stopped operation
 // may leave its files open, as a killed process would until it is gone).
 void closeSeamHandles();
