@@ -390,6 +390,19 @@ TEST_F(SettingsTest, OlderFormatTakesOverADatabaseOnlyFromTheProgramDirectory) {
     }
 }
 
+// A database already in the data directory holds alarms of its own: the
+// takeover uses it as it is and the old one stays where it was.
+TEST_F(SettingsTest, TakeoverNeverOverwritesADatabaseInTheDataDirectory) {
+    writeOlderSettings(mainFile, program + "Old Alarms.dat");
+    writeFileBytes(hostPath(program + "Old Alarms.dat"), "DATA-old-alarms");
+    writeFileBytes(hostPath(data + "sTokAlm.dat"), "DATA-current-alarms");
+    ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
+    EXPECT_EQ(settings.databaseLocationMode, LocationDefault);
+    EXPECT_EQ(std::string(currentDatabasePath), data + "sTokAlm.dat");
+    EXPECT_EQ(readFileBytes(hostPath(data + "sTokAlm.dat")), std::string("DATA-current-alarms"));
+    EXPECT_EQ(readFileBytes(hostPath(program + "Old Alarms.dat")), std::string("DATA-old-alarms"));
+}
+
 // When the data directory leaves no room for the database name, the upgrade
 // has no target: the path already in use must not be copied over instead.
 TEST_F(SettingsTest, UpgradeWithoutRoomForTheTargetCopiesNothing) {

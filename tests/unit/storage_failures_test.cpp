@@ -196,6 +196,18 @@ TEST_F(StorageFailureTest, ExplicitFileThatIsNotADatabaseIsLeftAlone) {
         EXPECT_EQ(fake.boxes[0].line2, programPath(c.file));
         EXPECT_EQ(fake.boxes[0].line3, "Tockwise uses its usual alarm file.");
     }
+    // "/b=" naming the usual database itself is the ordinary start: an
+    // unreadable one is kept aside and said once, as without the switch.
+    resetProgramState();
+    fake.programPath = programPath(program() / "Tockwise.exe");
+    fake.appDataFolder = programPath(root_ / "appdata");
+    writeFileBytes(database(), "garbage");
+    EXPECT_EQ(start(database()), 0);
+    EXPECT_EQ(readFileBytes(kept(database())), "garbage");
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line1, "AlarmFile is corrupted.");
+    EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
+
     // A name that nothing has yet is a new database, as before.
     resetProgramState();
     fake.programPath = programPath(program() / "Tockwise.exe");
