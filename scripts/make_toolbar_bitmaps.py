@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the 16 x 16 toolbar button images and writes them as .bmp files.
+"""Draws the toolbar button images and writes them as .bmp files: a 16 x 16
+set for 100% to 149%, and the same drawings at 32 x 32 for 150% and above.
 
-resources/toolbar/NNN.bmp, NNN = 100 + command id - 1, one image per command:
+resources/toolbar/NNN.bmp (16 x 16) and NNN_32.bmp (32 x 32), NNN = 100 +
+command id - 1, one image per command:
   100 save and close     101 cancel and close   102 alarm on/off
   103 add new alarm      104 copy this alarm    105 delete this alarm
   106 test this alarm    107 previous alarm     108 next alarm
@@ -223,17 +225,19 @@ def image_shapes(command):
     raise ValueError(command)
 
 
-def render(command):
+def render(command, size=SIZE):
+    """The image at size x size pixels; the shapes are drawn in a 16 x 16 space."""
     shapes = image_shapes(command)
+    scale = SIZE / size
     rows = []
-    for py in range(SIZE):
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             votes = {}
             for sy in range(SUPER):
                 for sx in range(SUPER):
-                    x = px + (sx + 0.5) / SUPER
-                    y = py + (sy + 0.5) / SUPER
+                    x = (px + (sx + 0.5) / SUPER) * scale
+                    y = (py + (sy + 0.5) / SUPER) * scale
                     colour = BACKGROUND
                     for inside, c in shapes:
                         if inside(x, y):
@@ -252,7 +256,8 @@ def write_bmp(path, rows):
             if c not in palette:
                 palette.append(c)
     assert len(palette) <= 256
-    stride = (SIZE + 3) // 4 * 4
+    size = len(rows)
+    stride = (size + 3) // 4 * 4
     pixels = bytearray()
     for row in reversed(rows):  # bottom-up
         line = bytearray(palette.index(c) for c in row)
@@ -262,7 +267,7 @@ def write_bmp(path, rows):
     for r, g, b in palette:
         colours += bytes((b, g, r, 0))
     offset = 14 + 40 + len(colours)
-    info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE, 1, 8, 0, len(pixels), 2835, 2835,
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 8, 0, len(pixels), 2835, 2835,
                        len(palette), len(palette))
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     with open(path, "wb") as f:
@@ -275,6 +280,7 @@ def main():
     os.makedirs(outdir, exist_ok=True)
     for command in range(1, 14):
         write_bmp(os.path.join(outdir, "%d.bmp" % (99 + command)), render(command))
+        write_bmp(os.path.join(outdir, "%d_32.bmp" % (99 + command)), render(command, 32))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ drop_host_powers() {
 start_private_display() {
     local fd_file
     fd_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${TOCKWISE_SCREEN:-1280x800}x24" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
     XVFB_PID=$!
     local _
     for _ in $(seq 100); do
@@ -97,31 +97,55 @@ no_crash_dialog() {
 # window of ours inside a Wine virtual desktop on a private display, and the
 # desktop is photographed.
 # start_shot_display EXE: the prefix beside EXE (with the caption font) and
-# an Xvfb display, stopped when the script ends.
+# an Xvfb display, stopped when the script ends. With SHOT_DPI set (e.g. 144
+# for 150%) the pictures are taken in a prefix of their own whose screen has
+# that many dots per inch (the LogPixels value), on a larger display.
 start_shot_display() {
     shot_exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-    prepare_wine_prefix "${WINEPREFIX:-$(dirname "$shot_exe")/wineprefix}" || return 1
+    shot_dpi=${SHOT_DPI:-96}
+    local prefix=${WINEPREFIX:-$(dirname "$shot_exe")/wineprefix}
+    if ((shot_dpi != 96)); then
+        prefix="$(dirname "$shot_exe")/wineprefix-dpi$shot_dpi"
+        export TOCKWISE_SCREEN=1920x1200
+    fi
+    prepare_wine_prefix "$prefix" || return 1
+    if ((shot_dpi != 96)) && [[ ! -f "$WINEPREFIX/.tockwise-dpi" ]]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$shot_dpi" /f \
+            </dev/null >/dev/null 2>&1 || return 1
+        wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+            /v LogPixels /t REG_DWORD /d "$shot_dpi" /f </dev/null >/dev/null 2>&1 || return 1
+        wineserver -w
+        touch "$WINEPREFIX/.tockwise-dpi"
+    fi
     start_private_display || return 1
     trap stop_private_display EXIT
 }
 
+# scaled N: N pixels at 96 dpi at the shot's DPI.
+scaled() { echo $((($1 * ${shot_dpi:-96} + 48) / 96)); }
+
 # shoot_desktop FILE WxH TRIM ARGS...: shows the test program with ARGS in a
-# desktop of WxH and writes FILE. Without a window manager nobody gives the
+# desktop of WxH (at 96 dpi; larger at SHOT_DPI) and writes FILE. Without a window manager nobody gives the
 # desktop the X focus and captions are drawn inactive; a click on its bottom
 # right corner does it (xdotool is optional). TRIM 1 cuts the taskbar off and
 # the picture down to the window.
 shoot_desktop() {
-    local file=$1 size=$2 trim=$3
+    local file=$1 trim=$3
+    local width height size
+    width=$(scaled "${2%x*}")
+    height=$(scaled "${2#*x}")
+    size=${width}x$height
     shift 3
     wine explorer /desktop=shot,"$size" "$shot_exe" "$@" </dev/null >/dev/null 2>&1 &
-    local shown=$! width=${size%x*} height=${size#*x}
+    local shown=$!
     sleep 1.2
     if command -v xdotool >/dev/null 2>&1; then
         xdotool mousemove $((width - 5)) $((height - 5)) click 1
     fi
-    sleep 3
+    # A larger scale starts more slowly here.
+    if ((${shot_dpi:-96} > 96)); then sleep 4.5; else sleep 3; fi
     if ((trim)); then
-        import -window root png:- | convert - -crop "${size}+0+0" +repage -gravity south -chop 0x24 \
+        import -window root png:- | convert - -crop "${size}+0+0" +repage -gravity south -chop "0x$(scaled 24)" \
             -trim +repage "$file"
     else
         import -window root png:- | convert - -crop "${size}+0+0" +repage "$file"

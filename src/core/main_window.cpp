@@ -184,7 +184,8 @@ void keepMinimumSize(HWND window, MINMAXINFO* info) {
         GetWindowRect(mainStatusBar, &r);
         status = r.bottom - r.top;
     }
-    const ClientSize client = minimumClientSize(list.right, bar.bottom - bar.top, status, 96);
+    const ClientSize client =
+        minimumClientSize(list.right, bar.bottom - bar.top, status, windowDpi(window));
     RECT frame{0, 0, client.width, client.height};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
@@ -258,6 +259,11 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_GETMINMAXINFO:
             keepMinimumSize(window, reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
+        case WM_DPICHANGED:
+            // Moved to a monitor of another scale: lParam is the rectangle
+            // that keeps the window's size in the new DPI.
+            onMainDpiChanged(window, reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_SIZE:
             layoutMainWindow(window, LOWORD(lParam), HIWORD(lParam));

@@ -22,6 +22,8 @@
 #include "storage/extra_settings.h"
 #include "storage/settings.h"
 #include "ui/dialogs/missed_alarms_window.h"
+#include "ui/presentation/main_children.h"
+#include "ui/presentation/window_rules.h"
 #include "util/command_line.h"
 #include "util/text.h"
 #include "util/time_value.h"
@@ -128,12 +130,19 @@ StartupOutcome startProgram(HINSTANCE instance) {
     char systemText[600];
     win2000OrLater = describeSystem(systemText, sizeof(systemText)) >= 16;
 
-    smallIcon = static_cast<HICON>(
-        LoadImageA(instance, MAKEINTRESOURCEA(IDI_TOCKWISE), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    // The tray's icon size, which grows with the scale of the screen.
+    const int icon = GetSystemMetrics(SM_CXSMICON);
+    smallIcon =
+        static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_TOCKWISE), IMAGE_ICON,
+                                      icon > 0 ? icon : 16, icon > 0 ? icon : 16, LR_DEFAULTCOLOR));
     registerWindowClass(instance);
     // WM_CREATE builds the child windows and the tray icon once those exist.
-    MainWindow = CreateWindowExA(0, kWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW, 100, 100, 520,
-                                 400, nullptr, nullptr, instance, nullptr);
+    // 520 x 400 at 100%, as large again on a scaled screen.
+    const int dpi = windowDpi(nullptr);
+    MainWindow =
+        CreateWindowExA(0, kWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW, scaleForDpi(100, dpi),
+                        scaleForDpi(100, dpi), scaleForDpi(520, dpi), scaleForDpi(400, dpi),
+                        nullptr, nullptr, instance, nullptr);
     installAlarmExecution();
 
     ListRefreshRequested = true;

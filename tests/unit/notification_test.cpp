@@ -1,6 +1,7 @@
 #include "actions/notification.h"
 
 #include "alarm_fixture.h"
+#include "fake_scheduler.h"
 #include "schedule/scheduler_state.h"
 
 namespace {
@@ -182,23 +183,10 @@ TEST_F(NotificationTest, ReadsWhatTheDialogShows) {
     EXPECT_EQ(readNotificationAlarm(slot).dueTime, 134'000'000'000'000'000ULL);
 }
 
-TimeValue at(int year, int month, int day, int hour, int minute, int second = 0) {
-    CivilTime c{};
-    c.year = static_cast<uint16_t>(year);
-    c.month = static_cast<uint16_t>(month);
-    c.day = static_cast<uint16_t>(day);
-    c.hour = static_cast<uint16_t>(hour);
-    c.minute = static_cast<uint16_t>(minute);
-    c.second = static_cast<uint16_t>(second);
-    TimeValue v = 0;
-    civilToTime(c, &v);
-    return v;
-}
-
 // The line under the text: when the alarm was due, the day when it is not
 // today, and how late a replayed one comes.
 TEST(NotificationDueLine, TimeDayAndLateness) {
-    const TimeValue due = at(2026, 12, 21, 9, 0);
+    const TimeValue due = civil(2026, 12, 21, 9, 0);
     struct Case {
         TimeValue now;
         const char* text;
@@ -206,9 +194,9 @@ TEST(NotificationDueLine, TimeDayAndLateness) {
         {due, "Due at 09:00:00"},
         {due + 59 * kTimeSecond, "Due at 09:00:00"},
         {due + kTimeMinute, "Due at 09:00:00 (1 Mns late)"},
-        {at(2026, 12, 21, 11, 5), "Due at 09:00:00 (2 Hrs, 5 Mns late)"},
-        {at(2026, 12, 23, 10, 0), "Due at 09:00:00 on 21/12/2026 (2 Dys, 1 Hrs late)"},
-        {at(2026, 12, 20, 23, 59), "Due at 09:00:00 on 21/12/2026"},  // a clock set back
+        {civil(2026, 12, 21, 11, 5), "Due at 09:00:00 (2 Hrs, 5 Mns late)"},
+        {civil(2026, 12, 23, 10, 0), "Due at 09:00:00 on 21/12/2026 (2 Dys, 1 Hrs late)"},
+        {civil(2026, 12, 20, 23, 59), "Due at 09:00:00 on 21/12/2026"},  // a clock set back
     };
     for (const Case& c : cases) {
         char line[160];

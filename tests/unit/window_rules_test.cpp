@@ -211,6 +211,34 @@ TEST(ToolbarTooltips, OneTableForBothToolbars) {
     for (int id = 1; id <= 13; ++id) EXPECT_EQ(toolbarBitmapOf(id), 99 + id);
 }
 
+// From 150% on the toolbars take the 32 x 32 set; below it the 16 x 16 one.
+TEST(ToolbarImages, SetByDpi) {
+    struct Case {
+        int dpi, size, bitmapOfHelp;
+    } cases[] = {{96, 16, 111}, {120, 16, 111}, {143, 16, 111}, {144, 32, 211}, {192, 32, 211}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(toolbarImageSize(c.dpi), c.size) << c.dpi;
+        EXPECT_EQ(toolbarBitmapOf(CommandHelp, c.dpi), c.bitmapOfHelp) << c.dpi;
+    }
+    EXPECT_EQ(toolbarBitmapOf(CommandSaveAndClose, 144), 200);
+    EXPECT_EQ(toolbarBitmapOf(CommandSyncClock, 144), 212);
+}
+
+// Widths are stored as at 96 dpi: a set shown at 150% and stored again comes
+// back as it was, and a damaged width never makes a column wider than a screen.
+TEST(ColumnWidths, StoredAsAt96Dpi) {
+    struct Case {
+        uint32_t stored;
+        int dpi, shown;
+    } cases[] = {{75, 96, 75}, {75, 144, 113}, {50, 120, 63}, {0, 144, 0}, {190, 192, 380}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(columnWidthAtDpi(c.stored, c.dpi), c.shown) << c.stored << " at " << c.dpi;
+        EXPECT_EQ(columnWidthAt96(c.shown, c.dpi), c.stored) << c.stored << " at " << c.dpi;
+    }
+    EXPECT_EQ(columnWidthAtDpi(0xFFFFFFFFu, 96), 10000);
+    EXPECT_EQ(columnWidthAt96(-5, 144), 0u);
+}
+
 // A menu as text: "About|Help|-|>Instant|Exit", ticks as "+On Top".
 std::string describe(const MenuEntries& m) {
     std::string s;

@@ -23,6 +23,8 @@
 #include "storage/settings.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/options/options_sheet.h"
+#include "ui/presentation/main_children.h"
+#include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/version.h"
 
@@ -90,8 +92,10 @@ int showMainView(uint32_t view, uint32_t sidePanelMode) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = "AlarmBoxScreenshot";
     RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "AlarmBoxScreenshot", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 8,
-                                  20, 784, 540, nullptr, nullptr, appInstance, nullptr);
+    const int dpi = windowDpi(nullptr);  // sizes given for 96 dpi
+    HWND window = CreateWindowExA(0, "AlarmBoxScreenshot", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW,
+                                  scaleForDpi(8, dpi), scaleForDpi(20, dpi), scaleForDpi(784, dpi),
+                                  scaleForDpi(540, dpi), nullptr, nullptr, appInstance, nullptr);
     scanAlarms();
     WindowVisible = true;
     ShowWindow(window, SW_SHOW);

@@ -120,10 +120,14 @@ HWND createMainWindow() {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = "AlarmBox";
     RegisterClassExA(&windowClass);
+    const int icon = GetSystemMetrics(SM_CXSMICON);
     smallIcon = static_cast<HICON>(
-        LoadImageA(appInstance, MAKEINTRESOURCEA(500), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-    HWND window = CreateWindowExA(0, "AlarmBox", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 30, 30, 720,
-                                  420, nullptr, nullptr, appInstance, nullptr);
+        LoadImageA(appInstance, MAKEINTRESOURCEA(500), IMAGE_ICON, icon, icon, LR_DEFAULTCOLOR));
+    // The same picture at every scale: sizes given for 96 dpi.
+    const int dpi = windowDpi(nullptr);
+    HWND window = CreateWindowExA(0, "AlarmBox", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW,
+                                  scaleForDpi(30, dpi), scaleForDpi(30, dpi), scaleForDpi(720, dpi),
+                                  scaleForDpi(420, dpi), nullptr, nullptr, appInstance, nullptr);
     MainWindow = window;
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
@@ -187,7 +191,9 @@ int showWindowForScreenshot(int argc, char** argv) {
         // The context menu opens where the mouse is; put it over the list.
         RECT list;
         GetWindowRect(alarmList, &list);
-        SetCursorPos(tray ? 790 : list.left + 300, tray ? 480 : list.top + 60);
+        const int dpi = windowDpi(window);
+        SetCursorPos(tray ? scaleForDpi(790, dpi) : list.left + scaleForDpi(300, dpi),
+                     tray ? scaleForDpi(480, dpi) : list.top + scaleForDpi(60, dpi));
         showMenu(window, tray);
     } else {
         // The sample alarm with the action of the command line.

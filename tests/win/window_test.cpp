@@ -648,4 +648,50 @@ TEST_F(MainWindowTest, FailureBalloonIsShownAtTheTrayIcon) {
     EXPECT_TRUE(shown);
 }
 
+// The view list sits after the toolbar's last button, and a DPI change makes
+// toolbar and list again and lays the window out in the rectangle Windows
+// suggests.
+TEST_F(MainWindowTest, DpiChangeRemakesTheToolbarAndLaysTheWindowOutAgain) {
+    create(ViewAll);
+    auto lastButtonRight = [] {
+        RECT last{};
+        const LRESULT count = SendMessageA(mainToolbar, TB_BUTTONCOUNT, 0, 0);
+        SendMessageA(mainToolbar, TB_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                     reinterpret_cast<LPARAM>(&last));
+        return last.right;
+    };
+    auto viewListLeft = [this] {
+        RECT r;
+        GetWindowRect(viewList, &r);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+        return r.left;
+    };
+    const int dpi = windowDpi(window_);
+    EXPECT_EQ(viewListLeft(), lastButtonRight() + scaleForDpi(16, dpi));
+
+    HWND oldToolbar = mainToolbar;
+    RECT suggested{60, 70, 60 + 900, 70 + 650};
+    SendMessageA(window_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_FALSE(IsWindow(oldToolbar));
+    ASSERT_TRUE(IsWindow(mainToolbar));
+    EXPECT_EQ(GetParent(viewList), mainToolbar);
+    EXPECT_EQ(SendMessageA(viewList, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageA(viewList, CB_GETCURSEL, 0, 0), static_cast<LRESULT>(ViewAll));
+    EXPECT_EQ(viewListLeft(), lastButtonRight() + scaleForDpi(16, dpi));
+    RECT frame, client, list;
+    GetWindowRect(window_, &frame);
+    EXPECT_EQ(frame.left, 60);
+    EXPECT_EQ(frame.right - frame.left, 900);
+    EXPECT_EQ(frame.bottom - frame.top, 650);
+    GetClientRect(window_, &client);
+    GetWindowRect(alarmList, &list);
+    EXPECT_EQ(list.right - list.left, client.right) << "the list fills the new width";
+    // The commands of the new view list still arrive.
+    SendMessageA(viewList, CB_SETCURSEL, ViewNextAlarms, 0);
+    SendMessageA(window_, WM_COMMAND, MAKEWPARAM(kViewListId, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(viewList));
+    EXPECT_EQ(settings.currentView, ViewNextAlarms);
+}
+
 }  // namespace

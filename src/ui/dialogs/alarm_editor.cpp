@@ -332,7 +332,7 @@ void initialise(HWND dlg) {
 
     editor.statusBar =
         CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, dlg, kStatusBarId);
-    const int parts[2] = {250, -1};
+    const int parts[2] = {scaleForDpi(250, windowDpi(dlg)), -1};
     SendMessageA(editor.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     DragAcceptFiles(dlg, TRUE);
 

@@ -84,10 +84,14 @@ void selectToday() {
     SendMessageA(monthCalendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&today));
 }
 
+// The settings keep column widths as at 100% (96 dpi), so a set looks the
+// same on every monitor.
 void applyColumnWidths() {
     const uint32_t* widths = columnWidthsOf(settings, settings.currentView);
+    const int dpi = windowDpi(alarmList);
     for (int c = 0; c < kListColumns; ++c) {
-        SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, c, static_cast<LPARAM>(widths[c]));
+        SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, c,
+                     static_cast<LPARAM>(columnWidthAtDpi(widths[c], dpi)));
     }
 }
 
@@ -103,7 +107,7 @@ void createAlarmList(HWND window) {
         LVCOLUMNA column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.pszText = const_cast<char*>(kColumnHeaders[c]);
-        column.cx = static_cast<int>(widths[c]);
+        column.cx = columnWidthAtDpi(widths[c], windowDpi(window));
         column.iSubItem = c;
         SendMessageA(alarmList, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
     }
@@ -130,12 +134,55 @@ void relayout(HWND window) {
     layoutMainWindow(window, client.right, client.bottom);
 }
 
+// The "Arial" 15 of both drop-down lists, at dpi.
+HFONT makeListFont(int dpi) {
+    return CreateFontA(scaleForDpi(15, dpi), 0, 0, 0, 50, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "Arial");
+}
+
+// The toolbar with its buttons and the view list after the last of them.
+void createMainToolbar(HWND window) {
+    mainToolbar = createFlatToolbar(window, kMainToolbarId);
+    addToolbarButtons(mainToolbar, kMainButtons, std::size(kMainButtons));
+    RECT last{};
+    const LRESULT buttons = SendMessageA(mainToolbar, TB_BUTTONCOUNT, 0, 0);
+    SendMessageA(mainToolbar, TB_GETITEMRECT, static_cast<WPARAM>(buttons - 1),
+                 reinterpret_cast<LPARAM>(&last));
+    const LayoutRect place = viewListPlace(last.right, windowDpi(window));
+    viewList = CreateWindowExA(
+        0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, place.x, place.y,
+        place.width, place.height, mainToolbar,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewListId)), appInstance, nullptr);
+    fillDropDown(viewList, kViewNames, kViewCount, settings.currentView);
+    if (listFont) SendMessageA(viewList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+}
+
 }  // namespace
 
+int windowDpi(HWND window) {
+    // Windows 10 1607 and later know each window's DPI; older systems have one.
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const GetDpi getDpiForWindow = [] {
+        HMODULE user = GetModuleHandleA("user32.dll");
+        return user ? reinterpret_cast<GetDpi>(
+                          reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))
+                    : nullptr;
+    }();
+    if (getDpiForWindow && window) {
+        if (const UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
 HWND createFlatToolbar(HWND parent, int id) {
+    const int image = toolbarImageSize(windowDpi(parent));
     HWND toolbar = CreateToolbarEx(parent, WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS,
-                                   static_cast<UINT>(id), 0, nullptr, 0, nullptr, 0, 16, 16, 16, 16,
-                                   sizeof(TBBUTTON));
+                                   static_cast<UINT>(id), 0, nullptr, 0, nullptr, 0, image, image,
+                                   image, image, sizeof(TBBUTTON));
     return toolbar;
 }
 
@@ -143,6 +190,7 @@ void addToolbarButtons(HWND toolbar, const int* commands, size_t count, int chec
     // All buttons in one message: the toolbar lays itself out once, not once
     // a button.
     std::vector<TBBUTTON> buttons(count);
+    const int dpi = windowDpi(GetParent(toolbar));
     for (size_t i = 0; i < count; ++i) {
         TBBUTTON& button = buttons[i];
         const int command = commands[i];
@@ -152,7 +200,7 @@ void addToolbarButtons(HWND toolbar, const int* commands, size_t count, int chec
                                                    : BTNS_BUTTON;
         button.fsState = TBSTATE_ENABLED;
         if (command != 0) {
-            TBADDBITMAP bitmap{appInstance, static_cast<UINT_PTR>(toolbarBitmapOf(command))};
+            TBADDBITMAP bitmap{appInstance, static_cast<UINT_PTR>(toolbarBitmapOf(command, dpi))};
             button.iBitmap = static_cast<int>(
                 SendMessageA(toolbar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&bitmap)));
         }
@@ -211,13 +259,8 @@ void createChildren(HWND window) {
     LastExecutedRecord = 0;
     editorMode = EditExisting;
 
-    mainToolbar = createFlatToolbar(window, kMainToolbarId);
-    addToolbarButtons(mainToolbar, kMainButtons, std::size(kMainButtons));
-    viewList = CreateWindowExA(
-        0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 224, 1, 120, 140,
-        mainToolbar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewListId)), appInstance,
-        nullptr);
-    fillDropDown(viewList, kViewNames, kViewCount, settings.currentView);
+    listFont = makeListFont(windowDpi(window));
+    createMainToolbar(window);
 
     if (settings.showStatusBar) {
         mainStatusBar =
@@ -235,10 +278,6 @@ void createChildren(HWND window) {
         nullptr);
     fillDropDown(sideList, kSidePanelNames, kSidePanelCount, settings.sidePanelMode);
 
-    listFont =
-        CreateFontA(15, 0, 0, 0, 50, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
-    SendMessageA(viewList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
     SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
 
     uiSetTimer(PreviewRefreshTimer, 1000);
@@ -248,7 +287,6 @@ void createChildren(HWND window) {
 }
 
 void layoutMainWindow(HWND window, int width, int height) {
-    (void)window;
     SendMessageA(mainToolbar, WM_SIZE, 0, 0);
     const bool statusBar = settings.showStatusBar && mainStatusBar;
     if (statusBar) {
@@ -268,6 +306,7 @@ void layoutMainWindow(HWND window, int width, int height) {
     input.calendarHeight = calendarSize.cy;
     input.toolbarHeight = toolbarBottom();
     input.statusBarHeight = statusBar ? heightOf(mainStatusBar) : 0;
+    input.dpi = windowDpi(window);
     const WindowLayout l = layoutWindow(input);
     paintedAreaTop = input.toolbarHeight + kPaintedGap;
     if (statusBar) {
@@ -433,8 +472,10 @@ void setOnTop(HWND window) {
 void storeColumnWidths() {
     if (!alarmList || !viewHasList(settings.currentView)) return;
     uint32_t* widths = columnWidthsOf(settings, settings.currentView);
+    const int dpi = windowDpi(alarmList);
     for (int c = 0; c < kListColumns; ++c) {
-        widths[c] = static_cast<uint32_t>(SendMessageA(alarmList, LVM_GETCOLUMNWIDTH, c, 0));
+        widths[c] = columnWidthAt96(
+            static_cast<int>(SendMessageA(alarmList, LVM_GETCOLUMNWIDTH, c, 0)), dpi);
     }
 }
 
@@ -459,6 +500,25 @@ void onMainNotify(HWND window, const NMHDR* header) {
             answerToolbarTooltip(header, false);
             break;
     }
+}
+
+void onMainDpiChanged(HWND window, const RECT* suggested) {
+    // The toolbar takes its images and the view list its place at the new
+    // DPI, so both are made again; the drop-down lists get a font of that size.
+    HFONT oldFont = listFont;
+    listFont = makeListFont(windowDpi(window));
+    if (mainToolbar) DestroyWindow(mainToolbar);  // the view list with it
+    createMainToolbar(window);
+    if (sideList) SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), TRUE);
+    if (oldFont) DeleteObject(oldFont);
+    applyColumnWidths();
+    if (suggested) {
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    relayout(window);
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 POINT keyboardMenuAnchor(HWND window) {

@@ -35,6 +35,11 @@ extern char previewLines[kPreviewLineCount][kPreviewLineSize];
 
 // WM_CREATE: the tray icon, timer 3 for "/r", every child, timer 18.
 void createChildren(HWND window);
+// The dots per inch window is shown at (96 at 100%).
+int windowDpi(HWND window);
+// WM_DPICHANGED: the toolbar, fonts and layout at the window's new DPI, in the
+// rectangle Windows suggests.
+void onMainDpiChanged(HWND window, const RECT* suggested);
 // WM_SIZE: places the children for a client area of width x height.
 void layoutMainWindow(HWND window, int width, int height);
 // Command 110 (the view list's selection changed).
@@ -74,11 +79,11 @@ void onMainNotify(HWND window, const NMHDR* header);
 // Registers text as the tooltip of a control of dialog on the shared tooltip
 // window; a new text replaces the old one.
 void addTooltip(HWND dialog, int controlId, const char* text);
-// A flat toolbar with tooltips for parent, and one button of it: its image is
-// the command's own bitmap; style is BTNS_BUTTON, BTNS_CHECK or BTNS_SEP.
+// A flat toolbar with tooltips for parent, its images of the size for the
+// parent's DPI (16 x 16, or 32 x 32 from 150% on).
 HWND createFlatToolbar(HWND parent, int id);
 // The buttons of the commands in order, 0 a separator; checkCommand's button
-// is a check button.
+// is a check button. Each image is the command's own bitmap at that size.
 void addToolbarButtons(HWND toolbar, const int* commands, size_t count, int checkCommand = -1);
 // The tooltip request of a toolbar button (TTN_GETDISPINFO, A or W). True
 // when the notification was one.

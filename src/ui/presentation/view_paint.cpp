@@ -132,7 +132,7 @@ void paintView(HWND window) {
     GetClientRect(window, &client);
     PaintArea area = paintArea(static_cast<int>(settings.currentView), client.right, client.bottom,
                                calendarSize.cx, calendarSize.cy, paint.rcPaint.bottom,
-                               previewClockRect.bottom, &previewFullPaint);
+                               previewClockRect.bottom, &previewFullPaint, windowDpi(window));
     if (area.width > 0 && area.height > 0) {
         HDC picture = CreateCompatibleDC(device);
         HBITMAP bitmap = CreateCompatibleBitmap(device, area.width, area.height);

@@ -11,6 +11,16 @@ uint32_t* columnWidthsOf(Settings& s, uint32_t view) {
     return s.columnWidthsView12;
 }
 
+int columnWidthAtDpi(uint32_t stored, int dpi) {
+    constexpr uint32_t kWidest = 10000;
+    return scaleForDpi(static_cast<int>(std::min(stored, kWidest)), dpi);
+}
+
+uint32_t columnWidthAt96(int pixels, int dpi) {
+    if (pixels <= 0 || dpi <= 0) return 0;
+    return static_cast<uint32_t>((pixels * 96 + dpi / 2) / dpi);
+}
+
 PreviewColumns previewColumns(int clientWidth, int calendarWidth, int dpi) {
     PreviewColumns c{};
     const int beside = clientWidth - calendarWidth;

@@ -46,6 +46,11 @@ inline constexpr const char* kColumnHeaders[kListColumns] = {
     "No.", "Action", "Time", "Date", "Text", "Type", "Status", "File",
 };
 
+// Column widths are kept as at 96 dpi: the list's width at dpi, and back.
+// A stored width beyond any screen (a damaged settings file) is capped.
+int columnWidthAtDpi(uint32_t stored, int dpi);
+uint32_t columnWidthAt96(int pixels, int dpi);
+
 // The width set a view's list uses: set 0 for view 0, set 4 for view 4, set
 // 1/2 for every other view.
 uint32_t* columnWidthsOf(Settings& s, uint32_t view);
@@ -144,8 +149,13 @@ enum ToolbarCommand : int {
     CommandHelp = 12,
     CommandSyncClock = 13,
 };
-// The bitmap resource of a toolbar command's image.
+// The bitmap resource of a toolbar command's image: the 16 x 16 set (100-112),
+// or from 150% (144 dpi) on the 32 x 32 set (200-212).
 constexpr int toolbarBitmapOf(int command) { return 99 + command; }
+constexpr int toolbarBitmapOf(int command, int dpi) {
+    return dpi >= 144 ? 199 + command : toolbarBitmapOf(command);
+}
+constexpr int toolbarImageSize(int dpi) { return dpi >= 144 ? 32 : 16; }
 // The tooltip of a toolbar button by command id; the toggle (3) reads by its
 // state. Null for an id without a button.
 const char* toolbarTooltip(int command, bool togglePressed);
