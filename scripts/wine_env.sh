@@ -125,9 +125,9 @@ start_shot_display() {
 scaled() { echo $((($1 * ${shot_dpi:-96} + 48) / 96)); }
 
 # shoot_desktop FILE WxH TRIM ARGS...: shows the test program with ARGS in a
-# desktop of WxH (at 96 dpi; larger at SHOT_DPI) and writes FILE. Without a window manager nobody gives the
-# desktop the X focus and captions are drawn inactive; a click on its bottom
-# right corner does it (xdotool is optional). TRIM 1 cuts the taskbar off and
+# desktop of WxH (at 96 dpi; larger at SHOT_DPI) and writes FILE. Without a
+# window manager nobody gives the desktop the X focus and captions are drawn
+# inactive; a click on its bottom right corner does it (xdotool is optional). TRIM 1 cuts the taskbar off and
 # the picture down to the window.
 shoot_desktop() {
     local file=$1 trim=$3
@@ -141,6 +141,8 @@ shoot_desktop() {
     sleep 1.2
     if command -v xdotool >/dev/null 2>&1; then
         xdotool mousemove $((width - 5)) $((height - 5)) click 1
+        # Away from the tray icon again, so its tip does not cover the picture.
+        xdotool mousemove $((width / 2)) 2
     fi
     # A larger scale starts more slowly here.
     if ((${shot_dpi:-96} > 96)); then sleep 4.5; else sleep 3; fi

@@ -60,7 +60,7 @@ void prepareData() {
 
 // The real main window in one of the painted views, with alarms on a few days
 // of this month (bold in the calendar) and, in view 4, the side panel mode.
-// Wide enough for the preview's larger font, with the uptime and the count.
+// The window has the size of the README pictures at 100%, scaled at other DPIs.
 int showMainView(uint32_t view, uint32_t sidePanelMode) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);

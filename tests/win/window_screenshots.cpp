@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr UINT kShownMs = 5000;
+constexpr UINT kShownMs = 8000;  // long enough for the slower start of a scaled prefix
 
 TimeValue today(int hour, int minute, int daysAhead = 0) {
     CivilTime now = platformLocalTime();
