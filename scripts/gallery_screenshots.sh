@@ -15,4 +15,5 @@ for dpi in 96 144; do
     SHOT_DPI=$dpi "$here/views_screenshots.sh" "$exe" "$dir"
     SHOT_DPI=$dpi "$here/message_box_screenshot.sh" "$exe" "$dir/message_box.png"
     SHOT_DPI=$dpi "$here/message_box_screenshot.sh" "$exe" "$dir/notification.png" --show-notification
+    SHOT_DPI=$dpi "$here/message_box_screenshot.sh" "$exe" "$dir/missed_alarms.png" --show-missed-alarms
 done
