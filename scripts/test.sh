@@ -120,15 +120,13 @@ run_unit_tests() {
     (cd "$dir" && "$root/scripts/time_peers.sh" "$dir/time-peers" \
         ctest -j"$jobs" --output-on-failure --timeout 300 "$@") 2>&1 | tee "$dir/ctest.log" ||
         status=$?
-    # A test that crashed or hung wrote no report. A parameterised test's
-    # name ends in "  # GetParam() = ..." in ctest, and not in its report's.
+    # A test that crashed or hung wrote no report.
     local missing=()
     while read -r test; do
         # ctest names a parameterized case "Prefix/Suite.Test/Param  # GetParam() = ...".
         test=${test%%  # GetParam() = *}
         [[ -e "$results/$test.xml" ]] || missing+=("$test")
-    done < <(cd "$dir" && ctest -N "$@" | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p' |
-        sed -E 's/  # GetParam\(\) = .*$//')
+    done < <(cd "$dir" && ctest -N "$@" | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
     if ((${#missing[@]})); then
         echo "${#missing[@]} without a report (crash or timeout): ${missing[*]:0:5}" >"$note"
         status=1
