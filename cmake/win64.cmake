@@ -8,8 +8,6 @@ tockwise_layer(tockwise_window
                SOURCES src/core/*.cpp src/ui/*.cpp src/ui/*/*.cpp
                EXCLUDE "/core/entry\\.cpp$" "_rules\\.cpp$"
                BELOW tockwise_ui_rules ${WIN_LIBS})
-# resource.h: the ids shared by the .rc file and the window code.
-target_include_directories(tockwise_window PUBLIC resources)
 
 # Shutdown, log-off and remote shutdown requests and the clock setter go only
 # into Tockwise.exe (the platform library leaves win32/power.cpp and

@@ -23,12 +23,13 @@ rank() {
     esac
 }
 
-# Windows-only headers: the SDK's, resource.h, the window code, platform/win32.
+# Windows-only headers: the SDK's, the window code, platform/win32. resource.h
+# holds only numbers, the control ids, and is portable.
 windows_only() {
     case "$1" in
         \<windows.h\> | \<shlobj.h\> | \<shellapi.h\> | \<commctrl.h\> | \<commdlg.h\> | \
             \<mmsystem.h\> | \<vfw.h\> | \<winsock2.h\> | \<ws2tcpip.h\> | \<wincrypt.h\>) return 0 ;;
-        \"resource.h\" | \"platform/win32/*) return 0 ;;
+        \"platform/win32/*) return 0 ;;
         \"ui/*_rules.h\") return 1 ;;
         \"ui/* | \"core/*) return 0 ;;
     esac

@@ -262,61 +262,159 @@ TEST_F(OptionsSheet, CancelOnTheFirstPageStillSavesAndRescans) {
     EXPECT_TRUE(KillTimer(MainWindow, AlarmTimer));
 }
 
+// What each row's field holds before the sheet opens (the row's position on
+// its page makes neighbours differ), and what its control is changed to.
+uint64_t valueBefore(const OptionRow& row, size_t i) {
+    switch (row.kind) {
+        case OptionKind::Check:
+            // showOptions reads the box from the Run value, which the test removes.
+            return row.hook == OptionHook::AutoStart ? 0 : i % 2;
+        case OptionKind::Choice:
+            return i % row.entries.count;
+        case OptionKind::TimeOfDay:
+            return at(2026, 12, 20, static_cast<uint16_t>(6 + i), static_cast<uint16_t>(15 + i));
+        case OptionKind::DateTime:
+            return at(2027, static_cast<uint16_t>(1 + i % 12), static_cast<uint16_t>(10 + i), 9);
+        default:
+            return 0;
+    }
+}
+uint64_t valueChosen(const OptionRow& row, size_t i) {
+    switch (row.kind) {
+        case OptionKind::Check:
+            return valueBefore(row, i) ? 0 : 1;
+        case OptionKind::Choice:
+            return (valueBefore(row, i) + 1) % row.entries.count;
+        case OptionKind::TimeOfDay:
+            return at(2026, 12, 20, static_cast<uint16_t>(1 + i), 30);
+        case OptionKind::DateTime:
+            return at(2028, 3, static_cast<uint16_t>(1 + i), 12);
+        default:
+            return 0;
+    }
+}
+std::string textBefore(const OptionRow& row) { return "field-" + std::to_string(row.id); }
+// Longer than the field holds: it is stored cut to fit, with its terminator.
+std::string textTyped(const OptionRow& row, size_t i) {
+    return std::string(row.field.width + 9, static_cast<char>('a' + i));
+}
+// The part of a time a picker row keeps: the hour and minute of the day, or
+// the date and time.
+int64_t pickerPart(const OptionRow& row, TimeValue value) {
+    CivilTime c{};
+    timeToCivil(value, &c);
+    if (row.kind == OptionKind::TimeOfDay) return c.hour * 60 + c.minute;
+    return ((c.year * 13 + c.month) * 32 + c.day) * 24 + c.hour;
+}
+CivilTime civilOf(TimeValue value) {
+    CivilTime c{};
+    timeToCivil(value, &c);
+    return c;
+}
+
+// Every row of every page, from its description: the control shows the
+// field as the sheet opens; the user's change reaches the field when the page
+// is left (and at once for a row stored at once), OK leaving the last page.
 TEST_F(OptionsSheet, EachPageShowsTheSettingsAndStoresThemWhenLeft) {
-    settings.defaultSnoozeIndex = 13;
-    settings.defaultPauseIndex = 12;
-    settings.neuronLevel = 3;
-    settings.exclusionEnabled = 1;
-    settings.exclusionStart = at(2026, 12, 20, 22, 15);
-    settings.exclusionEnd = at(2026, 12, 20, 6, 45);
-    settings.preferredServer = 4;
-    settings.syncProtocol = 0;
-    settings.syncLogLevel = 2;
-    settings.syncRangeEnabled = 0;
-    setField(settings.timeServers[2], "time.example.test");
-    settings.backupOnStartup = 0;
-    settings.databaseLocationMode = 3;
-    setField(settings.alarmDatabasePath, "C:\\alarms\\mine.dat");
-    settings.trayTipMode = 0;
-    settings.wheelMode = 1;
-    settings.quickShutdownMode = 1;
-    settings.zeroSeconds = 0;
-    settings.forceCloseOnShutdown = 1;
-    settings.checkRefugeeAlarms = 0;
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, "Tockwise.exe");
+    for (const auto& rows : kOptionsPages)
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const OptionRow& row = rows[i];
+            if (row.kind == OptionKind::Text) {
+                std::memset(optionText(row), 0, row.field.width);
+                copyText(textBefore(row).c_str(), optionText(row), row.field.width);
+            } else if (row.kind != OptionKind::Command) {
+                setOptionValue(row, valueBefore(row, i));
+            }
+        }
+
+    auto expectStored = [](const OptionRow& row, size_t i) {
+        SCOPED_TRACE(testing::Message() << "stored from control " << row.id);
+        switch (row.kind) {
+            case OptionKind::Check:
+            case OptionKind::Choice:
+                EXPECT_EQ(optionValue(row), valueChosen(row, i));
+                break;
+            case OptionKind::TimeOfDay:
+            case OptionKind::DateTime:
+                EXPECT_EQ(pickerPart(row, optionValue(row)), pickerPart(row, valueChosen(row, i)));
+                break;
+            case OptionKind::Text:
+                EXPECT_EQ(std::string(optionText(row)),
+                          textTyped(row, i).substr(0, row.field.width - 1));
+                break;
+            case OptionKind::Command:
+                break;
+        }
+    };
 
     runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        for (size_t tab = 0; tab < std::size(kOptionsPages); ++tab) {
+            const auto& rows = kOptionsPages[tab];
+            HWND page = showTab(sheet, static_cast<Tab>(tab));
+            if (tab > 0)
+                for (size_t i = 0; i < kOptionsPages[tab - 1].size(); ++i)
+                    expectStored(kOptionsPages[tab - 1][i], i);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const OptionRow& row = rows[i];
+                SCOPED_TRACE(testing::Message() << "page " << tab << ", control " << row.id);
+                switch (row.kind) {
+                    case OptionKind::Check:
+                        EXPECT_EQ(checked(page, row.id), valueBefore(row, i) != 0);
+                        click(page, row.id);
+                        break;
+                    case OptionKind::Choice:
+                        EXPECT_EQ(entries(page, row.id), static_cast<int>(row.entries.count));
+                        EXPECT_EQ(selection(page, row.id), static_cast<int>(valueBefore(row, i)));
+                        choose(page, row.id, static_cast<int>(valueChosen(row, i)));
+                        break;
+                    case OptionKind::TimeOfDay:
+                    case OptionKind::DateTime: {
+                        CivilTime shown = pickerTime(page, row.id);
+                        TimeValue shownValue = 0;
+                        civilToTime(shown, &shownValue);
+                        EXPECT_EQ(pickerPart(row, shownValue),
+                                  pickerPart(row, valueBefore(row, i)));
+                        setPickerTime(page, row.id, civilOf(valueChosen(row, i)));
+                        break;
+                    }
+                    case OptionKind::Text:
+                        EXPECT_EQ(itemText(page, row.id), textBefore(row));
+                        SetDlgItemTextA(page, row.id, textTyped(row, i).c_str());
+                        break;
+                    case OptionKind::Command:
+                        continue;
+                }
+                if (row.stored != OptionStored::WhenLeft) expectStored(row, i);
+            }
+        }
+        okSheet(sheet);
+    });
+    const auto& last = kOptionsPages[std::size(kOptionsPages) - 1];
+    for (size_t i = 0; i < last.size(); ++i) expectStored(last[i], i);
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, "Tockwise.exe");
+}
+
+// The boxes that other controls follow, and Reset of the time range.
+TEST_F(OptionsSheet, PickersFollowTheirBoxesAndResetSetsTheRange) {
+    settings.exclusionEnabled = 1;
+    settings.syncRangeEnabled = 0;
+    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, AlarmsTab);
-        EXPECT_EQ(selection(page, IDC_OPT_SNOOZE), 13);
-        EXPECT_EQ(selection(page, IDC_OPT_PAUSE), 12);
-        EXPECT_EQ(selection(page, IDC_OPT_NEURON), 3);
-        EXPECT_TRUE(checked(page, IDC_OPT_EXCLUSION));
         EXPECT_TRUE(enabled(page, IDC_OPT_EXCLUSION_START));
-        CivilTime start = pickerTime(page, IDC_OPT_EXCLUSION_START);
-        EXPECT_EQ(start.hour * 60 + start.minute, 22 * 60 + 15);
         EXPECT_FALSE(enabled(page, IDC_OPT_NORMAL_DELETE));  // no templates yet
-        choose(page, IDC_OPT_SNOOZE, 2);
-        choose(page, IDC_OPT_NEURON, 0);
-        setPickerTime(page, IDC_OPT_EXCLUSION_END, {2026, 12, 0, 20, 7, 30, 0, 0});
-        click(page, IDC_OPT_EXCLUSION);  // stored at once
+        click(page, IDC_OPT_EXCLUSION);
         EXPECT_EQ(settings.exclusionEnabled, 0u);
         EXPECT_FALSE(enabled(page, IDC_OPT_EXCLUSION_START));
+        EXPECT_FALSE(enabled(page, IDC_OPT_EXCLUSION_END));
 
         page = showTab(sheet, TimeSyncTab);
-        EXPECT_EQ(settings.defaultSnoozeIndex, 2u);
-        EXPECT_EQ(settings.neuronLevel, 0u);
-        CivilTime end;
-        timeToCivil(settings.exclusionEnd, &end);
-        EXPECT_EQ(end.hour * 60 + end.minute, 7 * 60 + 30);
-
-        EXPECT_EQ(itemText(page, 1042), "time.example.test");
-        EXPECT_EQ(selection(page, IDC_OPT_PREFERRED_SERVER), 4);
-        EXPECT_EQ(selection(page, IDC_OPT_PROTOCOL), 0);
-        EXPECT_EQ(selection(page, IDC_OPT_LOG_LEVEL), 2);
-        EXPECT_FALSE(checked(page, IDC_OPT_RANGE));
+        EXPECT_FALSE(enabled(page, IDC_OPT_RANGE_LOW));
         EXPECT_FALSE(enabled(page, IDC_OPT_RANGE_RESET));
         click(page, IDC_OPT_RANGE);
         EXPECT_EQ(settings.syncRangeEnabled, 1u);
         EXPECT_TRUE(enabled(page, IDC_OPT_RANGE_LOW));
+        EXPECT_TRUE(enabled(page, IDC_OPT_RANGE_HIGH));
         settings.syncRangeLow = settings.syncRangeHigh = at(2001, 1, 1);
         click(page, IDC_OPT_RANGE_RESET);  // a month before now, a year after
         CivilTime low = pickerTime(page, IDC_OPT_RANGE_LOW);
@@ -329,40 +427,8 @@ TEST_F(OptionsSheet, EachPageShowsTheSettingsAndStoresThemWhenLeft) {
                   lowSet.year * 400 + lowSet.month * 32 + lowSet.day);
         EXPECT_EQ(high.year * 400 + high.month * 32 + high.day,
                   highSet.year * 400 + highSet.month * 32 + highSet.day);
-        SetDlgItemTextA(page, 1040, std::string(40, 'x').c_str());  // more than fits
-        choose(page, IDC_OPT_PROTOCOL, 1);
-        choose(page, IDC_OPT_LOG_LEVEL, 3);
-
-        page = showTab(sheet, FilesTab);
-        EXPECT_EQ(std::string(settings.timeServers[0]), std::string(31, 'x'));
-        EXPECT_EQ(settings.syncProtocol, 1u);
-        EXPECT_EQ(settings.syncLogLevel, 3u);
-
-        EXPECT_EQ(selection(page, IDC_OPT_LOCATION_MODE), 3);
-        EXPECT_EQ(itemText(page, IDC_OPT_DATABASE_PATH), "C:\\alarms\\mine.dat");
-        EXPECT_FALSE(checked(page, IDC_OPT_BACKUP));
-        choose(page, IDC_OPT_LOCATION_MODE, 1);  // stored at once
-        EXPECT_EQ(settings.databaseLocationMode, 1u);
-        check(page, IDC_OPT_BACKUP, true);
-
-        page = showTab(sheet, MiscTab);
-        EXPECT_EQ(settings.backupOnStartup, 1u);
-        EXPECT_EQ(selection(page, IDC_OPT_TRAY_TIP), 0);
-        EXPECT_EQ(selection(page, IDC_OPT_WHEEL), 1);
-        EXPECT_EQ(selection(page, IDC_OPT_QUICK_MODE), 1);
-        EXPECT_FALSE(checked(page, IDC_OPT_ZERO_SECONDS));
-        EXPECT_TRUE(checked(page, IDC_OPT_FORCE));
-        EXPECT_FALSE(checked(page, IDC_OPT_CHECK_ALARMS));
-        EXPECT_TRUE(checked(page, IDC_OPT_SMALL_TIME));
-        choose(page, IDC_OPT_TRAY_TIP, 2);
-        check(page, IDC_OPT_ZERO_SECONDS, true);
-        check(page, IDC_OPT_SMALL_TIME, false);
-        okSheet(sheet);
+        cancelSheet(sheet);
     });
-    EXPECT_EQ(settings.trayTipMode, 2u);
-    EXPECT_EQ(settings.zeroSeconds, 1u);
-    EXPECT_EQ(settings.smallTimeMode, 0u);
-    EXPECT_EQ(settings.wheelMode, 1u);
 }
 
 TEST_F(OptionsSheet, AutoStartWritesTheQuotedRunValueAndRemovesIt) {

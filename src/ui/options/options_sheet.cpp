@@ -35,81 +35,6 @@ constexpr const char* kRunValue = "Tockwise.exe";
 constexpr const char kDataFilesFilter[] = "Data Files\0*.dat\0All Files\0*.*\0";
 constexpr const char kCalendarFilter[] = "Calendar Files (*.ics)\0*.ics\0All Files\0*.*\0";
 
-enum OptionsPage { AlarmsPage, TimeSyncPage, FilesPage, MiscPage };
-
-struct Tip {
-    int id;
-    const char* text;
-};
-
-constexpr Tip kAlarmsTips[] = {
-    {IDC_OPT_NORMAL_SET, "Changes the initial settings for Normal Alarms"},
-    {IDC_OPT_NORMAL_DELETE, "Restores the initial settings"},
-    {IDC_OPT_INSTANT_SET, "Changes the initial settings for Instant Alarms"},
-    {IDC_OPT_INSTANT_DELETE, "Restores the initial settings"},
-    {IDC_OPT_PAUSE, "Selects the default time for temporally disabling alarms"},
-    {IDC_OPT_SNOOZE, "Selects the default snooze time"},
-    {IDC_OPT_NEURON, "How good are you at maths when you first wake up?"},
-    {IDC_OPT_EXCLUSION, "Set Tockwise to not execute alarms between these times"},
-    {IDC_OPT_EXCLUSION_START, "Start of time for no alarms"},
-    {IDC_OPT_EXCLUSION_END, "End of time for no alarms"},
-};
-constexpr Tip kTimeSyncTips[] = {
-    {1040, "Time Servers (Can be either IPs or domain names)"},
-    {1041, "Time Servers (Can be either IPs or domain names)"},
-    {1042, "Time Servers (Can be either IPs or domain names)"},
-    {1043, "Time Servers (Can be either IPs or domain names)"},
-    {1044, "Time Servers (Can be either IPs or domain names)"},
-    {IDC_OPT_PREFERRED_SERVER, "Tockwise will try to sync with this server first"},
-    {IDC_OPT_PROTOCOL,
-     "What 'language' Tockwise talks to the time server with. RFC-2030 is the default and the "
-     "better protocol."},
-    {IDC_OPT_RANGE,
-     "If enabled Tockwise will only accept time server replies in the set time range"},
-    {IDC_OPT_RANGE_LOW, "Lowest received time that Tockwise will accept as valid"},
-    {IDC_OPT_RANGE_HIGH, "Highest received time that Tockwise will accept as valid"},
-    {IDC_OPT_RANGE_RESET, "Reset the Date ranges to one month before now and one year after today"},
-    {IDC_OPT_LOG_LEVEL, "Time Sync status/result logging options"},
-};
-constexpr Tip kFilesTips[] = {
-    {IDC_OPT_LOCATION_MODE,
-     "Allows you to customise how you want Tockwise to handle its alarm file"},
-    {IDC_OPT_DATABASE_PATH, "Alarm datafile for special functions"},
-    {IDC_OPT_CHANGE, "Loads a different alarm database"},
-    {IDC_OPT_NEW, "Creates a new alarm database and loads it"},
-    {IDC_OPT_DIRECTORY_MODE, "Method used to determine where Tockwise files should be saved."},
-    {IDC_OPT_COPY,
-     "Check the non-selected default directory for Tockwise files and copy them to the default "
-     "directory"},
-    {IDC_OPT_BACKUP, "Backups (copies) Tockwise datafiles after program startup"},
-    {IDC_OPT_OPEN_DATA_DIR, "Open the default directory"},
-    {IDC_OPT_EXPORT, "Writes every alarm into an iCalendar (.ics) file"},
-    {IDC_OPT_IMPORT, "Adds the events of an iCalendar (.ics) file as alarms"},
-};
-constexpr Tip kMiscTips[] = {
-    {IDC_OPT_TRAY_TIP, "Selects what is text shown above the tray icon"},
-    {IDC_OPT_WHEEL, "Scroll Wheel Fuction"},
-    {IDC_OPT_QUICK_SHOW, "Shows the quick shutdown options on the icon menu"},
-    {IDC_OPT_QUICK_MODE,
-     "Select if you want to give confirmation or a timed warning prior to the shutdown"},
-    {IDC_OPT_ZERO_SECONDS, "Set Seconds to Zero when creating new alarms"},
-    {IDC_OPT_SMALL_TIME, "Shows only the two higher time values on the Countdown tooltip"},
-    {IDC_OPT_SAFER_SHUT, "Prevents Tockwise executing missed shutdown events on startup"},
-    {IDC_OPT_DOUBLE_LINE, "When relevant, show two times for the Countdown tooltip"},
-    {IDC_OPT_FORCE, "Forcible closes programs with shutdown alarms"},
-    {IDC_OPT_STATUS, "Enables the main window status bar"},
-    {IDC_OPT_AUTO_START, "Sets Tockwise to start with Windows"},
-    {IDC_OPT_CHECK_ALARMS, "Check for any refugee alarms on startup"},
-    {IDC_OPT_WAKE, "Wakes a sleeping computer in time for the next alarm"},
-    {IDC_OPT_RESTORE_DEFAULTS,
-     "Reset settings to default (This does not include Alarms or Templates"},
-};
-
-template <size_t N>
-void attachTips(HWND page, const Tip (&tips)[N]) {
-    for (const Tip& tip : tips) addTooltip(page, tip.id, tip.text);
-}
-
 OptionsPage pageOf(HWND page) {
     return static_cast<OptionsPage>(GetWindowLongPtrA(page, GWLP_USERDATA));
 }
@@ -167,12 +92,11 @@ TimeValue pickerValue(HWND page, int id, TimeValue current) {
     return civilToTime(toCivilTime(picked), &value) ? value : current;
 }
 
-template <size_t N>
-void dialogText(HWND page, int id, char (&out)[N]) {
+void storeText(HWND page, int id, char* out, size_t size) {
     char text[kPathSize] = {};
     GetDlgItemTextA(page, id, text, sizeof text);
-    std::memset(out, 0, N);  // no stale bytes behind the text in the saved file
-    copyText(text, out);
+    std::memset(out, 0, size);  // no stale bytes behind the text in the saved file
+    copyText(text, out, size);
 }
 
 // --- enable rules ---------------------------------------------------------
@@ -224,55 +148,67 @@ void applyStatusBar(bool on) {
     if (on) updateMainStatusBar();
 }
 
+void runHook(HWND page, OptionHook hook) {
+    switch (hook) {
+        case OptionHook::None:
+            break;
+        case OptionHook::AutoStart:
+            applyAutoStart(settings.autoStart != 0);
+            break;
+        case OptionHook::StatusBar:
+            applyStatusBar(settings.showStatusBar != 0);
+            break;
+        case OptionHook::ExclusionRules:
+            enableExclusionPickers(page);
+            enableTemplateButtons(page);
+            break;
+        case OptionHook::RangeRules:
+            enableRangeControls(page);
+            break;
+    }
+}
+
+std::span<const OptionRow> rowsOf(HWND page) { return kOptionsPages[pageOf(page)]; }
+
+void storeRow(HWND page, const OptionRow& row) {
+    switch (row.kind) {
+        case OptionKind::Check:
+            setOptionValue(row, checkValue(page, row.id));
+            break;
+        case OptionKind::Choice:
+            setOptionValue(row, comboValue(page, row.id, static_cast<uint32_t>(optionValue(row))));
+            break;
+        case OptionKind::DateTime:
+        case OptionKind::TimeOfDay:
+            setOptionValue(row, pickerValue(page, row.id, optionValue(row)));
+            break;
+        case OptionKind::Text:
+            storeText(page, row.id, optionText(row), row.field.width);
+            break;
+        case OptionKind::Command:
+            return;
+    }
+    runHook(page, row.hook);
+}
+
 void storePage(HWND page) {
     // Time sync and notification threads read some of these meanwhile.
     std::lock_guard<std::recursive_mutex> hold(settingsLock);
-    switch (pageOf(page)) {
-        case AlarmsPage:
-            settings.defaultSnoozeIndex =
-                comboValue(page, IDC_OPT_SNOOZE, settings.defaultSnoozeIndex);
-            settings.defaultPauseIndex =
-                comboValue(page, IDC_OPT_PAUSE, settings.defaultPauseIndex);
-            settings.neuronLevel = comboValue(page, IDC_OPT_NEURON, settings.neuronLevel);
-            settings.exclusionStart =
-                pickerValue(page, IDC_OPT_EXCLUSION_START, settings.exclusionStart);
-            settings.exclusionEnd = pickerValue(page, IDC_OPT_EXCLUSION_END, settings.exclusionEnd);
-            break;
-        case TimeSyncPage:
-            settings.syncRangeEnabled = checkValue(page, IDC_OPT_RANGE);
-            for (int i = 0; i < 5; ++i)
-                dialogText(page, IDC_OPT_SERVER_FIRST + i, settings.timeServers[i]);
-            settings.preferredServer =
-                comboValue(page, IDC_OPT_PREFERRED_SERVER, settings.preferredServer);
-            settings.syncLogLevel = comboValue(page, IDC_OPT_LOG_LEVEL, settings.syncLogLevel);
-            settings.syncProtocol = comboValue(page, IDC_OPT_PROTOCOL, settings.syncProtocol);
-            settings.syncRangeLow = pickerValue(page, IDC_OPT_RANGE_LOW, settings.syncRangeLow);
-            settings.syncRangeHigh = pickerValue(page, IDC_OPT_RANGE_HIGH, settings.syncRangeHigh);
-            break;
-        case FilesPage:
-            settings.backupOnStartup = checkValue(page, IDC_OPT_BACKUP);
-            dialogText(page, IDC_OPT_DATABASE_PATH, settings.alarmDatabasePath);
-            settings.databaseLocationMode =
-                comboValue(page, IDC_OPT_LOCATION_MODE, settings.databaseLocationMode);
-            break;
-        case MiscPage:
-            settings.autoStart = checkValue(page, IDC_OPT_AUTO_START);
-            applyAutoStart(settings.autoStart != 0);
-            settings.trayTipMode = comboValue(page, IDC_OPT_TRAY_TIP, settings.trayTipMode);
-            settings.wheelMode = comboValue(page, IDC_OPT_WHEEL, settings.wheelMode);
-            settings.saferShutdown = checkValue(page, IDC_OPT_SAFER_SHUT);
-            applyStatusBar(checkValue(page, IDC_OPT_STATUS) != 0);
-            settings.quickShutdownMode =
-                comboValue(page, IDC_OPT_QUICK_MODE, settings.quickShutdownMode);
-            settings.showQuickShutdown = checkValue(page, IDC_OPT_QUICK_SHOW);
-            settings.smallTimeMode = checkValue(page, IDC_OPT_SMALL_TIME);
-            settings.doubleLineTip = checkValue(page, IDC_OPT_DOUBLE_LINE);
-            settings.zeroSeconds = checkValue(page, IDC_OPT_ZERO_SECONDS);
-            settings.forceCloseOnShutdown = checkValue(page, IDC_OPT_FORCE);
-            settings.checkRefugeeAlarms = checkValue(page, IDC_OPT_CHECK_ALARMS);
-            extraSettings.wakeForAlarms = checkValue(page, IDC_OPT_WAKE) != 0;
-            break;
+    for (const OptionRow& row : rowsOf(page))
+        if (row.stored != OptionStored::AtOnce) storeRow(page, row);
+}
+
+// A click or a new selection on a row stored at once.
+bool storeChangedRow(HWND page, WORD id, WORD code) {
+    for (const OptionRow& row : rowsOf(page)) {
+        if (row.id != id || row.stored == OptionStored::WhenLeft) continue;
+        const WORD change = row.kind == OptionKind::Choice ? CBN_SELCHANGE : BN_CLICKED;
+        if (code != change) return false;
+        std::lock_guard<std::recursive_mutex> hold(settingsLock);
+        storeRow(page, row);
+        return true;
     }
+    return false;
 }
 
 // --- page commands --------------------------------------------------------
@@ -405,6 +341,7 @@ void restoreDefaults(HWND page) {
 }
 
 bool pageCommand(HWND page, WORD id, WORD code) {
+    if (storeChangedRow(page, id, code)) return true;
     switch (pageOf(page)) {
         case AlarmsPage:
             if (code != BN_CLICKED) return false;
@@ -417,21 +354,10 @@ bool pageCommand(HWND page, WORD id, WORD code) {
                 case IDC_OPT_INSTANT_DELETE:
                     deleteTemplate(page, id);
                     return true;
-                case IDC_OPT_EXCLUSION:
-                    settings.exclusionEnabled = checkValue(page, IDC_OPT_EXCLUSION);
-                    enableExclusionPickers(page);
-                    enableTemplateButtons(page);
-                    return true;
             }
             return false;
         case TimeSyncPage:
             if (code != BN_CLICKED) return false;
-            if (id == IDC_OPT_RANGE) {
-                std::lock_guard<std::recursive_mutex> hold(settingsLock);
-                settings.syncRangeEnabled = checkValue(page, IDC_OPT_RANGE);
-                enableRangeControls(page);
-                return true;
-            }
             if (id == IDC_OPT_RANGE_RESET) {
                 resetSyncRange();
                 setPicker(page, IDC_OPT_RANGE_LOW, settings.syncRangeLow, false);
@@ -440,16 +366,6 @@ bool pageCommand(HWND page, WORD id, WORD code) {
             }
             return false;
         case FilesPage:
-            if (code == CBN_SELCHANGE && id == IDC_OPT_LOCATION_MODE) {
-                settings.databaseLocationMode =
-                    comboValue(page, IDC_OPT_LOCATION_MODE, settings.databaseLocationMode);
-                return true;
-            }
-            if (code == CBN_SELCHANGE && id == IDC_OPT_DIRECTORY_MODE) {
-                settings.dataDirectoryMode =
-                    comboValue(page, IDC_OPT_DIRECTORY_MODE, settings.dataDirectoryMode);
-                return true;
-            }
             if (code != BN_CLICKED) return false;
             switch (id) {
                 case IDC_OPT_CHANGE:
@@ -487,42 +403,15 @@ bool pageCommand(HWND page, WORD id, WORD code) {
 // --- the pages ----------------------------------------------------------------
 
 void initialisePage(HWND page) {
-    switch (pageOf(page)) {
-        case AlarmsPage:
-            fillCombo(page, IDC_OPT_PAUSE, {kDurationNames.data(), kPauseChoiceCount});
-            fillCombo(page, IDC_OPT_SNOOZE, {kDurationNames.data(), kDurationCount});
-            fillCombo(page, IDC_OPT_NEURON, choices(kNeuronLevels));
-            refreshOptionControls(page);
-            enableTemplateButtons(page);
-            enableExclusionPickers(page);
-            attachTips(page, kAlarmsTips);
-            break;
-        case TimeSyncPage:
-            fillCombo(page, IDC_OPT_PREFERRED_SERVER, choices(kServerNumbers));
-            fillCombo(page, IDC_OPT_PROTOCOL, choices(kSyncProtocols));
-            fillCombo(page, IDC_OPT_LOG_LEVEL, choices(kSyncLogLevels));
-            for (int i = 0; i < 5; ++i)
-                SendDlgItemMessageA(page, IDC_OPT_SERVER_FIRST + i, EM_LIMITTEXT,
-                                    sizeof settings.timeServers[i] - 1, 0);
-            refreshOptionControls(page);
-            enableRangeControls(page);
-            attachTips(page, kTimeSyncTips);
-            break;
-        case FilesPage:
-            fillCombo(page, IDC_OPT_LOCATION_MODE, choices(kLocationModes));
-            fillCombo(page, IDC_OPT_DIRECTORY_MODE, choices(kDirectoryModes));
-            SendDlgItemMessageA(page, IDC_OPT_DATABASE_PATH, EM_LIMITTEXT, kPathSize - 1, 0);
-            refreshOptionControls(page);
-            attachTips(page, kFilesTips);
-            break;
-        case MiscPage:
-            fillCombo(page, IDC_OPT_TRAY_TIP, choices(kTrayTipModes));
-            fillCombo(page, IDC_OPT_WHEEL, choices(kWheelModes));
-            fillCombo(page, IDC_OPT_QUICK_MODE, choices(kQuickShutdownModes));
-            refreshOptionControls(page);
-            attachTips(page, kMiscTips);
-            break;
+    for (const OptionRow& row : rowsOf(page)) {
+        if (row.kind == OptionKind::Choice) fillCombo(page, row.id, row.entries);
+        if (row.kind == OptionKind::Text)
+            SendDlgItemMessageA(page, row.id, EM_LIMITTEXT, row.field.width - 1, 0);
+        addTooltip(page, row.id, row.tip);
     }
+    refreshOptionControls(page);
+    for (const OptionRow& row : rowsOf(page))
+        if (row.stored != OptionStored::WhenLeft) runHook(page, row.hook);
 }
 
 // The sheet has no owner to be placed over, so it is centred on the screen
@@ -598,46 +487,24 @@ void editTemplateInEditor(HWND owner, int32_t slot) {
 void (*templateEditor)(HWND owner, int32_t slot) = editTemplateInEditor;
 
 void refreshOptionControls(HWND page) {
-    switch (pageOf(page)) {
-        case AlarmsPage:
-            setCombo(page, IDC_OPT_SNOOZE, settings.defaultSnoozeIndex);
-            setCombo(page, IDC_OPT_PAUSE, settings.defaultPauseIndex);
-            setCombo(page, IDC_OPT_NEURON, settings.neuronLevel);
-            setCheck(page, IDC_OPT_EXCLUSION, settings.exclusionEnabled);
-            setPicker(page, IDC_OPT_EXCLUSION_START, settings.exclusionStart, true);
-            setPicker(page, IDC_OPT_EXCLUSION_END, settings.exclusionEnd, true);
-            break;
-        case TimeSyncPage:
-            for (int i = 0; i < 5; ++i)
-                SetDlgItemTextA(page, IDC_OPT_SERVER_FIRST + i, settings.timeServers[i]);
-            setCombo(page, IDC_OPT_PREFERRED_SERVER, settings.preferredServer);
-            setCombo(page, IDC_OPT_PROTOCOL, settings.syncProtocol);
-            setCombo(page, IDC_OPT_LOG_LEVEL, settings.syncLogLevel);
-            setCheck(page, IDC_OPT_RANGE, settings.syncRangeEnabled);
-            setPicker(page, IDC_OPT_RANGE_LOW, settings.syncRangeLow, false);
-            setPicker(page, IDC_OPT_RANGE_HIGH, settings.syncRangeHigh, false);
-            break;
-        case FilesPage:
-            setCheck(page, IDC_OPT_BACKUP, settings.backupOnStartup);
-            SetDlgItemTextA(page, IDC_OPT_DATABASE_PATH, settings.alarmDatabasePath);
-            setCombo(page, IDC_OPT_LOCATION_MODE, settings.databaseLocationMode);
-            setCombo(page, IDC_OPT_DIRECTORY_MODE, settings.dataDirectoryMode);
-            break;
-        case MiscPage:
-            setCheck(page, IDC_OPT_AUTO_START, settings.autoStart);
-            setCheck(page, IDC_OPT_QUICK_SHOW, settings.showQuickShutdown);
-            setCheck(page, IDC_OPT_SMALL_TIME, settings.smallTimeMode);
-            setCheck(page, IDC_OPT_DOUBLE_LINE, settings.doubleLineTip);
-            setCheck(page, IDC_OPT_SAFER_SHUT, settings.saferShutdown);
-            setCheck(page, IDC_OPT_ZERO_SECONDS, settings.zeroSeconds);
-            setCheck(page, IDC_OPT_STATUS, settings.showStatusBar);
-            setCheck(page, IDC_OPT_FORCE, settings.forceCloseOnShutdown);
-            setCheck(page, IDC_OPT_CHECK_ALARMS, settings.checkRefugeeAlarms);
-            setCheck(page, IDC_OPT_WAKE, extraSettings.wakeForAlarms ? 1 : 0);
-            setCombo(page, IDC_OPT_TRAY_TIP, settings.trayTipMode);
-            setCombo(page, IDC_OPT_WHEEL, settings.wheelMode);
-            setCombo(page, IDC_OPT_QUICK_MODE, settings.quickShutdownMode);
-            break;
+    for (const OptionRow& row : rowsOf(page)) {
+        switch (row.kind) {
+            case OptionKind::Check:
+                setCheck(page, row.id, static_cast<uint32_t>(optionValue(row)));
+                break;
+            case OptionKind::Choice:
+                setCombo(page, row.id, static_cast<uint32_t>(optionValue(row)));
+                break;
+            case OptionKind::DateTime:
+            case OptionKind::TimeOfDay:
+                setPicker(page, row.id, optionValue(row), row.kind == OptionKind::TimeOfDay);
+                break;
+            case OptionKind::Text:
+                SetDlgItemTextA(page, row.id, optionText(row));
+                break;
+            case OptionKind::Command:
+                break;
+        }
     }
 }
 
