@@ -140,6 +140,15 @@ void continueBox(HWND box) {
     SendMessageTimeoutA(continueButton, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
 }
 
+// Replaces the file with these bytes.
+void writeWholeFile(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 class ProgramRun : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -198,6 +207,20 @@ class ProgramRun : public ::testing::Test {
         DWORD code = 99;
         GetExitCodeProcess(run.hProcess, &code);
         EXPECT_EQ(code, 0u);
+    }
+
+    // A run whose start shows one message box: its lines from 850 on are
+    // checked, it is answered, start-up goes on and the session ends.
+    void runThroughMessage(const std::string& arguments, const std::vector<std::string>& lines) {
+        PROCESS_INFORMATION run = start(arguments);
+        HWND box = waitForMessageBox(run);
+        ASSERT_NE(box, nullptr) << "no message box appeared";
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(boxLine(box, 850 + static_cast<int>(i)), lines[i]);
+        continueBox(box);
+        HWND window = mainWindowOf(run);
+        ASSERT_NE(window, nullptr) << "start-up did not go on after the message";
+        endThroughSessionEnd(run, window);
     }
 
     // A complete first run, so that settings and database exist.
@@ -448,15 +471,7 @@ TEST_F(ProgramRun, ReadOnlyDatabaseIsUsedReadOnlyWithAMessage) {
         ~Writable() { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
     } writableAgain{database};
 
-    PROCESS_INFORMATION run = start();
-    HWND box = waitForMessageBox(run);
-    ASSERT_NE(box, nullptr) << "no message box appeared";
-    EXPECT_EQ(boxLine(box, 850), "The alarm file is read-only:");
-    EXPECT_EQ(boxLine(box, 851), database);
-    continueBox(box);
-    HWND window = mainWindowOf(run);
-    ASSERT_NE(window, nullptr);
-    endThroughSessionEnd(run, window);
+    runThroughMessage("", {"The alarm file is read-only:", database});
 
     EXPECT_EQ(readFile(database), before);
     EXPECT_EQ(fileSizeOf(database + " Unreadable"), -1) << "a readable database was set aside";
@@ -470,21 +485,10 @@ TEST_F(ProgramRun, ExplicitFileThatIsNotADatabaseIsLeftAloneAndReported) {
     GetTempPathA(sizeof(temp), temp);
     const std::string notes = std::string(temp) + "Tockwise notes.txt";
     const std::string text = "shopping list, not alarms";
-    HANDLE file = CreateFileA(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
+    writeWholeFile(notes, text);
 
-    PROCESS_INFORMATION run = start("\"/b=" + notes + "\"");
-    HWND box = waitForMessageBox(run);
-    ASSERT_NE(box, nullptr) << "no message box appeared";
-    EXPECT_EQ(boxLine(box, 850), "Not an alarm file, left as it is:");
-    EXPECT_EQ(boxLine(box, 851), notes);
-    continueBox(box);
-    HWND window = mainWindowOf(run);
-    ASSERT_NE(window, nullptr);
-    endThroughSessionEnd(run, window);
+    runThroughMessage("\"/b=" + notes + "\"", {"Not an alarm file, left as it is:", notes,
+                                               "Tockwise uses its usual alarm file."});
 
     EXPECT_EQ(std::string(readFile(notes).data(), readFile(notes).size()), text);
     EXPECT_EQ(fileSizeOf(notes + " Unreadable"), -1);
@@ -496,23 +500,10 @@ TEST_F(ProgramRun, ExplicitFileThatIsNotADatabaseIsLeftAloneAndReported) {
 TEST_F(ProgramRun, UnreadableDatabaseIsKeptAndTheMessageNamesTheKeptFile) {
     firstRun();
     const std::string database = dataFolder() + "sTokAlm.dat";
-    HANDLE file =
-        CreateFileA(database.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(file, "garbage", 7, &written, nullptr);
-    CloseHandle(file);
+    writeWholeFile(database, "garbage");
 
-    PROCESS_INFORMATION run = start();
-    HWND box = waitForMessageBox(run);
-    ASSERT_NE(box, nullptr) << "no message box appeared";
-    EXPECT_EQ(boxLine(box, 850), "AlarmFile is corrupted.");
-    EXPECT_EQ(boxLine(box, 851), "Kept as: " + database + " Unreadable");
-    EXPECT_EQ(boxLine(box, 852), "A new, empty alarm file was started.");
-    continueBox(box);
-    HWND window = mainWindowOf(run);
-    ASSERT_NE(window, nullptr);
-    endThroughSessionEnd(run, window);
+    runThroughMessage("", {"AlarmFile is corrupted.", "Kept as: " + database + " Unreadable",
+                           "A new, empty alarm file was started."});
     EXPECT_EQ(fileSizeOf(database + " Unreadable"), 7);
     EXPECT_EQ(fileSizeOf(database), 8994);
 }
