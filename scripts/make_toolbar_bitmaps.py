@@ -8,7 +8,7 @@ command id - 1, one image per command:
   103 add new alarm      104 copy this alarm    105 delete this alarm
   106 test this alarm    107 previous alarm     108 next alarm
   109 goto alarm         110 search for alarm   111 help
-  112 correct clock with time server
+  112 correct clock with time server    113 skip the next time
 
 Each file is an 8-bit palette bitmap. The background is light grey
 (192, 192, 192): the toolbar maps that colour to the button face when it loads
@@ -222,6 +222,13 @@ def image_shapes(command):
         s.append((polygon([(12.6, 0.8), (15.6, 4.6), (11, 5.2)]), GREEN))
         s += clock(8, 8, 4.8)
         return s
+    if command == 14:  # skip next: two triangles forward to a bar
+        first = [(1, 3), (7, 8), (1, 13)]
+        second = [(6.5, 3), (12.5, 8), (6.5, 13)]
+        s = [(polygon(first), NAVY), (shrunk(first, 1.0), BLUE)]
+        s += [(polygon(second), NAVY), (shrunk(second, 1.0), BLUE)]
+        s.append((rect(12.5, 3, 15, 13), NAVY))
+        return s
     raise ValueError(command)
 
 
@@ -278,7 +285,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     outdir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources", "toolbar")
     os.makedirs(outdir, exist_ok=True)
-    for command in range(1, 14):
+    for command in range(1, 15):
         write_bmp(os.path.join(outdir, "%d.bmp" % (99 + command)), render(command))
         write_bmp(os.path.join(outdir, "%d_32.bmp" % (99 + command)), render(command, 32))
 

@@ -92,17 +92,17 @@ TEST(EditorToolbar, ButtonsEnabledByMode) {
     struct Case {
         EditorMode mode;
         bool templateEditing;
-        const char* enabled;  // '1' per command 1..12
+        const char* enabled;  // '1' per command 1..12, then Skip Next (14)
     };
     const Case cases[] = {
-        {EditExisting, false, "111111111111"},        {NewBlank, false, "111111111111"},
-        {NewFromTemplate, false, "111111111111"},     {InstantBlank, false, "111000100001"},
-        {InstantFromTemplate, false, "111000100001"}, {NewBlank, true, "111001100001"},
-        {EditExisting, true, "111001100001"},
+        {EditExisting, false, "1111111111111"},        {NewBlank, false, "1111111111111"},
+        {NewFromTemplate, false, "1111111111111"},     {InstantBlank, false, "1110001000011"},
+        {InstantFromTemplate, false, "1110001000011"}, {NewBlank, true, "1110011000010"},
+        {EditExisting, true, "1110011000010"},
     };
     for (const Case& c : cases) {
         std::string got;
-        for (int id = 1; id <= 12; ++id)
+        for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14})
             got += editorButtonEnabled(id, c.mode, c.templateEditing) ? '1' : '0';
         EXPECT_EQ(got, c.enabled) << "mode " << c.mode << " template " << c.templateEditing;
     }

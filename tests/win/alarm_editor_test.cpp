@@ -22,6 +22,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/version.h"
 
@@ -487,6 +488,33 @@ TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
     EXPECT_EQ(currentSlot, 2);
     closeNavigator();
     DestroyWindow(main);
+}
+
+TEST_F(AlarmEditorTest, SkipNextMovesTheShownTimeOfARepeatingAlarmOnly) {
+    TimeValue at = 0, later = 0;
+    civilToTime({2030, 1, 0, 7, 7, 30, 0, 0}, &at);
+    civilToTime({2030, 1, 0, 10, 7, 30, 0, 0}, &later);
+    openWith({{.repeatType = RepeatEvery,
+               .time = at,
+               .repeatInterval = 3,
+               .text = "every three",
+               .repeatUnit = UnitDays},
+              {.time = at, .text = "once"}});
+    open(0);
+    ASSERT_TRUE(SendMessageA(toolbar_, TB_ISBUTTONENABLED, CommandSkipNext, 0));
+    command(CommandSkipNext);
+    SYSTEMTIME shown{};
+    SendDlgItemMessageA(dlg_, IDC_EDIT_DATE, DTM_GETSYSTEMTIME, 0,
+                        reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown.wDay, 10);
+    EXPECT_EQ(readAlarmTime(0), at);  // nothing stored until the alarm is saved
+    command(CommandSaveAndClose);
+    EXPECT_EQ(readAlarmTime(0), later);
+
+    open(1);
+    EXPECT_FALSE(SendMessageA(toolbar_, TB_ISBUTTONENABLED, CommandSkipNext, 0));
+    choose(IDC_EDIT_REPEAT_TYPE, RepeatEvery);  // the rule shown decides
+    EXPECT_TRUE(SendMessageA(toolbar_, TB_ISBUTTONENABLED, CommandSkipNext, 0));
 }
 
 TEST_F(AlarmEditorTest, InstantAlarmEnablesOnlySaveCancelToggleTestAndHelp) {

@@ -50,8 +50,23 @@ constexpr UINT_PTR kRetargetTimer = 1;
 // A search navigator has been started and has not ended yet.
 std::atomic<bool> navigatorStarting{false};
 
-// The twelve commands in toolbar order; 0 is a separator.
-constexpr int kEditorButtons[] = {1, 2, 3, 0, 4, 5, 6, 7, 0, 8, 9, 10, 11, 0, 12};
+// The commands in toolbar order; 0 is a separator.
+constexpr int kEditorButtons[] = {CommandSaveAndClose,
+                                  CommandCancelAndClose,
+                                  CommandToggleAlarm,
+                                  0,
+                                  CommandAddAlarm,
+                                  CommandCopyAlarm,
+                                  CommandDeleteAlarm,
+                                  CommandTestAlarm,
+                                  CommandSkipNext,
+                                  0,
+                                  CommandPreviousAlarm,
+                                  CommandNextAlarm,
+                                  CommandGotoAlarm,
+                                  CommandSearchAlarm,
+                                  0,
+                                  CommandHelp};
 
 // Editor state of the dialog on screen (one editor at a time).
 struct EditorState {
@@ -158,6 +173,23 @@ void updateControls(HWND dlg) {
     show(dlg, IDC_EDIT_INTERVAL_SPIN, c.interval);
     EnableWindow(GetDlgItem(dlg, IDC_EDIT_TIME), c.pickersEnabled);
     EnableWindow(GetDlgItem(dlg, IDC_EDIT_DATE), c.pickersEnabled);
+    // "Skip Next" for the rules that come back by themselves.
+    const bool skips =
+        editorButtonEnabled(CommandSkipNext, editorMode, templateEditing) &&
+        (editor.repeatType == RepeatEvery || editor.repeatType == RepeatSelectedDays);
+    SendMessageA(editor.toolbar, TB_ENABLEBUTTON, CommandSkipNext, MAKELONG(skips, 0));
+}
+
+// The time the two pickers show together; false when they name no time.
+bool pickerTime(HWND dlg, TimeValue* time) {
+    SYSTEMTIME clock{}, date{};
+    SendDlgItemMessageA(dlg, IDC_EDIT_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&clock));
+    SendDlgItemMessageA(dlg, IDC_EDIT_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+    clock.wYear = date.wYear;
+    clock.wMonth = date.wMonth;
+    clock.wDayOfWeek = date.wDayOfWeek;
+    clock.wDay = date.wDay;
+    return civilToTime(toCivilTime(clock), time);
 }
 
 void updateStatusBar() {
@@ -266,15 +298,8 @@ void saveRecord(HWND dlg) {
     const bool on = SendMessageA(editor.toolbar, TB_ISBUTTONCHECKED, CommandToggleAlarm, 0) != 0;
     writeNumber(slot, FieldEnabled, on ? 1 : 0);
 
-    SYSTEMTIME clock{}, date{};
-    SendDlgItemMessageA(dlg, IDC_EDIT_TIME, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&clock));
-    SendDlgItemMessageA(dlg, IDC_EDIT_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
-    clock.wYear = date.wYear;
-    clock.wMonth = date.wMonth;
-    clock.wDayOfWeek = date.wDayOfWeek;
-    clock.wDay = date.wDay;
     TimeValue time;
-    if (civilToTime(toCivilTime(clock), &time)) writeAlarmTime(slot, time);
+    if (pickerTime(dlg, &time)) writeAlarmTime(slot, time);
 
     for (int d = 0; d < kDays; ++d) {
         writeNumber(slot, weekDayField(d), checked(dlg, IDC_EDIT_SUNDAY + d) ? 1 : 0);
@@ -309,6 +334,20 @@ void saveRecord(HWND dlg) {
     endUserChange();
 }
 
+// "Skip Next": the pickers move from the time they show to the occurrence
+// after it, by the rule the editor shows; Save keeps it, as any edit.
+void skipNextTime(HWND dlg) {
+    RepeatRule rule;
+    rule.repeatType = selection(dlg, IDC_EDIT_REPEAT_TYPE);
+    rule.repeatInterval = storedRepeatInterval(number(dlg, IDC_EDIT_INTERVAL));
+    rule.repeatUnit = selection(dlg, IDC_EDIT_UNIT);
+    for (int d = 0; d < kDays; ++d)
+        if (checked(dlg, IDC_EDIT_SUNDAY + d)) rule.weekDays |= static_cast<uint8_t>(1u << d);
+    TimeValue shown = 0, moved = 0;
+    if (pickerTime(dlg, &shown) && skipNextOccurrence(rule, shown, localNowValue(), &moved))
+        setPickers(dlg, moved);
+}
+
 void showSlot(HWND dlg, int32_t slot) {
     currentSlot = slot;
     loadRecord(dlg, slot);
@@ -317,7 +356,8 @@ void showSlot(HWND dlg, int32_t slot) {
 void createToolbar(HWND dlg) {
     editor.toolbar = createFlatToolbar(dlg, kToolbarId);
     addToolbarButtons(editor.toolbar, kEditorButtons, std::size(kEditorButtons), 3);
-    for (int command = 1; command <= 12; ++command) {
+    for (int command : kEditorButtons) {
+        if (!command) continue;
         SendMessageA(editor.toolbar, TB_ENABLEBUTTON, command,
                      MAKELONG(editorButtonEnabled(command, editorMode, templateEditing), 0));
     }
@@ -537,6 +577,9 @@ void onToolbarCommand(HWND dlg, int command) {
         case CommandHelp:
             openReadMe(dlg);
             break;
+        case CommandSkipNext:
+            skipNextTime(dlg);
+            break;
         default:
             break;
     }
@@ -594,7 +637,7 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
             return TRUE;
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
-            if (id >= CommandSaveAndClose && id <= CommandHelp) {
+            if ((id >= CommandSaveAndClose && id <= CommandHelp) || id == CommandSkipNext) {
                 onToolbarCommand(dlg, id);
             } else {
                 onControl(dlg, id);

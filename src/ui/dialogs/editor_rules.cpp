@@ -1,5 +1,6 @@
 #include "ui/dialogs/editor_rules.h"
 
+#include "ui/presentation/window_rules.h"
 #include "util/text.h"
 
 EditorControls editorControls(uint32_t action, uint32_t repeatType, bool use,
@@ -52,6 +53,8 @@ EditorControls editorControls(uint32_t action, uint32_t repeatType, bool use,
 }
 
 bool editorButtonEnabled(int command, EditorMode mode, bool templateEditing) {
+    // A template's time means nothing; every other alarm may skip a time.
+    if (command == CommandSkipNext) return !templateEditing;
     const bool restricted = templateEditing || mode == InstantBlank || mode == InstantFromTemplate;
     if (!restricted || command < 4 || command > 11) return true;
     if (command == 7) return true;  // Test

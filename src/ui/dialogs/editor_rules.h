@@ -30,9 +30,10 @@ struct EditorControls {
 // repeat type outside the lists (a damaged record) shows the least.
 EditorControls editorControls(uint32_t action, uint32_t repeatType, bool use, bool templateEditing);
 
-// Whether a toolbar button (command 1 to 12) is enabled: instant alarms and
-// templates cannot move to, add, copy or search other alarms; a template can
-// still be deleted.
+// Whether a toolbar button is enabled: instant alarms and templates cannot
+// move to, add, copy or search other alarms; a template can still be
+// deleted; Skip Next is for every alarm but a template (the editor enables it
+// only for the rules that repeat by themselves).
 bool editorButtonEnabled(int command, EditorMode mode, bool templateEditing);
 
 // Status bar part 0: "Template"; "Slot <slot> of <capacity>" for a slot that

@@ -122,6 +122,8 @@ const char* toolbarTooltip(int command, bool togglePressed) {
             return "Help!";
         case CommandSyncClock:
             return "Correct Clock With Time Server";
+        case CommandSkipNext:
+            return "Skip the Next Time";
         default:
             return nullptr;
     }

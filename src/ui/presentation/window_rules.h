@@ -148,6 +148,7 @@ enum ToolbarCommand : int {
     CommandSearchAlarm = 11,
     CommandHelp = 12,
     CommandSyncClock = 13,
+    CommandSkipNext = 14,  // the editor's: the alarm's time to the occurrence after its next
 };
 // The bitmap resource of a toolbar command's image: the 16 x 16 set (100-112),
 // or from 150% (144 dpi) on the 32 x 32 set (200-212).
