@@ -93,9 +93,11 @@ void addRowToList(void*, int row, const AlarmRow& alarmRow) {
     addListRow(alarmRow);
 }
 
-// Timer 7, the clock tick: a requested list refresh, or the painted clocks.
+// Timer 7, the clock tick: after the scheduler's list refresh, the rows
+// shown, or the painted clocks.
 void onClockTick(HWND window) {
-    if (clockTickRefresh(addRowToList, nullptr))
+    if (onSchedulerTimer(ClockTickTimer, addRowToList, nullptr) ==
+        SchedulerTimerOutcome::ListRebuilt)
         showListRows(alarmList);
     else if (settings.currentView == 3 || settings.currentView == 5)
         InvalidateRect(window, nullptr, FALSE);
@@ -112,21 +114,16 @@ void onBackupTimer() {
 
 void onTimer(HWND window, WPARAM id) {
     if (onAlarmExecutionTimer(id)) return;
+    if (id == ClockTickTimer) {
+        onClockTick(window);
+        return;
+    }
+    if (onSchedulerTimer(static_cast<unsigned>(id), addRowToList, nullptr) !=
+        SchedulerTimerOutcome::NotScheduler)
+        return;
     switch (id) {
-        case AlarmTimer:
-            onAlarmTimer();
-            break;
-        case RescanTimer:
-            onRescanTimer();
-            break;
         case AutoExitTimer:
             onAutoExitTimer(window);
-            break;
-        case PauseTimer:
-            onPauseTimer();
-            break;
-        case ClockTickTimer:
-            onClockTick(window);
             break;
         case BackupTimer:
             onBackupTimer();

@@ -174,3 +174,22 @@ bool clockTickRefresh(AlarmRowSink sink, void* context) {
     ListRefreshRequested = false;
     return true;
 }
+
+SchedulerTimerOutcome onSchedulerTimer(unsigned id, AlarmRowSink sink, void* context) {
+    switch (id) {
+        case AlarmTimer:
+            onAlarmTimer();
+            return SchedulerTimerOutcome::Handled;
+        case RescanTimer:
+            onRescanTimer();
+            return SchedulerTimerOutcome::Handled;
+        case PauseTimer:
+            onPauseTimer();
+            return SchedulerTimerOutcome::Handled;
+        case ClockTickTimer:
+            return clockTickRefresh(sink, context) ? SchedulerTimerOutcome::ListRebuilt
+                                                   : SchedulerTimerOutcome::Handled;
+        default:
+            return SchedulerTimerOutcome::NotScheduler;
+    }
+}

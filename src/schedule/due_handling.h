@@ -1,7 +1,8 @@
 #pragma once
 // What happens when an alarm is due (timer 1), the rescan timer (2), the end
 // of a pause (4), the pause command and the clock tick's list refresh (7).
-// The main window dispatches its timers here.
+// The main window hands its timers to onSchedulerTimer, and so does the
+// tests' simulated clock, so both run the same table.
 #include <cstdint>
 
 #include "schedule/alarm_list.h"
@@ -36,3 +37,13 @@ void togglePause();
 // first by the caller's sink on row 0 or beforehand) and the alarms are
 // rescanned. True when the list was rebuilt.
 bool clockTickRefresh(AlarmRowSink sink, void* context);
+
+// What onSchedulerTimer did with a timer id.
+enum class SchedulerTimerOutcome {
+    NotScheduler,  // not one of 1, 2, 4 or 7: the caller handles it
+    Handled,
+    ListRebuilt,  // timer 7 rebuilt the list through the sink
+};
+// The scheduler's timers: 1, 2 and 4, and the list refresh of 7 (whose rows
+// go to sink; the clocks it also paints are the window's).
+SchedulerTimerOutcome onSchedulerTimer(unsigned id, AlarmRowSink sink, void* context);

@@ -90,22 +90,8 @@ TimeValue civil(int year, int month, int day, int hour, int minute, int second) 
 
 void dispatchTimer(unsigned id) {
     sim.fired.push_back(id);
-    switch (id) {
-        case AlarmTimer:
-            onAlarmTimer();
-            break;
-        case RescanTimer:
-            onRescanTimer();
-            break;
-        case PauseTimer:
-            onPauseTimer();
-            break;
-        case ClockTickTimer:
-            clockTickRefresh([](void*, int, const AlarmRow&) {}, nullptr);
-            break;
-        default:
-            break;
-    }
+    onSchedulerTimer(
+        id, [](void*, int, const AlarmRow&) {}, nullptr);
 }
 
 unsigned runNextTimerUtc(TimeValue limit) {

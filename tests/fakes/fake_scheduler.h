@@ -52,8 +52,8 @@ void resetSchedulerSim();
 TimeValue fakeNow();
 TimeValue civil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
-// The handlers the main window runs for each timer (1, 2, 4, 7; the others
-// only note that they fired).
+// Runs a timer through the scheduler's dispatch, the one the main window
+// calls (onSchedulerTimer: 1, 2, 4, 7); the others only note that they fired.
 void dispatchTimer(unsigned id);
 // Moves the clock to the earliest armed timer due no later than limit and
 // dispatches it; returns its id. When none is due by then, the clock moves to
