@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/system_info.h"
 #include "program_state.h"
@@ -15,26 +13,9 @@
 #include "ui/dialogs/folder_window.h"
 #include "util/error_trace.h"
 #include "util/text.h"
+#include "win_driver.h"
 
 namespace {
-
-constexpr DWORD kWaitMs = 10000;
-
-HWND findAbout() {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kWaitMs) {
-        HWND w = FindWindowA("#32770", "About Tockwise");
-        if (w && IsWindowVisible(w)) return w;
-        Sleep(10);
-    }
-    return nullptr;
-}
-
-std::string itemText(HWND dialog, int id) {
-    char text[1200] = {};
-    SendDlgItemMessageA(dialog, id, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
 
 void chooseView(HWND about, int index) {
     SendDlgItemMessageA(about, IDC_ABOUT_VIEW, CB_SETCURSEL, index, 0);
@@ -59,36 +40,32 @@ TEST(AboutDialog, ShowsTheDirectoriesAndTheDiagnostics) {
 
     AboutOpen = false;
     bool openMeanwhile = false;
-    std::thread driver([&] {
-        HWND about = findAbout();
-        if (!about) {
-            ADD_FAILURE() << "no About dialog";
-            return;
-        }
-        openMeanwhile = AboutOpen;
-        EXPECT_EQ(itemText(about, IDC_ABOUT_TEXT),
-                  "Location of program:\r\nC:\\Program Files\\Tockwise\\\r\n\r\n"
-                  "Where program stores user data:\r\n"
-                  "C:\\Users\\me\\AppData\\Roaming\\Brellin\\Tockwise\\");
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, IDC_ABOUT_OPEN_DIRS)));
-        EXPECT_EQ(itemText(about, IDC_ABOUT_OPEN_DIRS), "Open Dirs");
-        SendDlgItemMessageA(about, IDC_ABOUT_OPEN_DIRS, BM_CLICK, 0, 0);
-        EXPECT_EQ(openedFolders,
-                  "C:\\Program Files\\Tockwise\\|"
-                  "C:\\Users\\me\\AppData\\Roaming\\Brellin\\Tockwise\\|");
-        EXPECT_EQ(SendDlgItemMessageA(about, IDC_ABOUT_VIEW, CB_GETCURSEL, 0, 0), 0);
+    const bool shown = runModal(
+        "About Tockwise", [] { showAbout(nullptr); },
+        [&](HWND about) {
+            openMeanwhile = AboutOpen;
+            EXPECT_EQ(itemText(about, IDC_ABOUT_TEXT),
+                      "Location of program:\r\nC:\\Program Files\\Tockwise\\\r\n\r\n"
+                      "Where program stores user data:\r\n"
+                      "C:\\Users\\me\\AppData\\Roaming\\Brellin\\Tockwise\\");
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(about, IDC_ABOUT_OPEN_DIRS)));
+            EXPECT_EQ(itemText(about, IDC_ABOUT_OPEN_DIRS), "Open Dirs");
+            SendDlgItemMessageA(about, IDC_ABOUT_OPEN_DIRS, BM_CLICK, 0, 0);
+            EXPECT_EQ(openedFolders,
+                      "C:\\Program Files\\Tockwise\\|"
+                      "C:\\Users\\me\\AppData\\Roaming\\Brellin\\Tockwise\\|");
+            EXPECT_EQ(SendDlgItemMessageA(about, IDC_ABOUT_VIEW, CB_GETCURSEL, 0, 0), 0);
 
-        chooseView(about, 1);
-        EXPECT_EQ(itemText(about, IDC_ABOUT_TEXT), std::string(system) + "\r\n\r\n02");
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(about, IDC_ABOUT_OPEN_DIRS)));
+            chooseView(about, 1);
+            EXPECT_EQ(itemText(about, IDC_ABOUT_TEXT), std::string(system) + "\r\n\r\n02");
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(about, IDC_ABOUT_OPEN_DIRS)));
 
-        // Escape does nothing; OK closes.
-        SendMessageA(about, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_TRUE(IsWindow(about));
-        PostMessageA(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
-    });
-    showAbout(nullptr);
-    driver.join();
+            // Escape does nothing; OK closes.
+            SendMessageA(about, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(IsWindow(about));
+            PostMessageA(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+        });
+    EXPECT_TRUE(shown) << "no About dialog";
     EXPECT_TRUE(openMeanwhile);
     EXPECT_FALSE(AboutOpen);
     openFolderWindow = previousOpener;

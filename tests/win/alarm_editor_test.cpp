@@ -25,6 +25,7 @@
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 
@@ -107,11 +108,7 @@ class AlarmEditorTest : public ::testing::Test {
     bool visible(int id) const { return IsWindowVisible(GetDlgItem(dlg_, id)) != FALSE; }
     bool enabled(int id) const { return IsWindowEnabled(GetDlgItem(dlg_, id)) != FALSE; }
     bool ticked(int id) const { return IsDlgButtonChecked(dlg_, id) == BST_CHECKED; }
-    std::string text(int id) const {
-        char buffer[600] = {};
-        GetDlgItemTextA(dlg_, id, buffer, sizeof buffer);
-        return buffer;
-    }
+    std::string text(int id) const { return itemText(dlg_, id); }
     std::string status(int part) const {
         char buffer[128] = {};
         SendMessageA(status_, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(buffer));

@@ -13,7 +13,6 @@
 
 #include "core/app_state.h"
 #include "core/startup.h"
-#include "main_window_under_test.h"
 #include "program_state.h"
 #include "schedule/database_switch.h"
 #include "storage/data_locations.h"
@@ -22,6 +21,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 

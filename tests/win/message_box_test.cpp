@@ -18,27 +18,9 @@
 #include "core/user_interface_win32.h"
 #include "resource.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
-
-constexpr DWORD WaitLimitMs = 10000;
-
-// Pumps the calling thread's messages (the navigator's target window lives
-// here) until cond() holds or the limit passes.
-template <class Condition>
-bool waitUntil(Condition cond, DWORD limitMs = WaitLimitMs) {
-    const DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > limitMs) return false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(5);
-    }
-    return true;
-}
 
 struct Request {
     int mode = 0;
@@ -105,12 +87,12 @@ class BoxThread {
             body();
             finished_ = true;
         });
-        waitUntil([this] { return id_ != 0; });
+        waitFor([this] { return id_ != 0; });
     }
 
     ~BoxThread() {
         // A failed check may leave a box open: close whatever is still showing.
-        waitUntil([this] {
+        waitFor([this] {
             if (finished_) return true;
             if (HWND box = findBox(nullptr)) {
                 PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_BOX_BUTTON1, BN_CLICKED), 0);
@@ -123,12 +105,12 @@ class BoxThread {
     // The next visible box of this thread other than previous.
     HWND waitForBox(HWND previous = nullptr) {
         HWND box = nullptr;
-        waitUntil([&] { return (box = findBox(previous)) != nullptr || finished_; });
+        waitFor([&] { return (box = findBox(previous)) != nullptr || finished_; });
         return box;
     }
 
     bool waitFinished() {
-        return waitUntil([this] { return finished_.load(); });
+        return waitFor([this] { return finished_.load(); });
     }
 
     DWORD id() const { return id_; }
@@ -167,18 +149,12 @@ class BoxThread {
     std::thread thread_;
 };
 
-std::string itemText(HWND box, int id) {
-    char text[700] = {};
-    GetDlgItemTextA(box, id, text, sizeof text);
-    return text;
-}
-
 bool itemVisible(HWND box, int id) { return IsWindowVisible(GetDlgItem(box, id)) != FALSE; }
 
 void click(HWND box, int id) { PostMessageA(GetDlgItem(box, id), BM_CLICK, 0, 0); }
 
 bool waitForFocus(const BoxThread& t, HWND control) {
-    return waitUntil([&] { return t.focus() == control; });
+    return waitFor([&] { return t.focus() == control; });
 }
 
 void expectCleared(const Outcome& out) {
@@ -388,7 +364,7 @@ TEST(MessageBoxInput, StartsInTheInputLineAndReturnsTheEditedText) {
 
     // The initial text is selected, so typing replaces it.
     t.type(box, "42");
-    ASSERT_TRUE(waitUntil([&] { return itemText(box, IDC_BOX_INPUT) == "42"; }));
+    ASSERT_TRUE(waitFor([&] { return itemText(box, IDC_BOX_INPUT) == "42"; }));
     EXPECT_STREQ(buffer, "12") << "the buffer is written only when the box ends";
     t.key(box, VK_RETURN);
     ASSERT_TRUE(t.waitFinished());
@@ -413,7 +389,7 @@ TEST(MessageBoxInput, LongInputStaysInsideTheCallersBuffer) {
     ASSERT_TRUE(waitForFocus(t, GetDlgItem(box, IDC_BOX_INPUT)));
     t.key(box, VK_END);
     t.type(box, "bbbbbbbbbbbbbbbbbbbb");
-    ASSERT_TRUE(waitUntil([&] { return itemText(box, IDC_BOX_INPUT).size() >= 299; }));
+    ASSERT_TRUE(waitFor([&] { return itemText(box, IDC_BOX_INPUT).size() >= 299; }));
     click(box, IDC_BOX_BUTTON1);
     ASSERT_TRUE(t.waitFinished());
     EXPECT_EQ(std::strlen(memory), 299u);
@@ -484,7 +460,7 @@ TEST(MessageBoxNavigator, StepsTheTargetAndOnlyContinueCloses) {
         } else {
             click(box, static_cast<int>(s.what));
         }
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(waitFor([&] {
             return target.next == s.next && target.previous == s.previous &&
                    itemText(box, IDC_BOX_LINE4) == s.status;
         })) << s.status
@@ -514,7 +490,7 @@ TEST(MessageBoxNavigator, CanBeClaimedByAnotherTarget) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(retargetSearchNavigator(second.hwnd));
     click(box, IDC_BOX_BUTTON2);
-    ASSERT_TRUE(waitUntil([&] { return second.next == 1; }));
+    ASSERT_TRUE(waitFor([&] { return second.next == 1; }));
     EXPECT_EQ(first.next, 0);
     click(box, IDC_BOX_BUTTON1);
     ASSERT_TRUE(t.waitFinished());
@@ -546,7 +522,7 @@ TEST(MessageBoxSequence, ABoxWithoutModeAfterAnyBoxIsAPlainMessage) {
         HWND next = t.waitForBox(box);
         ASSERT_NE(next, nullptr);
         click(next, closing);
-        ASSERT_TRUE(waitUntil([&] { return !IsWindow(next); }));
+        ASSERT_TRUE(waitFor([&] { return !IsWindow(next); }));
         box = next;
     }
     box = t.waitForBox(box);
@@ -616,7 +592,7 @@ TEST(MessageBoxThreads, BoxesOnTwoThreadsKeepTheirOwnRequests) {
     EXPECT_EQ(itemText(boxA, IDC_BOX_LINE1), "Question A");
     ASSERT_TRUE(waitForFocus(a, GetDlgItem(boxA, IDC_BOX_INPUT)));
     a.type(boxA, "42");
-    ASSERT_TRUE(waitUntil([&] { return itemText(boxA, IDC_BOX_INPUT) == "42"; }));
+    ASSERT_TRUE(waitFor([&] { return itemText(boxA, IDC_BOX_INPUT) == "42"; }));
     a.key(boxA, VK_RETURN);
     ASSERT_TRUE(a.waitFinished());
     EXPECT_EQ(outA.result, 1);

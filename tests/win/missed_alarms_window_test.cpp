@@ -12,7 +12,6 @@
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
 #include "data_files.h"
-#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "resource.h"
@@ -24,6 +23,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "ui/dialogs/missed_alarms_window.h"
+#include "win_driver.h"
 
 namespace {
 
@@ -58,9 +58,7 @@ TEST(MissedAlarmsWindow, AReplayThatPassedOverAnAlarmShowsItsSummary) {
     HWND summary = missedAlarmsWindow();
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(IsWindowVisible(summary));
-    char caption[64] = {};
-    GetWindowTextA(summary, caption, sizeof caption);
-    EXPECT_STREQ(caption, "Missed Alarms");
+    EXPECT_EQ(windowText(summary), "Missed Alarms");
     HWND list = GetDlgItem(summary, IDC_MISSED_LIST);
     ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
     EXPECT_EQ(cell(list, 0, 0), "Coffee break");

@@ -21,7 +21,6 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
-#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "power_recorder.h"
 #include "program_state.h"
@@ -35,57 +34,17 @@
 #include "ui/dialogs/alarm_editor.h"
 #include "util/text.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
-
-constexpr DWORD kWaitMs = 10000;
-
-// Pumps this thread's messages until done() holds or the time is up.
-bool waitFor(const std::function<bool()>& done, DWORD timeoutMs = kWaitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    }
-    return true;
-}
 
 // Open dialogs of the program's own caption; a notification is the one with
 // the slot control, a message box the one with its separator.
 std::vector<HWND> dialogsWith(int controlId) {
-    struct Search {
-        int id;
-        std::vector<HWND> found;
-    } search{controlId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            char caption[64] = {};
-            char className[16] = {};
-            GetClassNameA(window, className, sizeof className);
-            GetWindowTextA(window, caption, sizeof caption);
-            if (std::string(className) == "#32770" && std::string(caption) == TOCKWISE_TITLE &&
-                IsWindowVisible(window) && GetDlgItem(window, s->id)) {
-                s->found.push_back(window);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return findWindows({GetCurrentProcessId(), "#32770", TOCKWISE_TITLE, controlId, true});
 }
 
 std::vector<HWND> notifications() { return dialogsWith(IDC_NOTIFY_SLOT); }
-
-std::string controlText(HWND dialog, int id) {
-    char text[600] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
 
 void press(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -157,7 +116,7 @@ class NotificationDialogTest : public ::testing::Test {
         }));
         if (!box) return;
         EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
-        SetDlgItemTextA(box, IDC_BOX_INPUT, reply(controlText(box, IDC_BOX_LINE1)).c_str());
+        SetDlgItemTextA(box, IDC_BOX_INPUT, reply(itemText(box, IDC_BOX_LINE1)).c_str());
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_BOX_BUTTON1, BN_CLICKED), 0);
         EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
     }
@@ -206,14 +165,14 @@ TEST_F(NotificationDialogTest, WaveAlarmShowsItsLinesAndPlaysAgainEveryThreeSeco
     HWND dialog = openNotificationFor(1);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(compactionHold, 1);
-    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_TEXT), "Tea time");
-    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_STATUS), "Time has happened");
-    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_REPEAT), "Next Repeat: 2 Days");
+    EXPECT_EQ(itemText(dialog, IDC_NOTIFY_TEXT), "Tea time");
+    EXPECT_EQ(itemText(dialog, IDC_NOTIFY_STATUS), "Time has happened");
+    EXPECT_EQ(itemText(dialog, IDC_NOTIFY_REPEAT), "Next Repeat: 2 Days");
     // Replayed two hours late: when it was due, and how late it comes.
-    const std::string due = controlText(dialog, IDC_NOTIFY_DUE);
+    const std::string due = itemText(dialog, IDC_NOTIFY_DUE);
     EXPECT_EQ(due.rfind("Due at ", 0), 0u) << due;
     EXPECT_NE(due.find(" (2 Hrs, 5 Mns late)"), std::string::npos) << due;
-    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_SNOOZE_LIST), "15 Mn");
+    EXPECT_EQ(itemText(dialog, IDC_NOTIFY_SNOOZE_LIST), "15 Mn");
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_NOTIFY_ABORT)));
 
     // Played (and logged) at opening, then once more about 3 s later.
@@ -231,7 +190,7 @@ TEST_F(NotificationDialogTest, WarnedRunFileShowsAbortAndRunsOnOkAtOnceButNeverO
 
     HWND warned = openNotificationFor(1);
     ASSERT_NE(warned, nullptr);
-    EXPECT_EQ(controlText(warned, IDC_NOTIFY_STATUS), "Run File in progress...");
+    EXPECT_EQ(itemText(warned, IDC_NOTIFY_STATUS), "Run File in progress...");
     EXPECT_TRUE(GetWindowLongA(warned, GWL_EXSTYLE) & WS_EX_TOPMOST) << "in front of every window";
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(warned, IDC_NOTIFY_ABORT)));
     EXPECT_FALSE(exists("ok.txt"));
@@ -356,8 +315,8 @@ TEST_F(NotificationDialogTest, TwoDialogsAtOnceAreIndependent) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(compactionHold, 2);
-    EXPECT_EQ(controlText(first, IDC_NOTIFY_TEXT), "First");
-    EXPECT_EQ(controlText(second, IDC_NOTIFY_TEXT), "Second");
+    EXPECT_EQ(itemText(first, IDC_NOTIFY_TEXT), "First");
+    EXPECT_EQ(itemText(second, IDC_NOTIFY_TEXT), "Second");
     EXPECT_NE(GetWindowThreadProcessId(first, nullptr), GetWindowThreadProcessId(second, nullptr));
 
     press(second, IDOK);
@@ -379,7 +338,7 @@ TEST_F(NotificationDialogTest, WarnedLogOffCountsDownAsShutdownAndThenRequestsIt
                        .warnOrCutoff = 1}});
     HWND dialog = openNotificationFor(1);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(controlText(dialog, IDC_NOTIFY_STATUS), "Shutdown in progress...");
+    EXPECT_EQ(itemText(dialog, IDC_NOTIFY_STATUS), "Shutdown in progress...");
     EXPECT_TRUE(recordedPowerCalls().empty());
     ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }, 5000));
     EXPECT_EQ(recordedPowerCalls(),
@@ -397,8 +356,8 @@ TEST_F(NotificationDialogTest, QuickShutdownAsksFirstAndCancelStopsIt) {
                 box = boxes.empty() ? nullptr : boxes[0];
                 return box != nullptr;
             });
-            EXPECT_EQ(controlText(box, IDC_BOX_LINE1), "Shutdown");
-            EXPECT_EQ(controlText(box, IDC_BOX_LINE3), "Are you sure that you want to do this?");
+            EXPECT_EQ(itemText(box, IDC_BOX_LINE1), "Shutdown");
+            EXPECT_EQ(itemText(box, IDC_BOX_LINE3), "Are you sure that you want to do this?");
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
         });
         EXPECT_TRUE(onAlarmExecutionCommand(2041));  // "Reboot"
@@ -428,7 +387,7 @@ TEST_F(NotificationDialogTest, EditAlarmOpensTheEditorFromTheMainWindowTimer) {
         waitFor([&] { return (editor = FindWindowA("#32770", "Alarm Details")) != nullptr; });
         if (!editor) return;
         Sleep(200);
-        shown = controlText(editor, IDC_EDIT_TEXT);
+        shown = itemText(editor, IDC_EDIT_TEXT);
         PostMessageA(editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     press(dialog, IDC_NOTIFY_EDIT);

@@ -11,9 +11,7 @@
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "core/app_state.h"
 #include "core/main_window.h"
@@ -36,61 +34,12 @@
 #include "util/text.h"
 #include "util/user_interface.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 
-constexpr DWORD kWaitMs = 10000;
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-template <class Condition>
-bool waitFor(Condition cond) {
-    const DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > kWaitMs) return false;
-        Sleep(10);
-    }
-    return true;
-}
-
-// The dialog of this process with the caption, once it is shown.
-HWND findDialog(const char* caption, HWND other = nullptr) {
-    HWND found = nullptr;
-    waitFor([&] {
-        HWND w = nullptr;
-        while ((w = FindWindowExA(nullptr, w, "#32770", caption)) != nullptr) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == GetCurrentProcessId() && w != other && IsWindowVisible(w)) {
-                found = w;
-                return true;
-            }
-        }
-        return false;
-    });
-    return found;
-}
-
-// Runs modal() here; drive(window) on a second thread once the dialog with
-// the caption shows. The driver must close it.
-void runModal(const char* caption, const std::function<void()>& modal,
-              const std::function<void(HWND)>& drive) {
-    std::thread driver([&] {
-        HWND window = findDialog(caption);
-        if (!window) {
-            ADD_FAILURE() << "no dialog \"" << caption << "\"";
-            return;
-        }
-        drive(window);
-    });
-    modal();
-    driver.join();
-}
-
-std::string itemText(HWND dialog, int id) {
-    char text[700] = {};
-    SendDlgItemMessageA(dialog, id, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
 int selection(HWND page, int id) {
     return static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0));
 }
@@ -219,7 +168,7 @@ class OptionsSheet : public ::testing::Test {
 
 TEST_F(OptionsSheet, OpensOnAlarmsWithoutApplyAndBlocksASecondOpening) {
     bool openMeanwhile = false;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         openMeanwhile = OptionsOpen;
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, 0x3021)));  // the Apply button
         HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
@@ -238,7 +187,7 @@ TEST_F(OptionsSheet, OpensOnAlarmsWithoutApplyAndBlocksASecondOpening) {
         EXPECT_EQ(entries(page, IDC_OPT_SNOOZE), 14);
         EXPECT_EQ(entries(page, IDC_OPT_PAUSE), 13);
         cancelSheet(sheet);
-    });
+    }));
     EXPECT_TRUE(openMeanwhile);
     EXPECT_FALSE(OptionsOpen);
 }
@@ -249,7 +198,7 @@ TEST_F(OptionsSheet, CancelOnTheFirstPageStillSavesAndRescans) {
     closeFile(recordFile.file);
     ASSERT_TRUE(openAlarmDatabase(dir_.host() + "sTokAlm.dat",
                                   {{.time = localNowValue() + kTimeHour, .text = "soon"}}));
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) { cancelSheet(sheet); });
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) { cancelSheet(sheet); }));
     auto saved = readFileBytes(dir_.host() + "dTokAlm.dat");
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saved->size(), 8 + sizeof(Settings));
@@ -348,7 +297,7 @@ TEST_F(OptionsSheet, EachPageShowsTheSettingsAndStoresThemWhenLeft) {
         }
     };
 
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         for (size_t tab = 0; tab < std::size(kOptionsPages); ++tab) {
             const auto& rows = kOptionsPages[tab];
             HWND page = showTab(sheet, static_cast<Tab>(tab));
@@ -389,7 +338,7 @@ TEST_F(OptionsSheet, EachPageShowsTheSettingsAndStoresThemWhenLeft) {
             }
         }
         okSheet(sheet);
-    });
+    }));
     const auto& last = kOptionsPages[std::size(kOptionsPages) - 1];
     for (size_t i = 0; i < last.size(); ++i) expectStored(last[i], i);
     RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, "Tockwise.exe");
@@ -399,7 +348,7 @@ TEST_F(OptionsSheet, EachPageShowsTheSettingsAndStoresThemWhenLeft) {
 TEST_F(OptionsSheet, PickersFollowTheirBoxesAndResetSetsTheRange) {
     settings.exclusionEnabled = 1;
     settings.syncRangeEnabled = 0;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, AlarmsTab);
         EXPECT_TRUE(enabled(page, IDC_OPT_EXCLUSION_START));
         EXPECT_FALSE(enabled(page, IDC_OPT_NORMAL_DELETE));  // no templates yet
@@ -428,7 +377,7 @@ TEST_F(OptionsSheet, PickersFollowTheirBoxesAndResetSetsTheRange) {
         EXPECT_EQ(high.year * 400 + high.month * 32 + high.day,
                   highSet.year * 400 + highSet.month * 32 + highSet.day);
         cancelSheet(sheet);
-    });
+    }));
 }
 
 TEST_F(OptionsSheet, AutoStartWritesTheQuotedRunValueAndRemovesIt) {
@@ -444,7 +393,7 @@ TEST_F(OptionsSheet, AutoStartWritesTheQuotedRunValueAndRemovesIt) {
         RegCloseKey(key);
         return result == ERROR_SUCCESS ? std::string(value) : std::string("<none>");
     };
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, MiscTab);
         check(page, IDC_OPT_AUTO_START, true);
         showTab(sheet, FilesTab);
@@ -455,7 +404,7 @@ TEST_F(OptionsSheet, AutoStartWritesTheQuotedRunValueAndRemovesIt) {
         showTab(sheet, AlarmsTab);
         EXPECT_EQ(runValue(), "<none>");
         cancelSheet(sheet);
-    });
+    }));
     EXPECT_EQ(settings.autoStart, 0u);
 }
 
@@ -480,12 +429,12 @@ TEST_F(OptionsSheet, AutoStartBoxShowsTheRunValueThatSetupWroteOrRemoved) {
             RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, "Tockwise.exe");
         }
         settings.autoStart = written ? 0 : 1;
-        runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+        EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
             HWND page = showTab(sheet, MiscTab);
             EXPECT_EQ(IsDlgButtonChecked(page, IDC_OPT_AUTO_START) == BST_CHECKED, written);
             showTab(sheet, AlarmsTab);
             cancelSheet(sheet);
-        });
+        }));
         EXPECT_EQ(settings.autoStart, written ? 1u : 0u);
         if (written) {
             // Stored again from the box: the program's own path, quoted.
@@ -501,7 +450,7 @@ TEST_F(OptionsSheet, AutoStartBoxShowsTheRunValueThatSetupWroteOrRemoved) {
 TEST_F(OptionsSheet, StatusOffRemovesTheStatusBarAndOnBringsItBack) {
     settings.showStatusBar = 1;
     mainStatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, MainWindow, 60);
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, MiscTab);
         check(page, IDC_OPT_STATUS, false);
         showTab(sheet, AlarmsTab);
@@ -517,13 +466,13 @@ TEST_F(OptionsSheet, StatusOffRemovesTheStatusBarAndOnBringsItBack) {
         EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(MainWindow));
         EXPECT_EQ(settings.showStatusBar, 1u);
         cancelSheet(sheet);
-    });
+    }));
 }
 
 TEST_F(OptionsSheet, RestoreDefaultsAsksAndResetsTheMiscPage) {
     settings.trayTipMode = 0;
     settings.forceCloseOnShutdown = 1;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, MiscTab);
         nextAnswer = BoxSecondButton;
         click(page, IDC_OPT_RESTORE_DEFAULTS);
@@ -536,13 +485,13 @@ TEST_F(OptionsSheet, RestoreDefaultsAsksAndResetsTheMiscPage) {
         EXPECT_FALSE(checked(page, IDC_OPT_FORCE));
         EXPECT_EQ(settings.forceCloseOnShutdown, 0u);
         cancelSheet(sheet);
-    });
+    }));
 }
 
 TEST_F(OptionsSheet, SetForAMissingTemplateGrowsTheFileAndCancelDeletesTheSlot) {
     ASSERT_EQ(recordFile.capacity, 10u);
     editorEnds = CancelledNew;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, AlarmsTab);
         click(page, IDC_OPT_NORMAL_SET);
         EXPECT_EQ(lastEdit.capacity, 20u);  // grown although nine slots were free
@@ -567,13 +516,13 @@ TEST_F(OptionsSheet, SetForAMissingTemplateGrowsTheFileAndCancelDeletesTheSlot) 
         EXPECT_EQ(findStatus(StatusInstantTemplate, 0), -1);
         EXPECT_FALSE(enabled(page, IDC_OPT_INSTANT_DELETE));
         cancelSheet(sheet);
-    });
+    }));
     EXPECT_EQ(editorMode, EditExisting);
 }
 
 TEST_F(OptionsSheet, SetOpensTheRealEditorOnTheTemplate) {
     templateEditor = realEditor;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, AlarmsTab);
         // Cancelled: the new template slot goes again.
         PostMessageA(GetDlgItem(page, IDC_OPT_NORMAL_SET), BM_CLICK, 0, 0);
@@ -596,19 +545,19 @@ TEST_F(OptionsSheet, SetOpensTheRealEditorOnTheTemplate) {
         ASSERT_TRUE(waitFor([&] { return enabled(page, IDC_OPT_NORMAL_DELETE); }));
         EXPECT_GE(findStatus(StatusNormalTemplate, 0), 0);
         cancelSheet(sheet);
-    });
+    }));
 }
 
 TEST_F(OptionsSheet, NewCreatesAnEmptyDatabaseAndSwitchesToCustomLocation) {
     chosenFile = dir_.program() + "fresh.dat";
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, FilesTab);
         click(page, IDC_OPT_NEW);
         EXPECT_EQ(selection(page, IDC_OPT_LOCATION_MODE), 1);
         EXPECT_EQ(itemText(page, IDC_OPT_DATABASE_PATH), chosenFile);
         showTab(sheet, MiscTab);
         cancelSheet(sheet);
-    });
+    }));
     EXPECT_EQ(std::string(currentDatabasePath), chosenFile);
     ASSERT_NE(recordFile.file, kNoFile);
     EXPECT_EQ(fileSize(recordFile.file), 8994);
@@ -621,12 +570,12 @@ TEST_F(OptionsSheet, NewCreatesAnEmptyDatabaseAndSwitchesToCustomLocation) {
 TEST_F(OptionsSheet, NewAndCopyAreRefusedWhileANotificationIsOpen) {
     chosenFile = dir_.program() + "fresh.dat";
     compactionHold = 1;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, FilesTab);
         click(page, IDC_OPT_NEW);
         click(page, IDC_OPT_COPY);
         cancelSheet(sheet);
-    });
+    }));
     compactionHold = 0;
     EXPECT_EQ(questionsAsked, std::string(kSwitchRefusedLine) + "|" + kSwitchRefusedLine + "|");
     EXPECT_EQ(chooseCalls, 0);
@@ -640,7 +589,7 @@ TEST_F(OptionsSheet, ChangeInCopyAtStartupModeLoadsACopyOfTheChosenFileAtOnce) {
     ASSERT_TRUE(makeAlarmDatabase(dir_.host() + "junk.dat", {}) &&
                 writeFileBytes(dir_.host() + "junk.dat", "not a database"));
     settings.databaseLocationMode = LocationCopyFromAtStartup;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, FilesTab);
         chosenFile = dir_.program() + "junk.dat";
         click(page, IDC_OPT_CHANGE);
@@ -652,7 +601,7 @@ TEST_F(OptionsSheet, ChangeInCopyAtStartupModeLoadsACopyOfTheChosenFileAtOnce) {
         EXPECT_EQ(itemText(page, IDC_OPT_DATABASE_PATH), chosen);
         EXPECT_EQ(slot0Text(), "marker new");
         cancelSheet(sheet);
-    });
+    }));
     EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
     EXPECT_EQ(std::string(settings.alarmDatabasePath), chosen);
     EXPECT_EQ(readFileBytes(dir_.host() + "other.dat"), readFileBytes(dir_.host() + "sTokAlm.dat"));
@@ -668,7 +617,7 @@ TEST_F(OptionsSheet, CopyMovesTheDatabaseToTheChosenDirectoryWhichOpenDataDirOpe
     auto previousOpener = openFolderWindow;
     openFolderWindow = recordFolder;
     openedFolders.clear();
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, FilesTab);
         click(page, IDC_OPT_OPEN_DATA_DIR);
         choose(page, IDC_OPT_DIRECTORY_MODE, 1);  // "Tockwise Directory", stored at once
@@ -676,7 +625,7 @@ TEST_F(OptionsSheet, CopyMovesTheDatabaseToTheChosenDirectoryWhichOpenDataDirOpe
         click(page, IDC_OPT_COPY);
         click(page, IDC_OPT_OPEN_DATA_DIR);
         cancelSheet(sheet);
-    });
+    }));
     openFolderWindow = previousOpener;
     EXPECT_EQ(openedFolders, dir_.program() + "|" + program + "|");
     EXPECT_EQ(std::string(dataDirectory), program);
@@ -691,20 +640,20 @@ TEST_F(OptionsSheet, ChangeInOtherModesOnlyNamesTheFileForTheNextStart) {
     ASSERT_TRUE(makeAlarmDatabase(dir_.host() + "other.dat", {{.text = "marker new"}}));
     chosenFile = dir_.program() + "other.dat";
     settings.databaseLocationMode = 1;
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, FilesTab);
         click(page, IDC_OPT_CHANGE);
         EXPECT_EQ(slot0Text(), "marker old");
         showTab(sheet, MiscTab);
         cancelSheet(sheet);
-    });
+    }));
     EXPECT_EQ(std::string(settings.alarmDatabasePath), chosenFile);
     EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
 }
 
 TEST_F(OptionsSheet, ExportAndImportAlarmsGoThroughACalendarFile) {
     chosenFile = dir_.program() + "alarms.ics";
-    runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
+    EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, FilesTab);
         click(page, IDC_OPT_EXPORT);
         EXPECT_EQ(questionsAsked, "Exported 1 alarm to " + chosenFile + ".|");
@@ -718,7 +667,7 @@ TEST_F(OptionsSheet, ExportAndImportAlarmsGoThroughACalendarFile) {
         click(page, IDC_OPT_IMPORT);
         EXPECT_EQ(questionsAsked.rfind("Nothing was imported.", 0), 0u) << questionsAsked;
         cancelSheet(sheet);
-    });
+    }));
     EXPECT_EQ(countRecords(), 2);
     char text[300];
     EXPECT_EQ(std::string(readText(1, FieldAlarmText, text, sizeof text)), "marker old");

@@ -15,7 +15,6 @@
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
 #include "data_files.h"
-#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/alarm_runner.h"
@@ -28,6 +27,7 @@
 #include "ui/dialogs/notification_dialog.h"
 #include "util/text.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "ui/dialogs/alarm_editor.h"
 #include "util/text.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 
@@ -31,20 +32,12 @@ struct SeenBox {
 // Waits for the program's message box, reads it and presses Continue.
 SeenBox readAndDismissBox() {
     SeenBox seen;
-    for (int i = 0; i < 500 && !seen.shown; ++i) {
-        HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
-        if (box && IsWindowVisible(box)) {
-            seen.shown = true;
-            seen.owner = GetWindow(box, GW_OWNER);
-            for (int line = 0; line < 4; ++line) {
-                char text[600] = {};
-                GetDlgItemTextA(box, IDC_BOX_LINE1 + line, text, sizeof text);
-                seen.lines[line] = text;
-            }
-            PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
-        }
-        Sleep(10);
-    }
+    HWND box = findDialog(TOCKWISE_TITLE, nullptr, 5000);
+    if (!box) return seen;
+    seen.shown = true;
+    seen.owner = GetWindow(box, GW_OWNER);
+    for (int line = 0; line < 4; ++line) seen.lines[line] = itemText(box, IDC_BOX_LINE1 + line);
+    PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
     return seen;
 }
 

@@ -12,54 +12,9 @@
 #include "schedule/alarm_exchange.h"
 #include "storage/alarm_record.h"
 #include "storage/record_file.h"
+#include "win_driver.h"
 
 namespace {
-
-constexpr DWORD kWaitMs = 15000;
-
-template <typename Test>
-bool waitUntil(Test test, DWORD timeoutMs = kWaitMs) {
-    const DWORD start = GetTickCount();
-    while (!test()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-// A top-level window of the process with the class.
-HWND windowOf(DWORD process, const char* className) {
-    struct Search {
-        DWORD process;
-        const char* className;
-        HWND found;
-    } search{process, className, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof name);
-            if (owner != s->process || std::string(name) != s->className) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Every static text of a dialog, joined (WM_GETTEXT reads another process's controls).
-std::string dialogText(HWND dialog) {
-    std::string all;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        char text[512] = {};
-        SendMessageA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-        all += text;
-        all += '\n';
-    }
-    return all;
-}
 
 class RemoteCommands : public ::testing::Test {
   protected:
@@ -69,7 +24,7 @@ class RemoteCommands : public ::testing::Test {
             if (!p->hProcess) continue;
             if (WaitForSingleObject(p->hProcess, 0) == WAIT_TIMEOUT) {
                 TerminateProcess(p->hProcess, 1);
-                WaitForSingleObject(p->hProcess, kWaitMs);
+                WaitForSingleObject(p->hProcess, kDriverWaitMs);
             }
             CloseHandle(p->hThread);
             CloseHandle(p->hProcess);
@@ -93,15 +48,15 @@ class RemoteCommands : public ::testing::Test {
     // Starts the instance that later starts talk to, and waits for its window.
     void startInstance(const std::string& arguments = "/q") {
         instance_ = launch(arguments);
-        ASSERT_TRUE(waitUntil([&] { return windowOf(instance_.dwProcessId, "AlarmBox"); }));
-        WaitForInputIdle(instance_.hProcess, kWaitMs);
+        ASSERT_TRUE(waitFor([&] { return findWindow({instance_.dwProcessId, "AlarmBox"}); }));
+        WaitForInputIdle(instance_.hProcess, kDriverWaitMs);
     }
 
     // A second start with the arguments: its exit code, or -1 when it did not end.
     DWORD second(const std::string& arguments) {
         second_ = launch(arguments);
         DWORD code = static_cast<DWORD>(-1);
-        if (WaitForSingleObject(second_.hProcess, kWaitMs) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(second_.hProcess, kDriverWaitMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(second_.hProcess, &code);
         CloseHandle(second_.hThread);
         CloseHandle(second_.hProcess);
@@ -141,7 +96,7 @@ class RemoteCommands : public ::testing::Test {
 TEST_F(RemoteCommands, AddExportAndImportReachTheRunningInstance) {
     startInstance();
     ASSERT_EQ(second("/add \"2030-01-02 03:04\" \"From the command line\" /every=2 Days"), 0u);
-    ASSERT_TRUE(waitUntil([] { return withText(storedAlarms(), "From the command line"); }));
+    ASSERT_TRUE(waitFor([] { return withText(storedAlarms(), "From the command line"); }));
     const AlarmValues added = *withText(storedAlarms(), "From the command line");
     TimeValue expected = 0;
     civilToTime(CivilTime{2030, 1, 0, 2, 3, 4, 0, 0}, &expected);
@@ -166,7 +121,7 @@ TEST_F(RemoteCommands, AddExportAndImportReachTheRunningInstance) {
                "SUMMARY:Imported\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
     }
     ASSERT_EQ(second("/import=\"" + calendarPath() + "\""), 0u);
-    ASSERT_TRUE(waitUntil([] { return withText(storedAlarms(), "Imported"); }));
+    ASSERT_TRUE(waitFor([] { return withText(storedAlarms(), "Imported"); }));
     EXPECT_EQ(storedAlarms().size(), 3u);  // the first start's own alarm and these two
 }
 
@@ -174,10 +129,10 @@ TEST_F(RemoteCommands, AMalformedCommandIsRefusedNamingItsFault) {
     startInstance();
     second_ = launch("/add \"soon\" \"x\"");
     HWND box = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (box = windowOf(second_.dwProcessId, "#32770")); }));
+    ASSERT_TRUE(waitFor([&] { return (box = findWindow({second_.dwProcessId, "#32770"})); }));
     EXPECT_NE(dialogText(box).find("\"soon\" is not a time"), std::string::npos) << dialogText(box);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_EQ(WaitForSingleObject(second_.hProcess, kWaitMs), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(second_.hProcess, kDriverWaitMs), WAIT_OBJECT_0);
     DWORD code = 0;
     GetExitCodeProcess(second_.hProcess, &code);
     EXPECT_EQ(code, 2u);
@@ -188,16 +143,16 @@ TEST_F(RemoteCommands, WithNoInstanceRunningTheCommandStartsOneInTheTray) {
     // Not the first run, which shows the window whatever the switches say.
     startInstance();
     DWORD_PTR answer = 0;
-    SendMessageTimeoutA(windowOf(instance_.dwProcessId, "AlarmBox"), WM_QUERYENDSESSION, 0, 0,
-                        SMTO_ABORTIFHUNG, kWaitMs, &answer);
-    ASSERT_EQ(WaitForSingleObject(instance_.hProcess, kWaitMs), WAIT_OBJECT_0);
+    SendMessageTimeoutA(findWindow({instance_.dwProcessId, "AlarmBox"}), WM_QUERYENDSESSION, 0, 0,
+                        SMTO_ABORTIFHUNG, kDriverWaitMs, &answer);
+    ASSERT_EQ(WaitForSingleObject(instance_.hProcess, kDriverWaitMs), WAIT_OBJECT_0);
     CloseHandle(instance_.hThread);
     CloseHandle(instance_.hProcess);
 
     startInstance("/add \"2030-05-06 07:08\" \"First of all\"");
-    HWND window = windowOf(instance_.dwProcessId, "AlarmBox");
+    HWND window = findWindow({instance_.dwProcessId, "AlarmBox"});
     EXPECT_FALSE(IsWindowVisible(window));
-    ASSERT_TRUE(waitUntil([] { return withText(storedAlarms(), "First of all"); }));
+    ASSERT_TRUE(waitFor([] { return withText(storedAlarms(), "First of all"); }));
 }
 
 }  // namespace

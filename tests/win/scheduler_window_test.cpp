@@ -15,7 +15,6 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
-#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
@@ -32,6 +31,7 @@
 #include "ui/presentation/main_children.h"
 #include "util/time_value.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "test_files.h"
 #include "util/time_value.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 
@@ -67,71 +68,15 @@ std::vector<char> readFile(const std::string& path) {
     return bytes;
 }
 
-struct WindowSearch {
-    DWORD processId;
-    const char* className;
-    const char* title;  // null: any
-    HWND found;
-    int count;
-};
-
-BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof(className));
-    if (std::string(className) != search->className) return TRUE;
-    // processId 0: any other process (windows of this test program never count).
-    if (search->processId ? owner != search->processId : owner == GetCurrentProcessId()) {
-        return TRUE;
-    }
-    if (search->title) {
-        char title[64] = {};
-        GetWindowTextA(window, title, sizeof(title));
-        if (std::string(title) != search->title) return TRUE;
-    }
-    if (!search->found) search->found = window;
-    ++search->count;
-    return TRUE;
-}
-
-// Top-level windows of a class, of one process or (processId 0) of any other.
-WindowSearch findWindows(DWORD processId, const char* className, const char* title = nullptr) {
-    WindowSearch search{processId, className, title, nullptr, 0};
-    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
-    return search;
-}
-
-HWND waitForWindow(DWORD processId, const char* className, const char* title = nullptr) {
-    const DWORD start = GetTickCount();
-    do {
-        HWND window = findWindows(processId, className, title).found;
-        if (window) return window;
-        Sleep(50);
-    } while (GetTickCount() - start < kWaitMs);
-    return nullptr;
-}
-
 bool isRunning(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_TIMEOUT; }
 
 // The program's message box once it is shown with its controls.
 HWND waitForMessageBox(const PROCESS_INFORMATION& run) {
-    HWND box = waitForWindow(run.dwProcessId, "#32770", kTitle);
+    HWND box = waitForWindow({run.dwProcessId, "#32770", kTitle});
     if (!box) return nullptr;
     // The window exists before its controls: wait until the dialog is shown.
-    const DWORD start = GetTickCount();
-    while (!(IsWindowVisible(box) && GetDlgItem(box, 1)) && GetTickCount() - start < kWaitMs) {
-        Sleep(20);
-    }
+    waitFor([&] { return IsWindowVisible(box) && GetDlgItem(box, 1); });
     return IsWindowVisible(box) ? box : nullptr;
-}
-
-// A line of the message box (controls 850 to 853), read across processes.
-std::string boxLine(HWND box, int id) {
-    char line[700] = {};
-    GetDlgItemTextA(box, id, line, sizeof(line));
-    return line;
 }
 
 void continueBox(HWND box) {
@@ -152,7 +97,7 @@ void writeWholeFile(const std::string& path, const std::string& bytes) {
 class ProgramRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(findWindows(0, "AlarmBox").count, 0) << "a Tockwise window is already open";
+        ASSERT_EQ(findWindows({0, "AlarmBox"}).size(), 0u) << "a Tockwise window is already open";
         removeFolder(dataFolder());
         ASSERT_EQ(GetFileAttributesA(dataFolder().c_str()), INVALID_FILE_ATTRIBUTES);
     }
@@ -191,7 +136,7 @@ class ProgramRun : public ::testing::Test {
 
     // The main window of a run once its message loop is idle.
     HWND mainWindowOf(const PROCESS_INFORMATION& run) {
-        HWND window = waitForWindow(run.dwProcessId, "AlarmBox");
+        HWND window = waitForWindow({run.dwProcessId, "AlarmBox"});
         if (window) WaitForInputIdle(run.hProcess, kWaitMs);
         return window;
     }
@@ -216,7 +161,7 @@ class ProgramRun : public ::testing::Test {
         HWND box = waitForMessageBox(run);
         ASSERT_NE(box, nullptr) << "no message box appeared";
         for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(boxLine(box, 850 + static_cast<int>(i)), lines[i]);
+            EXPECT_EQ(itemText(box, 850 + static_cast<int>(i)), lines[i]);
         continueBox(box);
         HWND window = mainWindowOf(run);
         ASSERT_NE(window, nullptr) << "start-up did not go on after the message";
@@ -283,9 +228,7 @@ TEST_F(ProgramRun, FirstStartCreatesDatabaseAndEndSavesSettings) {
     HWND window = mainWindowOf(run);
     ASSERT_NE(window, nullptr) << "no \"AlarmBox\" window appeared";
 
-    char title[64] = {};
-    GetWindowTextA(window, title, sizeof(title));
-    EXPECT_STREQ(title, kTitle);
+    EXPECT_EQ(windowText(window), kTitle);
     EXPECT_TRUE(IsWindowVisible(window)) << "a first run shows the window";
     EXPECT_EQ(fileSizeOf(dataFolder() + "sTokAlm.dat"), 8994);
     EXPECT_EQ(fileSizeOf(dataFolder() + "dTokAlm.dat"), -1) << "settings are written at the end";
@@ -358,12 +301,12 @@ TEST_F(ProgramRun, SecondStartEndsAtOnceAndLeavesTheFirstAlone) {
     GetExitCodeProcess(second.hProcess, &code);
     EXPECT_EQ(code, 0u);
 
-    WindowSearch windows = findWindows(0, "AlarmBox");
-    EXPECT_EQ(windows.count, 1);
-    EXPECT_EQ(windows.found, window);
+    const std::vector<HWND> windows = findWindows({0, "AlarmBox"});
+    EXPECT_EQ(windows, std::vector<HWND>{window});
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(isRunning(first.hProcess));
-    EXPECT_EQ(findWindows(second.dwProcessId, "#32770").count, 0) << "the second copy showed a box";
+    EXPECT_EQ(findWindows({second.dwProcessId, "#32770"}).size(), 0u)
+        << "the second copy showed a box";
     EXPECT_EQ(folderListing(dataFolder()), filesBefore) << "the second copy touched the data files";
 
     endThroughSessionEnd(first, window);
@@ -446,8 +389,8 @@ TEST_F(ProgramRun, MissingDatabaseIsRestoredFromItsBackupWithAMessage) {
     PROCESS_INFORMATION run = start();
     HWND box = waitForMessageBox(run);
     ASSERT_NE(box, nullptr) << "no message box appeared";
-    EXPECT_EQ(boxLine(box, 850), "AlarmFile is corrupted.");
-    EXPECT_EQ(boxLine(box, 852), "Backup found and restored.");
+    EXPECT_EQ(itemText(box, 850), "AlarmFile is corrupted.");
+    EXPECT_EQ(itemText(box, 852), "Backup found and restored.");
     EXPECT_EQ(fileSizeOf(database), 8994) << "the backup was not copied into place";
     continueBox(box);
 
@@ -528,8 +471,8 @@ TEST_F(ProgramRun, FailedSettingsSaveAtTheEndIsReported) {
     PostMessageA(window, WM_QUERYENDSESSION, 0, 0);
     HWND box = waitForMessageBox(run);
     ASSERT_NE(box, nullptr) << "the failed save was not reported";
-    EXPECT_EQ(boxLine(box, 850), "The settings could not be saved in:");
-    EXPECT_EQ(boxLine(box, 851), settingsFile);
+    EXPECT_EQ(itemText(box, 850), "The settings could not be saved in:");
+    EXPECT_EQ(itemText(box, 851), settingsFile);
     continueBox(box);
     EXPECT_EQ(WaitForSingleObject(run.hProcess, kWaitMs), WAIT_OBJECT_0);
     EXPECT_EQ(readFile(settingsFile), before);
@@ -639,14 +582,11 @@ TEST_F(ProgramRun, RunFileAlarmWritesItsMarkerOnTime) {
                                                                   .flags = AlarmFlags::Log}}));
 
     PROCESS_INFORMATION run = start("/q");
-    HWND window = waitForWindow(run.dwProcessId, "AlarmBox");
+    HWND window = waitForWindow({run.dwProcessId, "AlarmBox"});
     ASSERT_NE(window, nullptr);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    const DWORD started = GetTickCount();
-    while (!GetFileAttributesExA(marker.c_str(), GetFileExInfoStandard, &data) &&
-           GetTickCount() - started < 20000) {
-        Sleep(50);
-    }
+    waitFor([&] { return GetFileAttributesExA(marker.c_str(), GetFileExInfoStandard, &data); },
+            20000);
     const std::vector<char> log = readFile(dataFolder() + "dLog.txt");
     ASSERT_NE(fileSizeOf(marker), -1)
         << "the alarm did not run; its log: " << std::string(log.begin(), log.end());

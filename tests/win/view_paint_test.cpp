@@ -13,7 +13,6 @@
 #include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
-#include "main_window_under_test.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
@@ -26,6 +25,7 @@
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/user_interface.h"
+#include "win_driver.h"
 
 namespace {
 

@@ -27,19 +27,11 @@
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 
 constexpr DWORD kShownMs = 6000;
-
-HWND waitForDialog(const char* caption) {
-    for (int i = 0; i < 500; ++i) {
-        HWND w = FindWindowA("#32770", caption);
-        if (w && IsWindowVisible(w)) return w;
-        Sleep(10);
-    }
-    return nullptr;
-}
 
 // A data directory of its own with a few alarms, so the pages show real paths.
 void prepareData() {
@@ -125,7 +117,7 @@ int showViewsForScreenshot(int argc, char** argv) {
     const int which = std::atoi(argv[2]);
     prepareData();
     std::thread drive([&] {
-        HWND dialog = waitForDialog(options ? TOCKWISE_TITLE : "About Tockwise");
+        HWND dialog = findDialog(options ? TOCKWISE_TITLE : "About Tockwise", nullptr, 5000);
         if (!dialog) return;
         SetForegroundWindow(dialog);
         if (options) {

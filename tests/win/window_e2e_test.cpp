@@ -23,50 +23,9 @@
 #include "storage/record_file.h"
 #include "ui/presentation/main_children.h"
 #include "util/time_value.h"
+#include "win_driver.h"
 
 namespace {
-
-constexpr DWORD kWaitMs = 15000;
-
-template <typename Test>
-bool waitUntil(Test test, DWORD timeoutMs = kWaitMs) {
-    const DWORD start = GetTickCount();
-    while (!test()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-struct Search {
-    DWORD process;
-    const char* className;
-    const char* title;
-    int controlId;
-    HWND found;
-};
-
-// A visible top-level window of the process by class, title and a control it holds.
-HWND findWindowOf(DWORD process, const char* className, const char* title, int controlId = 0) {
-    Search search{process, className, title, controlId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char className[64] = {}, title[64] = {};
-            GetClassNameA(window, className, sizeof className);
-            GetWindowTextA(window, title, sizeof title);
-            if (owner != s->process || std::string(className) != s->className) return TRUE;
-            if (s->title && std::string(title) != s->title) return TRUE;
-            if (s->controlId && !GetDlgItem(window, s->controlId)) return TRUE;
-            if (std::string(className) != "AlarmBox" && !IsWindowVisible(window)) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // Messages whose parameter points into the receiver's memory.
 class RemoteMemory {
@@ -146,7 +105,7 @@ class TrayToAlarm : public ::testing::Test {
         if (run_.hProcess) {
             if (WaitForSingleObject(run_.hProcess, 0) == WAIT_TIMEOUT) {
                 TerminateProcess(run_.hProcess, 1);
-                WaitForSingleObject(run_.hProcess, kWaitMs);
+                WaitForSingleObject(run_.hProcess, kDriverWaitMs);
             }
             CloseHandle(run_.hThread);
             CloseHandle(run_.hProcess);
@@ -161,27 +120,24 @@ class TrayToAlarm : public ::testing::Test {
         startup.cb = sizeof(startup);
         ASSERT_TRUE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                    nullptr, nullptr, &startup, &run_));
-        ASSERT_TRUE(waitUntil([&] {
-            return (main_ = findWindowOf(run_.dwProcessId, "AlarmBox", nullptr)) != nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (main_ = findWindow({run_.dwProcessId, "AlarmBox"})) != nullptr;
         }));
-        WaitForInputIdle(run_.hProcess, kWaitMs);
+        WaitForInputIdle(run_.hProcess, kDriverWaitMs);
     }
 
     void stop() {
         DWORD_PTR answer = 0;
-        SendMessageTimeoutA(main_, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &answer);
-        WaitForSingleObject(run_.hProcess, kWaitMs);
+        SendMessageTimeoutA(main_, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, kDriverWaitMs,
+                            &answer);
+        WaitForSingleObject(run_.hProcess, kDriverWaitMs);
         CloseHandle(run_.hThread);
         CloseHandle(run_.hProcess);
         run_ = {};
     }
 
     HWND dialog(const char* title, int controlId) {
-        HWND found = nullptr;
-        waitUntil([&] {
-            return (found = findWindowOf(run_.dwProcessId, "#32770", title, controlId)) != nullptr;
-        });
-        return found;
+        return waitForWindow({run_.dwProcessId, "#32770", title, controlId, true});
     }
 
     // The tray menu, shown by a right click on the icon, then closed. (Wine
@@ -189,11 +145,14 @@ class TrayToAlarm : public ::testing::Test {
     bool trayMenuShows() {
         PostMessageA(main_, WM_USER + 5, 0, WM_RBUTTONDOWN);
         HWND popup = nullptr;
-        waitUntil([&] { return (popup = findWindowOf(run_.dwProcessId, "#32768", nullptr)); });
+        waitFor([&] {
+            return (popup = findWindow(
+                        {.process = run_.dwProcessId, .className = "#32768", .visible = true}));
+        });
         if (!popup) return false;
         PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
         PostMessageA(main_, WM_CANCELMODE, 0, 0);
-        return waitUntil([&] { return !IsWindowVisible(popup); });
+        return waitFor([&] { return !IsWindowVisible(popup); });
     }
 
     bool listHasRowWithText(const std::string& text) {
@@ -228,13 +187,13 @@ TEST_F(TrayToAlarm, AddFromTheTrayFiresOnTimeAndItsSnoozeCopyFiresAgain) {
     SendDlgItemMessageA(editor, IDC_EDIT_ACTION, CB_SETCURSEL, ActionWindowOnly, 0);
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(IDC_EDIT_ACTION, CBN_SELCHANGE), 0);
     PostMessageA(editor, WM_COMMAND, 1, 0);  // Save and Close
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(editor); }));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }));
 
     // Hidden, the window has no clock tick to refill its list: the rows come
     // when it is shown; then it goes back to the tray.
     PostMessageA(main_, WM_COMMAND, 2003, 0);  // the tray's "Alarms..."
-    EXPECT_TRUE(waitUntil([&] { return listHasRowWithText("Stretch your legs"); }));
-    SendMessageTimeoutA(main_, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, nullptr);
+    EXPECT_TRUE(waitFor([&] { return listHasRowWithText("Stretch your legs"); }));
+    SendMessageTimeoutA(main_, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kDriverWaitMs, nullptr);
     ASSERT_FALSE(IsWindowVisible(main_));
 
     HWND notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
@@ -253,7 +212,7 @@ TEST_F(TrayToAlarm, AddFromTheTrayFiresOnTimeAndItsSnoozeCopyFiresAgain) {
 
     // Snooze: a "Delete After" copy at the snooze time; the alarm itself stays.
     PostMessageA(notification, WM_COMMAND, MAKEWPARAM(IDC_NOTIFY_SNOOZE, BN_CLICKED), 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(notification); }));
     int32_t copySlot = -1;
     {
         DatabaseCopy copy(dataFolder());
@@ -279,16 +238,16 @@ TEST_F(TrayToAlarm, AddFromTheTrayFiresOnTimeAndItsSnoozeCopyFiresAgain) {
     ASSERT_NE(editor, nullptr);
     setPickers(run_.hProcess, editor, localIn(6));
     PostMessageA(editor, WM_COMMAND, 1, 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(editor); }));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }));
 
     notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
     ASSERT_NE(notification, nullptr) << "the snooze copy did not fire";
     EXPECT_EQ(GetDlgItemInt(notification, IDC_NOTIFY_SLOT, nullptr, FALSE),
               static_cast<UINT>(copySlot));
     PostMessageA(notification, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(notification); }));
     // Its end deletes it.
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         DatabaseCopy copy(dataFolder());
         return getStatus(copySlot) == StatusDeleted;
     }));
@@ -318,13 +277,13 @@ TEST_F(TrayToAlarm, SortingAfterAJustOnceAlarmRanDoesNotRunItAgain) {
     SendMessageA(views, CB_SETCURSEL, 1, 0);  // "View All"
     SendMessageA(main_, WM_COMMAND, MAKEWPARAM(kViewListId, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(views));
-    ASSERT_TRUE(waitUntil([&] { return listHasRowWithText("z ran first"); }));
+    ASSERT_TRUE(waitFor([&] { return listHasRowWithText("z ran first"); }));
 
     HWND notification = dialog("Tockwise 1.27", IDC_NOTIFY_SLOT);
     ASSERT_NE(notification, nullptr) << "the alarm did not fire";
     EXPECT_EQ(GetDlgItemInt(notification, IDC_NOTIFY_SLOT, nullptr, FALSE), 1u);
     PostMessageA(notification, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(notification); }));
 
     // A click on the header of the text column.
     HWND list = FindWindowExA(main_, nullptr, WC_LISTVIEWA, nullptr);
@@ -338,7 +297,7 @@ TEST_F(TrayToAlarm, SortingAfterAJustOnceAlarmRanDoesNotRunItAgain) {
         MAKELPARAM((column.left + column.right) / 2, (column.top + column.bottom) / 2);
     PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageA(header, WM_LBUTTONUP, 0, at);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         DatabaseCopy copy(dataFolder());
         char text[300];
         return getStatus(2) == StatusInUse &&
@@ -347,7 +306,8 @@ TEST_F(TrayToAlarm, SortingAfterAJustOnceAlarmRanDoesNotRunItAgain) {
 
     // The rescan follows the sort within a second or two; give it time.
     Sleep(4000);
-    EXPECT_EQ(findWindowOf(run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT), nullptr)
+    EXPECT_EQ(findWindow({run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT, true}),
+              nullptr)
         << "the alarm that ran fired again after the sort";
     stop();
 }
@@ -373,10 +333,11 @@ TEST_F(TrayToAlarm, ADailyAlarmDueDuringASleepRunsOnceOnResume) {
     // program's thread stopped) until after the alarm's time.
     DWORD_PTR answer = 0;
     ASSERT_TRUE(SendMessageTimeoutA(main_, WM_POWERBROADCAST, PBT_APMSUSPEND, 0, SMTO_ABORTIFHUNG,
-                                    kWaitMs, &answer));
+                                    kDriverWaitMs, &answer));
     ASSERT_NE(SuspendThread(run_.hThread), static_cast<DWORD>(-1));
     while (localNowValue() < due + 2 * kTimeSecond) Sleep(100);
-    ASSERT_EQ(findWindowOf(run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT), nullptr)
+    ASSERT_EQ(findWindow({run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT, true}),
+              nullptr)
         << "the alarm ran during the sleep";
     // Wakes: the resume broadcast is in the queue before any timer.
     PostMessageA(main_, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
@@ -386,13 +347,15 @@ TEST_F(TrayToAlarm, ADailyAlarmDueDuringASleepRunsOnceOnResume) {
     ASSERT_NE(notification, nullptr) << "the alarm due during the sleep did not run";
     EXPECT_EQ(GetDlgItemInt(notification, IDC_NOTIFY_SLOT, nullptr, FALSE), 1u);
     PostMessageA(notification, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(notification); }));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(notification); }));
 
     // Once: no second notification, and the alarm has moved to tomorrow.
-    EXPECT_FALSE(waitUntil(
-        [&] { return findWindowOf(run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT); },
+    EXPECT_FALSE(waitFor(
+        [&] {
+            return findWindow({run_.dwProcessId, "#32770", "Tockwise 1.27", IDC_NOTIFY_SLOT, true});
+        },
         3000));
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         DatabaseCopy copy(dataFolder());
         return readAlarmTime(1) == due + kTimeDay;
     }));
@@ -421,13 +384,10 @@ TEST_F(TrayToAlarm, AutoExitWaitsForTheEditorOpenedFromTheTray) {
     ASSERT_EQ(WaitForSingleObject(run_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the program ended under the open editor";
     ASSERT_TRUE(IsWindow(editor));
-    char text[64] = {};
-    SendDlgItemMessageA(editor, IDC_EDIT_TEXT, WM_GETTEXT, sizeof text,
-                        reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(text, "Half typed");
+    EXPECT_EQ(itemText(editor, IDC_EDIT_TEXT), "Half typed");
 
     PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(waitUntil([&] { return !IsWindow(editor); }));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }));
     EXPECT_EQ(WaitForSingleObject(run_.hProcess, 25000), static_cast<DWORD>(WAIT_OBJECT_0))
         << "nothing open any more: the next timer ends it";
 }
