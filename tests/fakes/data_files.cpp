@@ -43,6 +43,23 @@ uint32_t alarmFieldOffset(int32_t slot, uint32_t field) {
     return offset + static_cast<uint32_t>(slot) * slotBytes();
 }
 
+void writeAlarm(int32_t slot, const AlarmSpec& a) {
+    setStatus(slot, a.status);
+    writeNumber(slot, FieldRepeatType, a.repeatType);
+    writeNumber(slot, FieldEnabled, a.enabled);
+    writeAlarmTime(slot, a.time);
+    writeNumber(slot, FieldRepeatInterval, a.repeatInterval);
+    for (uint32_t day = 0; day < 7; ++day) writeNumber(slot, weekDayField(day), a.weekDays[day]);
+    writeText(slot, FieldAlarmText, a.text.c_str());
+    writeText(slot, FieldTarget, a.target.c_str());
+    writeText(slot, FieldRunParameters, a.parameters.c_str());
+    writeNumber(slot, FieldAction, a.action);
+    writeNumber(slot, FieldFlags, a.flags);
+    writeNumber(slot, FieldRepeatSound, a.repeatSound);
+    writeNumber(slot, FieldRepeatUnit, a.repeatUnit);
+    writeNumber(slot, FieldWarnOrCutoff, a.warnOrCutoff);
+}
+
 std::string textOf(int32_t slot, uint32_t field) {
     char text[sizeof recordFile.textSlot];
     return readText(slot, field, text, sizeof text);

@@ -55,6 +55,10 @@ bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>
 bool openAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
                        uint32_t capacity = 0);
 
+// Writes every field of a into a slot of the open database (which the caller
+// allocated), status included.
+void writeAlarm(int32_t slot, const AlarmSpec& a);
+
 // A text field of the open database as a string (readText), for comparisons.
 std::string textOf(int32_t slot, uint32_t field);
 

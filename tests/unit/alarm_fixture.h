@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "fake_os_actions.h"
 #include "fake_platform.h"
 #include "platform/clock.h"
@@ -21,23 +22,6 @@
 #include "util/error_trace.h"
 #include "util/text.h"
 
-// Tests name only the fields they care about ({.action = ..., .target = ...});
-// the rest keep the defaults below.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
-struct TestAlarm {
-    uint32_t action = ActionWindowOnly;
-    uint32_t repeatType = RepeatJustOnce;
-    uint32_t flags = 0;
-    uint32_t repeatSound = 0;
-    uint32_t warnOrCutoff = 0;
-    uint32_t repeatInterval = 0;
-    uint32_t repeatUnit = 0;
-    std::string text = "Tea";
-    std::string target;
-    std::string parameters;
-};
-
 class AlarmFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -49,21 +33,12 @@ class AlarmFixture : public ::testing::Test {
     }
     void TearDown() override { closeFile(recordFile.file); }
 
-    // A new alarm slot holding a.
-    int32_t addTestAlarm(const TestAlarm& a) {
+    // A new alarm slot holding a; with no time given, it is due now.
+    int32_t addTestAlarm(AlarmSpec a) {
         int32_t slot = allocateRecord();
         EXPECT_GE(slot, 0);
-        writeNewAlarmDefaults(slot, localNowValue());
-        writeNumber(slot, FieldAction, a.action);
-        writeNumber(slot, FieldRepeatType, a.repeatType);
-        writeNumber(slot, FieldFlags, a.flags);
-        writeNumber(slot, FieldRepeatSound, a.repeatSound);
-        writeNumber(slot, FieldWarnOrCutoff, a.warnOrCutoff);
-        writeNumber(slot, FieldRepeatInterval, a.repeatInterval);
-        writeNumber(slot, FieldRepeatUnit, a.repeatUnit);
-        writeText(slot, FieldAlarmText, a.text.c_str());
-        writeText(slot, FieldTarget, a.target.c_str());
-        writeText(slot, FieldRunParameters, a.parameters.c_str());
+        if (a.time == 0) a.time = localNowValue();
+        writeAlarm(slot, a);
         return slot;
     }
 

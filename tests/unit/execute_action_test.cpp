@@ -77,8 +77,11 @@ TEST_F(ExecuteActionTest, EachCodeMakesItsCallsAndLogsItsLine) {
         std::filesystem::remove(tmp.host() + "dLog.txt");
         closeMediaWindow();
         resetFakeOsActions();
-        int32_t slot = addTestAlarm(
-            {.action = c.action, .flags = AlarmFlags::Log, .target = c.target, .parameters = "-x"});
+        int32_t slot = addTestAlarm({.text = "Tea",
+                                     .target = c.target,
+                                     .parameters = "-x",
+                                     .action = c.action,
+                                     .flags = AlarmFlags::Log});
         executeAction(slot);
         EXPECT_EQ(fakeOs.calls, c.calls);
         EXPECT_EQ(logMessages(), c.log);
@@ -91,7 +94,7 @@ TEST_F(ExecuteActionTest, WithoutLogFlagNothingIsLogged) {
     for (uint32_t action = 0; action < kActionCount; ++action) {
         // Their own tests below.
         if (action == ActionWallpaper || action == ActionSyncTime) continue;
-        executeAction(addTestAlarm({.action = action, .target = "NAME"}));
+        executeAction(addTestAlarm({.target = "NAME", .action = action}));
     }
     EXPECT_TRUE(logMessages().empty());
     closeMediaWindow();
@@ -101,7 +104,7 @@ TEST_F(ExecuteActionTest, WithoutLogFlagNothingIsLogged) {
 // server configured it reaches no network and ends with its error line.
 TEST_F(ExecuteActionTest, SyncTimeStartsTheSynchronisationWhichLogsByItsOwnLevel) {
     settings.syncLogLevel = 0;  // "Log All"
-    executeAction(addTestAlarm({.action = ActionSyncTime}));
+    executeAction(addTestAlarm({.text = "Tea", .action = ActionSyncTime}));
     for (int i = 0; i < 500 && logMessages().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     EXPECT_EQ(logMessages(), std::vector<std::string>{"Error Syncing"});
@@ -112,10 +115,10 @@ TEST_F(ExecuteActionTest, SyncTimeStartsTheSynchronisationWhichLogsByItsOwnLevel
 
 TEST_F(ExecuteActionTest, RunFileThatFailsLogsUnsuccessfully) {
     fakeOs.shellResult = 2;  // file not found
-    executeAction(addTestAlarm({.action = ActionRunFile,
-                                .flags = AlarmFlags::Log,
-                                .text = "Backup",
-                                .target = "C:\\missing.exe"}));
+    executeAction(addTestAlarm({.text = "Backup",
+                                .target = "C:\\missing.exe",
+                                .action = ActionRunFile,
+                                .flags = AlarmFlags::Log}));
     EXPECT_EQ(logMessages(),
               std::vector<std::string>{"Unsuccessfully Executed C:\\missing.exe -\"Backup\""});
 }
@@ -126,13 +129,13 @@ TEST_F(ExecuteActionTest, RandomCodesPickFromTheFolderOrGoOnWithTheFolder) {
     std::string folder = tmp.program() + "sounds";
     std::string empty = tmp.program() + "nothing";
 
-    executeAction(addTestAlarm({.action = ActionRandomWave, .target = folder}));
-    executeAction(addTestAlarm({.action = ActionRandomWave, .target = empty}));
+    executeAction(addTestAlarm({.target = folder, .action = ActionRandomWave}));
+    executeAction(addTestAlarm({.target = empty, .action = ActionRandomWave}));
     // "/*.*" with a single file: that file (never "." or "..").
     std::filesystem::remove(tmp.host() + "sounds/readme.txt");
-    executeAction(addTestAlarm({.action = ActionRandomFile, .target = folder, .parameters = "p"}));
-    executeAction(addTestAlarm({.action = ActionRandomFile, .target = empty}));
-    executeAction(addTestAlarm({.action = ActionRandomMedia, .target = folder}));
+    executeAction(addTestAlarm({.target = folder, .parameters = "p", .action = ActionRandomFile}));
+    executeAction(addTestAlarm({.target = empty, .action = ActionRandomFile}));
+    executeAction(addTestAlarm({.target = folder, .action = ActionRandomMedia}));
 
     EXPECT_EQ(fakeOs.calls, (Calls{
                                 "PlaySound " + folder + "\\only.wav",
@@ -214,7 +217,7 @@ TEST_F(ExecuteActionTest, AFailureShowsOneBalloonAndStillLogs) {
         fakeOs.shellResult = c.shellResult;
         fakeOs.mediaOpens = c.mediaOpens;
         executeAction(addTestAlarm(
-            {.action = c.action, .flags = AlarmFlags::Log, .text = "Bell", .target = c.target}));
+            {.text = "Bell", .target = c.target, .action = c.action, .flags = AlarmFlags::Log}));
         const std::vector<std::string> balloons = fakeBalloons();
         if (c.balloon.empty()) {
             EXPECT_TRUE(balloons.empty()) << balloons[0];
@@ -229,10 +232,10 @@ TEST_F(ExecuteActionTest, AFailureShowsOneBalloonAndStillLogs) {
 
 TEST_F(ExecuteActionTest, NewMediaClosesThePlayingWindow) {
     fakeOs.mediaEnd = 777;
-    executeAction(addTestAlarm({.action = ActionPlayMedia, .target = "a.mp3"}));
+    executeAction(addTestAlarm({.target = "a.mp3", .action = ActionPlayMedia}));
     EXPECT_EQ(mediaWindow, 100u);
     EXPECT_EQ(mediaLength, 777u);
-    executeAction(addTestAlarm({.action = ActionMediaWindow, .target = "b.mp3"}));
+    executeAction(addTestAlarm({.target = "b.mp3", .action = ActionMediaWindow}));
     EXPECT_EQ(fakeOsCallsStartingWith("MediaClose"), Calls{"MediaClose 100"});
     EXPECT_EQ(mediaWindow, 101u);
 
@@ -265,7 +268,7 @@ TEST_F(ExecuteActionTest, TwoMediaStartsAtOnceLeaveOneWindowAndNoOrphan) {
 
 TEST_F(ExecuteActionTest, FinishedMediaIsClosedWhenTheTrayLooks) {
     fakeOs.mediaEnd = 900;
-    executeAction(addTestAlarm({.action = ActionPlayMedia, .target = "a.mp3"}));
+    executeAction(addTestAlarm({.target = "a.mp3", .action = ActionPlayMedia}));
     fakeOs.mediaPosition = 450;
     EXPECT_TRUE(closeMediaWindowIfFinished());
     EXPECT_TRUE(mediaPlaying());
@@ -286,7 +289,7 @@ TEST_F(ExecuteActionTest, WallpaperChangesOnItsThreadAndASecondChangeMeanwhileIs
         while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     int32_t slot =
-        addTestAlarm({.action = ActionWallpaper, .flags = AlarmFlags::Log, .target = folder});
+        addTestAlarm({.target = folder, .action = ActionWallpaper, .flags = AlarmFlags::Log});
     executeAction(slot);
     EXPECT_TRUE(wallpaperBusy);
     executeAction(slot);
@@ -299,7 +302,7 @@ TEST_F(ExecuteActionTest, WallpaperChangesOnItsThreadAndASecondChangeMeanwhileIs
 
     // A folder without bitmaps changes nothing, and the flag comes back down.
     fakeOs.calls.clear();
-    executeAction(addTestAlarm({.action = ActionWallpaper, .target = tmp.program() + "none"}));
+    executeAction(addTestAlarm({.target = tmp.program() + "none", .action = ActionWallpaper}));
     waitForWallpaper();
     EXPECT_FALSE(wallpaperBusy);
     EXPECT_TRUE(fakeOs.calls.empty());
@@ -310,7 +313,7 @@ TEST_F(ExecuteActionTest, WallpaperChangesOnItsThreadAndASecondChangeMeanwhileIs
 TEST_F(ExecuteActionTest, WallpaperThreadThatCannotStartGivesTheClaimBack) {
     ASSERT_TRUE(writeFileBytes(tmp.host() + "walls/sea.bmp", "BM"));
     const int32_t slot =
-        addTestAlarm({.action = ActionWallpaper, .target = tmp.program() + "walls"});
+        addTestAlarm({.target = tmp.program() + "walls", .action = ActionWallpaper});
     fakeOs.threadsFail = true;
     executeAction(slot);
     EXPECT_FALSE(wallpaperBusy);
@@ -344,7 +347,7 @@ TEST_F(ExecuteActionTest, MediaWindowOpensWithTheDatabaseFree) {
     std::vector<bool> busyAtOpen;
     fakeOs.onOpenMedia = [&] { busyAtOpen.push_back(DatabaseBusy.load()); };
     for (uint32_t action : {ActionPlayMedia, ActionMediaWindow, ActionRandomMedia})
-        executeAction(addTestAlarm({.action = action, .target = "C:\\clip.avi"}));
+        executeAction(addTestAlarm({.target = "C:\\clip.avi", .action = action}));
     EXPECT_EQ(busyAtOpen, (std::vector<bool>{false, false, false}));
     EXPECT_FALSE(DatabaseBusy);
 }
@@ -355,7 +358,7 @@ TEST_F(ExecuteActionTest, RemoteShutdownWithoutANameNeverAsksThisComputer) {
     EXPECT_TRUE(fakeOsCallsStartingWith("RemoteShutdown").empty());
     EXPECT_EQ(logMessages(), std::vector<std::string>{"Remotely shutdown "});
 
-    executeAction(addTestAlarm({.action = ActionRemoteRestart, .target = "PC2"}));
+    executeAction(addTestAlarm({.target = "PC2", .action = ActionRemoteRestart}));
     EXPECT_EQ(
         fakeOsCallsStartingWith("RemoteShutdown"),
         Calls{"RemoteShutdown PC2 | Windows is about to be Slammed... | 10 | force 1 | restart 1"});

@@ -113,13 +113,13 @@ TEST_F(NotificationTest, SnoozeSpansAreAddedToTheTimeOfThePress) {
 
 TEST_F(NotificationTest, SnoozeMovesADeleteAfterAlarmAndCopiesAnyOther) {
     int32_t once = addTestAlarm({.repeatType = RepeatDeleteAfter, .text = "Once"});
-    int32_t daily = addTestAlarm({.action = ActionPlayWaveFile,
-                                  .repeatType = RepeatEvery,
-                                  .flags = AlarmFlags::Log,
+    int32_t daily = addTestAlarm({.repeatType = RepeatEvery,
                                   .repeatInterval = 1,
-                                  .repeatUnit = UnitDays,
                                   .text = "Daily",
-                                  .target = "C:\\a.wav"});
+                                  .target = "C:\\a.wav",
+                                  .action = ActionPlayWaveFile,
+                                  .flags = AlarmFlags::Log,
+                                  .repeatUnit = UnitDays});
     TimeValue dailyTime = localNowValue() - kTimeHour;
     writeAlarmTime(daily, dailyTime);
     int32_t before = countRecords();
@@ -165,13 +165,13 @@ TEST_F(NotificationTest, FinishDeletesOnlyDeleteAfterAlarms) {
 }
 
 TEST_F(NotificationTest, ReadsWhatTheDialogShows) {
-    int32_t slot = addTestAlarm({.action = ActionRunFile,
-                                 .repeatType = RepeatSetOnBoot,
-                                 .repeatSound = 1,
-                                 .warnOrCutoff = 15,
+    int32_t slot = addTestAlarm({.repeatType = RepeatSetOnBoot,
                                  .repeatInterval = 4,
+                                 .text = "Backup now",
+                                 .action = ActionRunFile,
+                                 .repeatSound = 1,
                                  .repeatUnit = UnitHours,
-                                 .text = "Backup now"});
+                                 .warnOrCutoff = 15});
     NotificationAlarm alarm = readNotificationAlarm(slot);
     EXPECT_EQ(alarm.action, ActionRunFile);
     EXPECT_EQ(alarm.repeatType, RepeatSetOnBoot);
