@@ -118,8 +118,11 @@ TEST_F(DataLocationsTest, ExistingFoldersAndProgramDirectoryMode) {
 }
 
 TEST_F(DataLocationsTest, SettingsInTheProgramDirectoryAreTakenOver) {
-    writeFileBytes(program() / "dTokAlm.dat", settingsFile(0, ""));
+    Settings record{};
+    record.trayTipMode = 1;  // not the default (2): only the file can have set it
+    writeFileBytes(program() / "dTokAlm.dat", settingsFileBytes(record));
     EXPECT_EQ(start(), 0);
+    EXPECT_EQ(settings.trayTipMode, 1u);
 }
 
 // Without a per-user folder the data directory is the program directory, so
