@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails on an include that runs against the layers and names file:line.
 #
-#   util -> platform -> storage -> schedule -> actions -> ui, core (window)
+#   util -> platform -> storage -> schedule -> actions -> ui -> core (window)
 #
 # A file includes its own layer and those before it. Portable files (all but
 # src/platform/win32/ and the window code; the window layer's *_rules files
@@ -18,7 +18,8 @@ rank() {
         storage) echo 2 ;;
         schedule) echo 3 ;;
         actions) echo 4 ;;
-        ui | core | test) echo 5 ;;
+        ui) echo 5 ;;
+        core | test) echo 6 ;;
         *) echo -1 ;;
     esac
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "actions/time_sync.h"
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -24,9 +23,11 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/dialogs/read_me.h"
 #include "ui/options/options_sheet.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
@@ -217,31 +218,6 @@ void disableCommand() {
 
 }  // namespace
 
-void openReadMe(HWND owner) {
-    char path[kPathSize];
-    const bool named = joinText(path, sizeof(path), programDirectory, "ReadMe.htm");
-    // The shell's own answer to a missing file differs from one browser to
-    // the next and may be nothing at all; a Help that does nothing looks
-    // broken, so say what is wrong and where the file was looked for.
-    const char* problem = nullptr;
-    const char* advice = nullptr;
-    if (!named || !fileExists(path)) {
-        problem = "The user guide is missing:";
-        advice = "Reinstall Tockwise to restore it.";
-    } else if (platformShellOpen(path, nullptr) <= 32) {
-        problem = "Windows could not open the user guide:";
-        advice = "Open it in a web browser yourself.";
-    }
-    if (!problem) return;
-    boxMode = BoxMessage;
-    boxLine1 = problem;
-    boxLine2 = named ? path : programDirectory;
-    boxLine3 = nullptr;
-    boxLine4 = advice;
-    boxAutoClose = 0;
-    showMessageBox(owner ? owner : MainWindow);
-}
-
 void openEditor(HWND owner) {
     if (editorOpen) return;
     runAlarmEditor(owner);
@@ -253,28 +229,11 @@ void openEditor(HWND owner) {
     if (!WindowVisible) scanAlarms();
 }
 
-int32_t selectedAlarmOrNote() {
-    const int32_t slot = selectedAlarm();
-    if (slot < 0) showStatusNote("Select an alarm in the list first");
-    return slot;
-}
-
-bool selectedAlarmRepeats() {
-    const int32_t slot = selectedAlarm();
-    const DatabaseHold hold = DatabaseHold::takeNow();
-    if (slot < 0 || !hold) return false;
-    RepeatRule rule;
-    rule.repeatType = readNumber(slot, FieldRepeatType);
-    rule.weekDays = 0;
-    for (uint32_t d = 0; d < 7; ++d)
-        if (readNumber(slot, weekDayField(d))) rule.weekDays |= static_cast<uint8_t>(1u << d);
-    return ruleRepeats(rule);
-}
-
-int32_t selectedAlarm() {
-    // Kept by alarm: after a refresh or a move the focused row may show
-    // another alarm than the one the user chose, or none.
-    return alarmList ? focusedListAlarm(alarmList) : -1;
+void editSelectedAlarm(HWND window) {
+    const int32_t slot = selectedAlarmOrNote();
+    if (slot < 0) return;
+    currentSlot = slot;
+    openEditor(window);
 }
 
 void onCommand(HWND window, WPARAM wParam, LPARAM) {

@@ -12,18 +12,6 @@ void onCommand(HWND window, WPARAM wParam, LPARAM lParam);
 // deletes a cancelled new slot and asks for a list refresh and a rescan.
 void openEditor(HWND owner);
 
-// The slot of the list's focused row: in view 2 the number in column 0 is the
-// slot, elsewhere the 1-based position among the alarms. -1 when no row has
-// the focus, the row is an explanatory one or no record matches.
-int32_t selectedAlarm();
-// The selected alarm comes back by itself ("Repeat Every", "Selected Days"),
-// so "Skip Next" applies to it. False while another thread holds the database.
-bool selectedAlarmRepeats();
-// selectedAlarm, and without one the status bar says that an alarm must be
-// selected first.
-int32_t selectedAlarmOrNote();
-
-// Opens the user guide "ReadMe.htm" of the program directory with the
-// shell. When it is missing, or the shell cannot open it, a message box owned
-// by owner (MainWindow when null) says so and names the file.
-void openReadMe(HWND owner = nullptr);
+// Double-click on a row and command 2019: the editor on the selected alarm,
+// or the status bar's note that none is selected.
+void editSelectedAlarm(HWND window);

@@ -10,7 +10,6 @@
 
 #include "actions/notification.h"
 #include "core/alarm_execution.h"
-#include "core/app_state.h"
 #include "core/commands.h"
 #include "core/remote_control.h"
 #include "core/user_interface_win32.h"
@@ -21,11 +20,13 @@
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/missed_alarms_window.h"
 #include "ui/dialogs/notification_dialog.h"
+#include "ui/options/options_sheet.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"
@@ -34,7 +35,6 @@
 #include "ui/presentation/window_rules.h"
 #include "util/version.h"
 
-bool OptionsOpen;
 int lastSeenDay;
 bool AutoExitRequested;
 
@@ -55,15 +55,6 @@ void armDayChangeTimer() {
         ListRefreshRequested = true;
         if (settings.currentView == 4 && WindowVisible) uiSetTimer(PreviewRefreshTimer, 1000);
     }
-}
-
-void savePlacement() {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof(placement);
-    if (GetWindowPlacement(MainWindow, &placement)) {
-        std::memcpy(settings.mainWindowPlacement, &placement, sizeof(placement));
-    }
-    storeColumnWidths();
 }
 
 bool nothingOpenOrPending() {
@@ -146,6 +137,10 @@ void onTimer(HWND window, WPARAM id) {
 void onNotify(HWND window, const NMHDR* header) {
     if (header->code == LVN_COLUMNCLICK) {
         sortAlarmList(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+        return;
+    }
+    if (header->code == NM_DBLCLK && header->hwndFrom == alarmList) {
+        editSelectedAlarm(window);
         return;
     }
     onMainNotify(window, header);
@@ -267,6 +262,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_CREATE:
             createChildren(window);
+            if (AutoExitRequested) uiSetTimer(AutoExitTimer, 20000);
             return 0;
         case WM_COMMAND:
             if (onAlarmExecutionCommand(LOWORD(wParam))) return 0;

@@ -14,7 +14,6 @@ constexpr uint32_t kBackupDelayMs = 300000;
 
 // Window state (UI thread only); WindowVisible, ListRefreshRequested and
 // StealthState are in schedule/window_state.h, where the scheduler reads them.
-extern bool OptionsOpen;        // the options sheet is open
 extern int lastSeenDay;         // day of month at the last day-change check; 0 at start
 extern bool AutoExitRequested;  // "/r"
 
@@ -30,8 +29,6 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 uint32_t dayChangeDelayMs(int hour, int minute);
 // Arms timer 17 for the next day change and notes a new day of month.
 void armDayChangeTimer();
-// Stores the window placement in the settings.
-void savePlacement();
 
 // The message loop's first step: the main window's keys (Insert, Ctrl+N,
 // Enter, Delete, F1, F5, Ctrl+O) of a message for the window or one of its

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "schedule/remote_command.h"
+#include "ui/app_state.h"
 #include "util/user_interface.h"
 #include "util/version.h"
 

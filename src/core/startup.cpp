@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/alarm_execution.h"
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "core/remote_control.h"
 #include "core/user_interface_win32.h"
@@ -21,6 +20,7 @@
 #include "storage/data_locations.h"
 #include "storage/extra_settings.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/missed_alarms_window.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/window_rules.h"

@@ -6,8 +6,8 @@
 // After windows.h, which it needs.
 #include <commdlg.h>
 
-#include "core/app_state.h"
 #include "platform/win32/system_library.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/missed_alarms_window.h"
 #include "ui/presentation/main_children.h"

@@ -12,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "core/app_state.h"
 #include "data_files.h"
 #include "program_state.h"
 #include "resource.h"
@@ -21,6 +20,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "core/app_state.h"
 #include "core/startup.h"
 #include "program_state.h"
 #include "schedule/database_switch.h"
@@ -20,6 +19,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "util/version.h"
 #include "win_driver.h"
 

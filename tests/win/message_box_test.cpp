@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/user_interface_win32.h"
 #include "resource.h"
+#include "ui/app_state.h"
 #include "util/version.h"
 #include "win_driver.h"
 

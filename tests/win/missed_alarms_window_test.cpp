@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
 #include "data_files.h"
@@ -22,6 +21,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/missed_alarms_window.h"
 #include "win_driver.h"
 

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
 #include "data_files.h"
@@ -27,6 +26,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/options/options_rules.h"

@@ -11,7 +11,6 @@
 
 #include "actions/execute_action.h"
 #include "core/alarm_execution.h"
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
 #include "data_files.h"
@@ -24,6 +23,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/notification_dialog.h"
 #include "util/text.h"
 #include "util/version.h"

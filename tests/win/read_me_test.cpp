@@ -1,14 +1,14 @@
 // The Help commands without a user guide beside the program: a message names
 // the missing file instead of nothing happening; F1 in the editor is one of them. (Opening the
 // guide that is there is checked end to end on the installed program, tests/package/.)
+#include "ui/dialogs/read_me.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <thread>
 
-#include "core/app_state.h"
-#include "core/commands.h"
 #include "data_files.h"
 #include "program_state.h"
 #include "resource.h"
@@ -16,6 +16,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "util/text.h"
 #include "util/version.h"

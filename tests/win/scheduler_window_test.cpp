@@ -12,7 +12,6 @@
 #include <string>
 
 #include "actions/notification.h"
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
 #include "platform/clock.h"
@@ -24,10 +23,12 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/notification_dialog.h"
+#include "ui/options/options_sheet.h"
 #include "ui/presentation/main_children.h"
 #include "util/time_value.h"
 #include "util/version.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
 #include "platform/clock.h"
@@ -20,6 +19,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/view_paint_rules.h"
 #include "ui/presentation/window_rules.h"

@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
 #include "platform/clock.h"
@@ -21,6 +20,7 @@
 #include "schedule/alarm_scan.h"
 #include "storage/data_locations.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/options/options_sheet.h"
 #include "ui/presentation/main_children.h"

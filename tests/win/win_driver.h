@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/main_window.h"
+#include "ui/app_state.h"
 #include "util/version.h"
 
 // How long a wait lasts before the test gives up on it.

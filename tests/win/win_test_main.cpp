@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "core/app_state.h"
 #include "core/user_interface_win32.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/message_box.h"
 #include "util/version.h"
 #include "views_screenshots.h"

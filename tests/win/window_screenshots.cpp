@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/app_state.h"
 #include "core/main_window.h"
 #include "data_files.h"
 #include "platform/clock.h"
@@ -22,6 +21,7 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/tray.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/commands.h"
 #include "core/main_window.h"
 #include "core/user_interface_win32.h"
@@ -23,7 +22,9 @@
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "test_files.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/alarm_editor.h"
+#include "ui/options/options_sheet.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"

@@ -1,9 +1,9 @@
 #include "ui/dialogs/about_dialog.h"
 
-#include "core/app_state.h"
 #include "platform/system_info.h"
 #include "resource.h"
 #include "storage/data_locations.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/presentation/main_children.h"
 #include "util/error_trace.h"

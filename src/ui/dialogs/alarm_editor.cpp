@@ -12,8 +12,6 @@
 #include <iterator>
 #include <thread>
 
-#include "core/app_state.h"
-#include "core/commands.h"
 #include "platform/clock.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/system_time.h"
@@ -25,9 +23,11 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/auto_text_rules.h"
 #include "ui/dialogs/editor_rules.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/dialogs/read_me.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/window_rules.h"
 #include "util/error_trace.h"

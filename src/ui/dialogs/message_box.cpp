@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "core/app_state.h"
 #include "resource.h"
+#include "ui/app_state.h"
 #include "util/text.h"
 
 thread_local int boxMode;

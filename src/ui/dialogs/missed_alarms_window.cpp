@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "core/app_state.h"
 #include "resource.h"
+#include "ui/app_state.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "actions/maths_test.h"
 #include "actions/media.h"
 #include "actions/notification.h"
-#include "core/app_state.h"
 #include "platform/clock.h"
 #include "platform/thread.h"
 #include "platform/win32/system_library.h"
@@ -17,6 +16,7 @@
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/message_box.h"
 
 namespace {

@@ -5,20 +5,20 @@
 
 #include <cstring>
 
-#include "core/app_state.h"
-#include "core/main_window.h"
 #include "platform/clock.h"
 #include "platform/win32/system_time.h"
 #include "resource.h"
 #include "schedule/alarm_exchange.h"
 #include "schedule/alarm_scan.h"
 #include "schedule/database_switch.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/extra_settings.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/folder_window.h"
 #include "ui/options/options_rules.h"
@@ -536,6 +536,8 @@ bool autoStartValueExists() {
     RegCloseKey(key);
     return found;
 }
+
+bool OptionsOpen;
 
 void showOptions() {
     if (OptionsOpen) return;

@@ -11,6 +11,8 @@
 // rescanned. A call while the
 // sheet is open (OptionsOpen) does nothing.
 void showOptions();
+// The sheet is open (UI thread).
+extern bool OptionsOpen;
 
 // Sets the controls of one page from the settings.
 void refreshOptionControls(HWND page);

@@ -9,16 +9,16 @@
 #include <iterator>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/commands.h"
-#include "core/main_window.h"
 #include "platform/win32/system_time.h"
 #include "schedule/alarm_snapshot.h"
+#include "schedule/next_occurrence.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/preview_rules.h"
 #include "ui/presentation/tray.h"
@@ -26,6 +26,7 @@
 #include "ui/presentation/window_rules.h"
 #include "util/text.h"
 #include "util/time_value.h"
+#include "util/user_interface.h"
 #include "util/version.h"
 
 HWND mainToolbar;
@@ -253,7 +254,6 @@ void createChildren(HWND window) {
     // once the window has been painted (or at once when it stays hidden),
     // the timer's message coming after the paint.
     SetTimer(window, TrayIconTimer, USER_TIMER_MINIMUM, nullptr);
-    if (AutoExitRequested) uiSetTimer(AutoExitTimer, 20000);
     createSharedTooltip(window);
     registerTaskbarCreated();
     LastExecutedRecord = 0;
@@ -429,13 +429,6 @@ void onShowWindow(HWND window) {
     ListRefreshRequested = true;
 }
 
-void editSelectedAlarm(HWND window) {
-    const int32_t slot = selectedAlarmOrNote();
-    if (slot < 0) return;
-    currentSlot = slot;
-    openEditor(window);
-}
-
 void resetColumnWidths(HWND window) {
     restoreColumnWidths(static_cast<int>(settings.currentView));
     applyView(window);
@@ -469,6 +462,39 @@ void setOnTop(HWND window) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+int32_t selectedAlarmOrNote() {
+    const int32_t slot = selectedAlarm();
+    if (slot < 0) showStatusNote("Select an alarm in the list first");
+    return slot;
+}
+
+bool selectedAlarmRepeats() {
+    const int32_t slot = selectedAlarm();
+    const DatabaseHold hold = DatabaseHold::takeNow();
+    if (slot < 0 || !hold) return false;
+    RepeatRule rule;
+    rule.repeatType = readNumber(slot, FieldRepeatType);
+    rule.weekDays = 0;
+    for (uint32_t d = 0; d < 7; ++d)
+        if (readNumber(slot, weekDayField(d))) rule.weekDays |= static_cast<uint8_t>(1u << d);
+    return ruleRepeats(rule);
+}
+
+int32_t selectedAlarm() {
+    // Kept by alarm: after a refresh or a move the focused row may show
+    // another alarm than the one the user chose, or none.
+    return alarmList ? focusedListAlarm(alarmList) : -1;
+}
+
+void savePlacement() {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (GetWindowPlacement(MainWindow, &placement)) {
+        std::memcpy(settings.mainWindowPlacement, &placement, sizeof(placement));
+    }
+    storeColumnWidths();
+}
+
 void storeColumnWidths() {
     if (!alarmList || !viewHasList(settings.currentView)) return;
     uint32_t* widths = columnWidthsOf(settings, settings.currentView);
@@ -479,12 +505,9 @@ void storeColumnWidths() {
     }
 }
 
-void onMainNotify(HWND window, const NMHDR* header) {
+void onMainNotify(HWND, const NMHDR* header) {
     if (header->hwndFrom == alarmList && answerListCell(header)) return;
     switch (header->code) {
-        case NM_DBLCLK:
-            if (header->hwndFrom == alarmList) editSelectedAlarm(window);
-            break;
         case LVN_ITEMCHANGED:
         case LVN_ODSTATECHANGED:
             if (header->hwndFrom == alarmList) noteListSelection(alarmList);

@@ -33,7 +33,7 @@ extern int paintedAreaTop;     // where the painted views start, under the toolb
 extern bool previewFullPaint;  // the next view-4 paint redraws everything
 extern char previewLines[kPreviewLineCount][kPreviewLineSize];
 
-// WM_CREATE: the tray icon, timer 3 for "/r", every child, timer 18.
+// WM_CREATE: the tray icon, every child, timer 18.
 void createChildren(HWND window);
 // The dots per inch window is shown at (96 at 100%).
 int windowDpi(HWND window);
@@ -62,8 +62,6 @@ void showStatusNote(const char* text);
 POINT keyboardMenuAnchor(HWND window);
 // WM_SHOWWINDOW.
 void onShowWindow(HWND window);
-// Double-click on a row and command 2019.
-void editSelectedAlarm(HWND window);
 // Commands 2060 (reset to default) and 2061 (show all).
 void resetColumnWidths(HWND window);
 void showAllColumns(HWND window);
@@ -73,6 +71,19 @@ void setOnTop(HWND window);
 // The list's current column widths into the width set of the current view
 // (views with a list only).
 void storeColumnWidths();
+// Stores the window placement in the settings, and the column widths.
+void savePlacement();
+
+// The slot of the list's focused row: in view 2 the number in column 0 is the
+// slot, elsewhere the 1-based position among the alarms. -1 when no row has
+// the focus, the row is an explanatory one or no record matches.
+int32_t selectedAlarm();
+// The selected alarm comes back by itself ("Repeat Every", "Selected Days"),
+// so "Skip Next" applies to it. False while another thread holds the database.
+bool selectedAlarmRepeats();
+// selectedAlarm, and without one the status bar says that an alarm must be
+// selected first.
+int32_t selectedAlarmOrNote();
 // WM_NOTIFY of MainWindow, except the column-click sort.
 void onMainNotify(HWND window, const NMHDR* header);
 

@@ -7,20 +7,21 @@
 #include <atomic>
 
 #include "actions/media.h"
-#include "core/app_state.h"
-#include "core/commands.h"
-#include "core/main_window.h"
 #include "schedule/alarm_list.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/app_state.h"
 #include "ui/dialogs/alarm_editor.h"
+#include "ui/options/options_sheet.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"
 #include "ui/presentation/tray_rules.h"
 #include "util/text.h"
+#include "util/user_interface.h"
 
 UINT TaskbarCreatedMessage;
 
