@@ -1,6 +1,7 @@
 #include "program_state.h"
 
 #include "actions/media.h"
+#include "actions/notification.h"
 #include "actions/shutdown.h"
 #include "actions/time_sync.h"
 #include "actions/wallpaper.h"
@@ -13,6 +14,7 @@
 #include "storage/extra_settings.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
+#include "ui/presentation/view_paint_rules.h"
 #include "util/error_trace.h"
 
 #ifndef _WIN32
@@ -32,6 +34,9 @@ void resetProgramState() {
     extraSettings = ExtraSettings{};
     clearErrorTrace();
     editorMode = EditExisting;
+    currentSlot = -1;
+    notificationEditSlot = -1;
+    uptimeSeconds = UptimeCounter{};
 
     programDirectory[0] = dataDirectory[0] = currentDatabasePath[0] = 0;
     usePerUserFolder = true;
