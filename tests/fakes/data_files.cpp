@@ -44,7 +44,6 @@ uint32_t alarmFieldOffset(int32_t slot, uint32_t field) {
 }
 
 void writeAlarm(int32_t slot, const AlarmSpec& a) {
-    setStatus(slot, a.status);
     writeNumber(slot, FieldRepeatType, a.repeatType);
     writeNumber(slot, FieldEnabled, a.enabled);
     writeAlarmTime(slot, a.time);

@@ -55,8 +55,8 @@ bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>
 bool openAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
                        uint32_t capacity = 0);
 
-// Writes every field of a into a slot of the open database (which the caller
-// allocated), status included.
+// Writes every field of a into a slot of the open database; the slot's
+// status is left as it is (a newly allocated slot is in use).
 void writeAlarm(int32_t slot, const AlarmSpec& a);
 
 // A text field of the open database as a string (readText), for comparisons.

@@ -165,25 +165,9 @@ bool openSimDatabase(const TempDirectory& dir) {
     return openAlarmDatabase(dir.host() + "sTokAlm.dat", {zeroAlarm()});
 }
 
-void writeSimAlarm(int32_t slot, const AlarmSpec& a) {
-    writeNumber(slot, FieldRepeatType, a.repeatType);
-    writeNumber(slot, FieldEnabled, a.enabled);
-    writeAlarmTime(slot, a.time);
-    writeNumber(slot, FieldRepeatInterval, a.repeatInterval);
-    for (uint32_t d = 0; d < 7; ++d) writeNumber(slot, weekDayField(d), a.weekDays[d]);
-    writeText(slot, FieldAlarmText, a.text.c_str());
-    writeText(slot, FieldTarget, a.target.c_str());
-    writeText(slot, FieldRunParameters, a.parameters.c_str());
-    writeNumber(slot, FieldAction, a.action);
-    writeNumber(slot, FieldFlags, a.flags);
-    writeNumber(slot, FieldRepeatSound, a.repeatSound);
-    writeNumber(slot, FieldRepeatUnit, a.repeatUnit);
-    writeNumber(slot, FieldWarnOrCutoff, a.warnOrCutoff);
-}
-
 int32_t addSimAlarm(const AlarmSpec& alarm) {
     RecordChange change;  // as the program adds an alarm: one change
     const int32_t slot = allocateRecord();
-    if (slot >= 0) writeSimAlarm(slot, alarm);
+    if (slot >= 0) writeAlarm(slot, alarm);
     return slot;
 }

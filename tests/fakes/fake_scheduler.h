@@ -82,7 +82,7 @@ void startRun();
 // A fresh alarm database (currentDatabasePath) and data directory in dir,
 // opened as the program does; slot 0 holds the all-zero alarm of a new one.
 bool openSimDatabase(const TempDirectory& dir);
-// Alarms added while the database is open, through the record engine: into
-// a newly allocated slot (returned), or over a given slot (status untouched).
+// An alarm added while the database is open, through the record engine, into
+// a newly allocated slot (returned); writeAlarm (data_files.h) writes one
+// over a given slot.
 int32_t addSimAlarm(const AlarmSpec& alarm);
-void writeSimAlarm(int32_t slot, const AlarmSpec& alarm);

@@ -39,7 +39,7 @@ class Scheduler : public SchedulerFixture {
     }
     int32_t alarmIn(int32_t slot, const AlarmSpec& a) {
         fillTo(slot);
-        writeSimAlarm(slot, a);
+        writeAlarm(slot, a);
         return slot;
     }
 };
