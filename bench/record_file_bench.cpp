@@ -4,8 +4,8 @@
 //    rewriting the same record area in place with one flush, and countRecords;
 //  - 10,000 alarms (every fifth of 12,500 slots deleted): sortByField on the
 //    300-byte text field 15.
-// Goals: compaction at most 3x a copy, the sort at most 10x. The ratios are
-// printed after the runs.
+// The ratios are printed after the runs; what they are read against is in
+// docs/performance.md, the one place for the goals.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -147,20 +147,16 @@ int main(int argc, char** argv) {
     setUp(scratch);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* base, const char* against, double goal) {
+    auto ratio = [&](const char* what, const char* base, const char* against) {
         auto a = reporter.times.find(what), b = reporter.times.find(base);
         if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-        double r = a->second / b->second;
-        if (goal > 0)
-            std::printf("%-34s %6.2fx %s (goal <= %.0fx)\n", what, r, against, goal);
-        else
-            std::printf("%-34s %6.2fx %s\n", what, r, against);
+        std::printf("%-34s %6.2fx %s\n", what, a->second / b->second, against);
     };
     std::printf("\n");
     ratio("BM_CompactFile65535/real_time", "BM_RewriteInPlace65535/real_time",
-          "rewriting it in place", 2);
-    ratio("BM_CountRecords65535/real_time", "BM_FileCopy65535/real_time", "a copy", 0);
-    ratio("BM_SortByField10000/real_time", "BM_FileCopy10000/real_time", "a copy", 10);
+          "rewriting it in place");
+    ratio("BM_CountRecords65535/real_time", "BM_FileCopy65535/real_time", "a copy");
+    ratio("BM_SortByField10000/real_time", "BM_FileCopy10000/real_time", "a copy");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,8 @@
 // Scheduler cost against the floor of reading every alarm once:
 //  - nextOccurrence of an every-second alarm a day and 30 years behind:
 //    the same constant time (division, not stepping);
-//  - with 65,535 alarms in use, one scanAlarms at most 2x one bulk read of
-//    the whole record area, and fillAlarmList for view 0 (500 rows) at most 3x.
+//  - with 65,535 alarms in use, one scanAlarms and one fillAlarmList for
+//    view 0 (500 rows) against one bulk read of the whole record area.
 // The ratios are printed after the runs, from the fastest repetition of each
 // (--benchmark_repetitions=N); the "ratio" counters of the paired runs time
 // the operation and the floor in turn, which holds up best on a busy machine.
@@ -199,16 +199,17 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* base, const char* unit, double goal) {
+    // Ratios only: the goals are in docs/performance.md.
+    auto ratio = [&](const char* what, const char* base, const char* unit) {
         auto a = reporter.times.find(what), b = reporter.times.find(base);
         if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) return;
-        std::printf("%-42s %6.2fx %s (goal <= %.0fx)\n", what, a->second / b->second, unit, goal);
+        std::printf("%-42s %6.2fx %s\n", what, a->second / b->second, unit);
     };
     std::printf("\n");
     ratio("BM_NextOccurrenceEverySecond/10950", "BM_NextOccurrenceEverySecond/1",
-          "one a day behind", 1);
-    ratio("BM_ScanAlarms/real_time", "BM_BulkReadAllSlots/real_time", "one bulk read", 2);
-    ratio("BM_FillAlarmListView0/real_time", "BM_BulkReadAllSlots/real_time", "one bulk read", 3);
+          "one a day behind");
+    ratio("BM_ScanAlarms/real_time", "BM_BulkReadAllSlots/real_time", "one bulk read");
+    ratio("BM_FillAlarmListView0/real_time", "BM_BulkReadAllSlots/real_time", "one bulk read");
     closeFile(recordFile.file);
     benchmark::Shutdown();
     return 0;

@@ -162,11 +162,23 @@ run_native() {
     local dir=$1 results=$2 status=0
     run_unit_tests "$dir" "$results" || status=$?
 
-    echo "=== benchmarks (reported, never failing)"
-    for bench in "$dir"/*_bench; do
-        [[ -x "$bench" ]] || continue
-        "$bench" --benchmark_min_time=0.05 --benchmark_color=false || echo "$(basename "$bench") ended with an error"
-    done
+    # The benchmarks from an optimised build of their own (the tests' is a
+    # Debug build, whose figures would say little); the goals they are read
+    # against are in docs/performance.md.
+    echo "=== benchmarks, optimised build (reported, never failing)"
+    local benches=() source
+    for source in "$root"/bench/*_bench.cpp; do benches+=("$(basename "$source" .cpp)"); done
+    local release="$root/build/bench"
+    if ((${#benches[@]})) &&
+        cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=Release >"$scratch/bench.log" 2>&1 &&
+        cmake --build "$release" -j"$jobs" --target "${benches[@]}" >>"$scratch/bench.log" 2>&1; then
+        for bench in "${benches[@]}"; do
+            "$release/$bench" --benchmark_min_time=0.05 --benchmark_color=false || echo "$bench ended with an error"
+        done
+    else
+        echo "the optimised benchmark build failed:"
+        tail -20 "$scratch/bench.log"
+    fi
     return "$status"
 }
 
@@ -199,6 +211,9 @@ run_wine() {
             echo "punctuality_wine ended with an error"
         cat "$scratch/punctuality.log"
     fi
+    echo "=== performance report (reported, never failing)"
+    "$root/scripts/perf_report.sh" "$dir" "$root/build/native" "$scratch" ||
+        echo "perf_report.sh ended with an error"
     wineserver -k 2>/dev/null || true
     stop_private_display
     # GoogleTest writes its report when the program runs to its end.
