@@ -69,8 +69,8 @@ SyncSettings syncSettings() {
 
 void logOutcome(bool synced) {
     uint32_t level = syncSettings().syncLogLevel;
-    if (synced && (level == 0 || level == 1)) writeLogLine("Synced Time");
-    if (!synced && (level == 0 || level == 2)) writeLogLine("Error Syncing");
+    if (synced && (level == LogAll || level == LogSyncs)) writeLogLine("Synced Time");
+    if (!synced && (level == LogAll || level == LogErrors)) writeLogLine("Error Syncing");
 }
 
 // The four bytes of an RFC 868 answer, which may arrive in pieces.
@@ -220,7 +220,7 @@ SyncAttempt queryServer(int server) {
     entry[sizeof entry - 1] = 0;
 
     if (!socketsStart()) return attempt;
-    attempt.sntp = config.syncProtocol == 1 && useRfc868Only == 0;
+    attempt.sntp = config.syncProtocol == ProtocolSntp && useRfc868Only == 0;
     bool ok = false;
     char host[kHostSize];
     uint16_t port;

@@ -53,7 +53,8 @@ void armDayChangeTimer() {
         lastSeenDay = now.wDay;
         // "Today" and "Tomorrow" in the list mean other days now.
         ListRefreshRequested = true;
-        if (settings.currentView == 4 && WindowVisible) uiSetTimer(PreviewRefreshTimer, 1000);
+        if (settings.currentView == ViewPreview && WindowVisible)
+            uiSetTimer(PreviewRefreshTimer, 1000);
     }
 }
 
@@ -90,9 +91,9 @@ void onClockTick(HWND window) {
     if (onSchedulerTimer(ClockTickTimer, addRowToList, nullptr) ==
         SchedulerTimerOutcome::ListRebuilt)
         showListRows(alarmList);
-    else if (settings.currentView == 3 || settings.currentView == 5)
+    else if (settings.currentView == ViewLarge || settings.currentView == ViewClock)
         InvalidateRect(window, nullptr, FALSE);
-    else if (settings.currentView == 4)
+    else if (settings.currentView == ViewPreview)
         InvalidateRect(window, &previewClockRect, FALSE);
     if (settings.showStatusBar) updateMainStatusBar();
 }

@@ -116,7 +116,7 @@ struct RowMaker {
         textAt(slot, bytes, text, row->text[4], kAlarmColumnSize);
         copyText(repeatShortName(numberAt(slot, bytes, type)), row->text[5], kAlarmColumnSize);
         const char* status = numberAt(slot, bytes, enabled) == 0 ? "Off"
-                             : view == 1 && time < now           ? "Past"
+                             : view == ViewAll && time < now     ? "Past"
                                                                  : "On";
         copyText(status, row->text[6], kAlarmColumnSize);
         if (actionInfo(a).has(ListShowsTarget))
@@ -255,16 +255,16 @@ bool countdown(int32_t slot, char* out, size_t size, bool withText) {
 
 void fillAlarmList(AlarmRowSink sink, void* context) {
     const int view = static_cast<int>(settings.currentView);
-    if (view == 3 || view == 5) return;
+    if (view == ViewLarge || view == ViewClock) return;
     if (recordFile.file == kNoFile) {
         explanatoryRow(sink, context, "Unable to open or create Database");
         return;
     }
     int rows = 0;
-    if (view == 0 || view == 4)
+    if (view == ViewNextAlarms || view == ViewPreview)
         rows = fillNextAlarms(sink, context);
-    else if (view == 1 || view == 2)
-        rows = fillAllAlarms(sink, context, view == 1 ? StatusInUse : StatusDeleted);
+    else if (view == ViewAll || view == ViewDeleted)
+        rows = fillAllAlarms(sink, context, view == ViewAll ? StatusInUse : StatusDeleted);
     else
         return;
     if (rows == 0) explanatoryRow(sink, context, "No alarms set!");
@@ -286,7 +286,7 @@ uint32_t columnSortField(int column) {
 
 bool sortAlarmList(int column) {
     const uint32_t field = columnSortField(column);
-    if (settings.currentView != 1 || compactionHold.load() > 0 || field == 0) return false;
+    if (settings.currentView != ViewAll || compactionHold.load() > 0 || field == 0) return false;
     if (!tryAcquireDatabase()) return false;
     uiKillTimer(AlarmTimer);
     sortByField(field);

@@ -40,8 +40,6 @@ void waitFor(unsigned timer, TimeValue when) {
         uiSetTimer(timer, static_cast<uint32_t>((gap + 9'999) / 10'000));
 }
 
-enum TrayTipMode { TipAlarmTime = 0, TipMagic10 = 1, TipCountdown = 2 };
-
 bool isSaferShutdownKind(const AlarmEntry& e) {
     return settings.saferShutdown && actionInfo(e.action).has(ShutdownKind);
 }
@@ -152,10 +150,10 @@ void arm(const AlarmSnapshot& snapshot, int32_t n, TimeValue rescanAt = kNoAlarm
 // Step 9: the views that show the next alarm.
 void refreshViews() {
     if (!WindowVisible || (SchedulerState != Normal && SchedulerState != Deferring)) return;
-    if (settings.currentView == 4) {
+    if (settings.currentView == ViewPreview) {
         uiRefreshPreview();
         ListRefreshRequested = true;
-    } else if (settings.currentView == 3) {
+    } else if (settings.currentView == ViewLarge) {
         if (settings.trayTipMode == TipAlarmTime) uiRepaintMainWindow();
     } else {
         ListRefreshRequested = true;

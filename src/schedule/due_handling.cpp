@@ -115,7 +115,7 @@ void onRescanTimer() {
         return;
     }
     ListRefreshRequested = true;
-    if (settings.currentView == 4 && WindowVisible)
+    if (settings.currentView == ViewPreview && WindowVisible)
         uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
     if (StealthState == 1 && !WindowVisible) {
         StealthState = 2;

@@ -216,16 +216,16 @@ void applyDefaults() {
     settings.forceCloseOnShutdown = 0;
     settings.autoStart = 0;
     settings.zeroSeconds = 1;
-    settings.wheelMode = 0;
-    settings.currentView = 0;
+    settings.wheelMode = WheelBoxes;
+    settings.currentView = ViewNextAlarms;
     settings.preferredServer = 0;
     settings.sidePanelMode = 0;
     settings.birthDate = makeTime(0, 26500000);
-    settings.trayTipMode = 2;
+    settings.trayTipMode = TipCountdown;
     settings.defaultPauseIndex = 3;
     settings.defaultSnoozeIndex = 2;
     settings.quickShutdownMode = 2;
-    settings.syncProtocol = 1;
+    settings.syncProtocol = ProtocolSntp;
     std::memset(settings.alarmDatabasePath, 0, sizeof settings.alarmDatabasePath);
     joinText(settings.alarmDatabasePath, sizeof settings.alarmDatabasePath, dataDirectory,
              kDatabaseFileName);
@@ -233,18 +233,18 @@ void applyDefaults() {
     copyText(settings.alarmDatabasePath, currentDatabasePath);
     for (int i = 0; i < 5; ++i) setField(settings.timeServers[i], kDefaultTimeServers[i]);
     settings.lastScanTime = localNowValue();
-    restoreColumnWidths(0);
-    restoreColumnWidths(1);
-    restoreColumnWidths(4);
+    restoreColumnWidths(ViewNextAlarms);
+    restoreColumnWidths(ViewAll);
+    restoreColumnWidths(ViewPreview);
     applyVersion127Defaults();
 }
 
 void restoreColumnWidths(int view) {
-    if (view == 0)
+    if (view == ViewNextAlarms)
         std::memcpy(settings.columnWidthsView0, kColumnWidthsView0, sizeof kColumnWidthsView0);
-    if (view == 1 || view == 2)
+    if (view == ViewAll || view == ViewDeleted)
         std::memcpy(settings.columnWidthsView12, kColumnWidthsView12, sizeof kColumnWidthsView12);
-    if (view == 4)
+    if (view == ViewPreview)
         std::memcpy(settings.columnWidthsView4, kColumnWidthsView4, sizeof kColumnWidthsView4);
 }
 
@@ -255,10 +255,10 @@ void applyVersion127Defaults() {
     settings.transparencyOn = 0;
     settings.alwaysOnTop = 0;
     settings.exclusionEnabled = 0;
-    settings.databaseLocationMode = 0;
+    settings.databaseLocationMode = LocationDefault;
     settings.neuronLevel = 0;
-    settings.syncLogLevel = 0;
-    settings.dataDirectoryMode = 0;
+    settings.syncLogLevel = LogAll;
+    settings.dataDirectoryMode = DataInUserFolder;
     settings.exclusionEnd = 0;
     settings.exclusionStart = 0;
     settings.syncRangeEnabled = 1;

@@ -76,6 +76,38 @@ enum DatabaseLocationMode : uint32_t {
     LocationCopyFromAtStartup = 2,  // alarmDatabasePath is copied over the default at start-up
     LocationCopyToAtShutdown = 3,   // the default is copied over alarmDatabasePath at exit
 };
+// `currentView`: what the main window shows.
+enum MainView : uint32_t {
+    ViewNextAlarms = 0,
+    ViewAll = 1,
+    ViewDeleted = 2,
+    ViewLarge = 3,
+    ViewPreview = 4,
+    ViewClock = 5,
+};
+// `trayTipMode`: the tray icon's tip (and the Large view's text).
+enum TrayTipMode : uint32_t {
+    TipAlarmTime = 0,  // "Alarm Time"
+    TipMagic10 = 1,    // "Magic 10"
+    TipCountdown = 2,  // "Countdown"
+};
+// `wheelMode`: what the scroll wheel does in the alarm editor.
+enum WheelMode : uint32_t {
+    WheelBoxes = 0,     // "Boxes": steps the focused box
+    WheelBrowsing = 1,  // "Browsing": moves to the next or previous alarm
+};
+// `syncProtocol`
+enum SyncProtocol : uint32_t {
+    ProtocolTime = 0,  // "RFC-868"
+    ProtocolSntp = 1,  // "RFC-2030"
+};
+// `syncLogLevel`: which time sync outcomes go into the log.
+enum SyncLogLevel : uint32_t {
+    LogAll = 0,
+    LogSyncs = 1,
+    LogErrors = 2,
+    LogNothing = 3,
+};
 // `dataDirectoryMode`: where "Copy" moves the data files.
 enum DataDirectoryMode : uint32_t {
     DataInUserFolder = 0,        // "Documents and Settings"

@@ -618,11 +618,11 @@ void onControl(HWND dlg, int id) {
 }
 
 void onWheel(HWND dlg, int delta) {
-    if (settings.wheelMode == 0) {
+    if (settings.wheelMode == WheelBoxes) {
         if (HWND focus = GetFocus()) {
             SendMessageA(focus, WM_KEYDOWN, delta < 0 ? VK_ADD : VK_SUBTRACT, 0);
         }
-    } else if (settings.wheelMode == 1) {
+    } else if (settings.wheelMode == WheelBrowsing) {
         saveRecord(dlg);
         const int32_t s = delta < 0 ? nextRecord(currentSlot) : previousRecord(currentSlot);
         // No wrap-around: at either end the same alarm stays.

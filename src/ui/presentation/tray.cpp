@@ -114,7 +114,7 @@ LiveTipState liveTip;
 void refreshLiveTip() {
     if (DatabaseBusy.load() || tipRefreshing || Paused) return;
     tipRefreshing = true;
-    if (settings.trayTipMode == 2) {
+    if (settings.trayTipMode == TipCountdown) {
         liveTip.editorOpen = editorOpen;
         liveTip.alarmsEnabled = settings.alarmsEnabled;
         liveTip.doubleLineTip = settings.doubleLineTip == 1;

@@ -35,7 +35,7 @@ PaintArea paintArea(int view, int clientWidth, int clientHeight, int calendarWid
     area.width = clientWidth;
     area.height = clientHeight;
     area.dpi = dpi;
-    if (view != 4) return area;
+    if (view != ViewPreview) return area;
     // Left of the calendar only, beside the list when it is shown.
     const PreviewColumns columns = previewColumns(clientWidth, calendarWidth, dpi);
     area.destinationX = columns.paintedLeft;
@@ -63,7 +63,7 @@ ViewPlan largeViewPlan(const LargeViewState& state, const AlarmTextSource& sourc
     bool twoAlarms = false;
     if (state.paused) {
         copyText("Alarms Paused", a);
-    } else if (state.trayTipMode == 2) {
+    } else if (state.trayTipMode == TipCountdown) {
         if (state.lastFoundRecord != state.tipRecord && state.alarmsEnabled == 1) {
             if (source.countdown(state.lastFoundRecord, c, sizeof c)) {
                 source.alarmText(state.lastFoundRecord, d, sizeof d);

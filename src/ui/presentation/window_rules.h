@@ -6,17 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Settings;
+#include "storage/settings.h"
 
-// `currentView`
-enum MainView : uint32_t {
-    ViewNextAlarms = 0,
-    ViewAll = 1,
-    ViewDeleted = 2,
-    ViewLarge = 3,
-    ViewPreview = 4,
-    ViewClock = 5,
-};
+// The names of the views (MainView), in the view list's order.
 constexpr uint32_t kViewCount = 6;
 inline constexpr const char* kViewNames[kViewCount] = {
     "Next Alarms", "View All", "View Deleted", "Large", "Preview", "Clock",
