@@ -7,8 +7,8 @@
 void installWin32UserInterface();
 
 // A timer of MainWindow can only be set or killed on the thread that owns the
-// window; other threads (notification dialogs, the synchronisation) post
-// these and the window procedure applies them. wParam: the timer id; lParam:
+// window; other threads (the notification dialogs and the actions they run)
+// post these and the window procedure applies them. wParam: the timer id; lParam:
 // the period in milliseconds.
 constexpr UINT kSetTimerRequest = WM_APP + 1;
 constexpr UINT kKillTimerRequest = WM_APP + 2;

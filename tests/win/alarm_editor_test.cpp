@@ -420,13 +420,13 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
     EXPECT_EQ(text(IDC_EDIT_TEXT), "Tea time");
     for (int i = 0; i < 500 && messageBoxOpen.load() == 0; ++i) Sleep(10);
     EXPECT_EQ(messageBoxOpen.load(), 1) << "the navigator is open";
-    SendMessageA(dlg_, SearchNext, 0, 0);
+    SendMessageA(dlg_, kSearchNext, 0, 0);
     EXPECT_EQ(currentSlot, 2);
     EXPECT_EQ(text(IDC_EDIT_TEXT), "More TEA");
-    SendMessageA(dlg_, SearchNext, 0, 0);
+    SendMessageA(dlg_, kSearchNext, 0, 0);
     EXPECT_EQ(currentSlot, 2);
     EXPECT_STREQ(searchStatus, "No Match Found");
-    SendMessageA(dlg_, SearchPrevious, 0, 0);
+    SendMessageA(dlg_, kSearchPrevious, 0, 0);
     EXPECT_EQ(currentSlot, 0);
     EXPECT_STREQ(searchStatus, "");
     // Shown, as the user sees it: the navigator in front of the editor.

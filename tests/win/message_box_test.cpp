@@ -171,8 +171,8 @@ struct NavigatorTarget {
 
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<NavigatorTarget*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-        if (self && msg == SearchNext) ++self->next;
-        if (self && msg == SearchPrevious) ++self->previous;
+        if (self && msg == kSearchNext) ++self->next;
+        if (self && msg == kSearchPrevious) ++self->previous;
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 

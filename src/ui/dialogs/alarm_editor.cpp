@@ -655,9 +655,9 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
         case WM_HELP:  // F1 anywhere in the editor
             openReadMe(dlg);
             return TRUE;
-        case SearchNext:
-        case SearchPrevious:
-            searchStep(dlg, message == SearchNext);
+        case kSearchNext:
+        case kSearchPrevious:
+            searchStep(dlg, message == kSearchNext);
             return TRUE;
         case WM_TIMER:
             if (wParam == kRetargetTimer) claimNavigator(dlg);

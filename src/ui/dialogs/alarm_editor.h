@@ -7,9 +7,8 @@
 
 #include <cstdint>
 
-// Private message of the editor: a toolbar command of the dialog that is
-// posted by the search navigator's owner; SearchNext / SearchPrevious (1033,
-// 1040) are in message_box.h.
+// The search navigator steps the editor by posting it kSearchNext and
+// kSearchPrevious (message_box.h).
 
 extern bool editorOpen;       // from initialisation until the dialog ends
 extern bool templateEditing;  // set by the options sheet while a template is edited

@@ -16,7 +16,7 @@ thread_local intptr_t boxResult;
 
 std::atomic<int> messageBoxOpen{0};
 
-char searchStatus[SearchStatusSize];
+char searchStatus[kSearchStatusSize];
 
 namespace {
 std::mutex searchStatusLock;
@@ -43,13 +43,13 @@ struct BoxState {
     bool shown;   // the dialog got as far as WM_INITDIALOG
 };
 
-constexpr UINT_PTR AutoCloseTimer = 2;
-constexpr UINT_PTR FocusTimer = 3;
-constexpr int InputSize = 300;
+constexpr UINT_PTR kAutoCloseTimer = 2;
+constexpr UINT_PTR kFocusTimer = 3;
+constexpr int kInputSize = 300;
 // Sent by retargetSearchNavigator; wParam is the new target window.
-constexpr UINT BoxRetarget = WM_APP + 1;
+constexpr UINT kBoxRetarget = WM_APP + 1;
 // Posted by raiseSearchNavigatorAbove; wParam is the window it must be in front of.
-constexpr UINT BoxRaise = WM_APP + 2;
+constexpr UINT kBoxRaise = WM_APP + 2;
 
 // The navigator open at the moment, if any (the editor may claim it).
 std::atomic<HWND> openNavigator{nullptr};
@@ -107,7 +107,7 @@ BOOL initBox(HWND dlg, BoxState* box) {
         case BoxInput:
             showControl(dlg, IDC_BOX_LINE3, false);
             showControl(dlg, IDC_BOX_LINE4, false);
-            SendMessageA(input, EM_LIMITTEXT, InputSize - 1, 0);
+            SendMessageA(input, EM_LIMITTEXT, kInputSize - 1, 0);
             SetWindowTextA(input, box->lines[2] ? box->lines[2] : "");
             showControl(dlg, IDC_BOX_INPUT, true);
             break;
@@ -132,7 +132,7 @@ BOOL initBox(HWND dlg, BoxState* box) {
     if (box->autoClose > 0) {
         // USER_TIMER_MAXIMUM is about 24.8 days.
         const int seconds = box->autoClose < 0x7FFFFFFF / 1000 ? box->autoClose : 0x7FFFFFFF / 1000;
-        SetTimer(dlg, AutoCloseTimer, static_cast<UINT>(seconds) * 1000u, nullptr);
+        SetTimer(dlg, kAutoCloseTimer, static_cast<UINT>(seconds) * 1000u, nullptr);
     }
     if (box->mode == BoxInput) {
         SetFocus(input);
@@ -141,28 +141,28 @@ BOOL initBox(HWND dlg, BoxState* box) {
     }
     // The focus goes to "Continue" a moment after the box appears, once the
     // dialog manager has finished activating it.
-    SetTimer(dlg, FocusTimer, 100, nullptr);
+    SetTimer(dlg, kFocusTimer, 100, nullptr);
     return TRUE;
 }
 
 void endBox(HWND dlg, INT_PTR result) {
-    KillTimer(dlg, AutoCloseTimer);
-    KillTimer(dlg, FocusTimer);
+    KillTimer(dlg, kAutoCloseTimer);
+    KillTimer(dlg, kFocusTimer);
     EndDialog(dlg, result);
 }
 
 void pressButton(HWND dlg, BoxState* box, int id) {
     if (box->mode == BoxNavigator && id != IDC_BOX_BUTTON1) {
-        PostMessageA(box->target, id == IDC_BOX_BUTTON2 ? SearchNext : SearchPrevious, 0, 0);
+        PostMessageA(box->target, id == IDC_BOX_BUTTON2 ? kSearchNext : kSearchPrevious, 0, 0);
         // The editor's search step writes searchStatus meanwhile.
         Sleep(100);
-        char status[SearchStatusSize];
+        char status[kSearchStatusSize];
         copySearchStatus(status, sizeof status);
         SetDlgItemTextA(dlg, IDC_BOX_LINE4, status);
         return;
     }
     if (box->mode == BoxInput && box->lines[2]) {
-        GetDlgItemTextA(dlg, IDC_BOX_INPUT, const_cast<char*>(box->lines[2]), InputSize);
+        GetDlgItemTextA(dlg, IDC_BOX_INPUT, const_cast<char*>(box->lines[2]), kInputSize);
     }
     endBox(dlg, id == IDC_BOX_BUTTON1 ? 1 : 2);
 }
@@ -173,10 +173,10 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_INITDIALOG:
             return initBox(dlg, reinterpret_cast<BoxState*>(lParam));
         case WM_TIMER:
-            if (wParam == AutoCloseTimer) {
+            if (wParam == kAutoCloseTimer) {
                 endBox(dlg, 0);
-            } else if (wParam == FocusTimer) {
-                KillTimer(dlg, FocusTimer);
+            } else if (wParam == kFocusTimer) {
+                KillTimer(dlg, kFocusTimer);
                 SendMessageA(dlg, WM_NEXTDLGCTL,
                              reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_BOX_BUTTON1)), TRUE);
             }
@@ -192,14 +192,14 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             pressButton(dlg, box, id);
             return TRUE;
         }
-        case BoxRetarget:
+        case kBoxRetarget:
             if (box && box->mode == BoxNavigator) {
                 box->target = reinterpret_cast<HWND>(wParam);
                 raiseAbove(dlg);
                 SetWindowLongPtrA(dlg, DWLP_MSGRESULT, 1);
             }
             return TRUE;
-        case BoxRaise:
+        case kBoxRaise:
             if (box && box->mode == BoxNavigator && box->target == reinterpret_cast<HWND>(wParam))
                 raiseAbove(dlg);
             return TRUE;
@@ -239,11 +239,11 @@ intptr_t showMessageBox(HWND owner) {
 
 void raiseSearchNavigatorAbove(HWND target) {
     if (HWND navigator = openNavigator.load())
-        PostMessageA(navigator, BoxRaise, reinterpret_cast<WPARAM>(target), 0);
+        PostMessageA(navigator, kBoxRaise, reinterpret_cast<WPARAM>(target), 0);
 }
 
 bool retargetSearchNavigator(HWND target) {
     HWND navigator = openNavigator.load();
     return navigator &&
-           SendMessageA(navigator, BoxRetarget, reinterpret_cast<WPARAM>(target), 0) == 1;
+           SendMessageA(navigator, kBoxRetarget, reinterpret_cast<WPARAM>(target), 0) == 1;
 }

@@ -27,8 +27,8 @@
 #include "util/user_interface.h"
 
 // Private messages the navigator posts to its target window.
-constexpr UINT SearchNext = WM_USER + 9;       // 1033
-constexpr UINT SearchPrevious = WM_USER + 16;  // 1040
+constexpr UINT kSearchNext = WM_USER + 9;       // 1033
+constexpr UINT kSearchPrevious = WM_USER + 16;  // 1040
 
 // Request variables of the calling thread. All but boxResult are cleared when
 // the box ends (mode 0, lines none, boxAutoClose 0), so a caller sets them
@@ -46,7 +46,7 @@ extern thread_local const char* boxLine4;
 extern thread_local int boxAutoClose;  // seconds until the box closes itself; 0 = never
 // Out: 1 first button (Enter), 2 second or third button (Escape), 0 closed by
 // its timer. In BoxNavigator mode, in: the window (HWND) that receives
-// SearchNext / SearchPrevious.
+// kSearchNext / kSearchPrevious.
 extern thread_local intptr_t boxResult;
 
 // Number of message boxes open in the whole process; true while any is open.
@@ -54,8 +54,8 @@ extern std::atomic<int> messageBoxOpen;
 
 // Text of the alarm editor's last search step; the navigator shows it in line 4
 // 100 ms after each "Next" or "Previous".
-constexpr int SearchStatusSize = 600;
-extern char searchStatus[SearchStatusSize];
+constexpr int kSearchStatusSize = 600;
+extern char searchStatus[kSearchStatusSize];
 // searchStatus is written by the editor and read by the navigator's thread:
 // both through these, under one lock.
 void setSearchStatus(const char* text);
