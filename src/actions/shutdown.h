@@ -14,9 +14,6 @@ constexpr uint32_t kExitReboot = 2;
 constexpr uint32_t kExitForce = 4;
 constexpr uint32_t kExitPowerOff = 8;
 
-constexpr uint32_t kShutdownWarningMs = 15000;  // timer 5: before the forced request is announced
-constexpr uint32_t kForcedShutdownMs = 10000;   // timer 6: the forced request, repeated
-
 // The exit flags of the last local request, kept for the forced request.
 extern std::atomic<uint32_t> shutdownFlags;
 

@@ -133,7 +133,7 @@ void showWindowCommand(HWND window) {
         ShowWindow(window, SW_SHOWNORMAL);
     }
     SetForegroundWindow(window);
-    uiSetTimer(ClockTickTimer, 1000);
+    uiSetTimer(ClockTickTimer, kClockTickMs);
 }
 
 void undeleteCommand() {

@@ -54,7 +54,7 @@ void armDayChangeTimer() {
         // "Today" and "Tomorrow" in the list mean other days now.
         ListRefreshRequested = true;
         if (settings.currentView == ViewPreview && WindowVisible)
-            uiSetTimer(PreviewRefreshTimer, 1000);
+            uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
     }
 }
 
@@ -263,7 +263,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_CREATE:
             createChildren(window);
-            if (AutoExitRequested) uiSetTimer(AutoExitTimer, 20000);
+            if (AutoExitRequested) uiSetTimer(AutoExitTimer, kAutoExitCheckMs);
             return 0;
         case WM_COMMAND:
             if (onAlarmExecutionCommand(LOWORD(wParam))) return 0;

@@ -8,10 +8,6 @@
 #include "schedule/window_state.h"
 #include "util/user_interface.h"
 
-constexpr uint32_t kClockTickMs = 1000;
-constexpr uint32_t kFirstRescanMs = 2000;
-constexpr uint32_t kBackupDelayMs = 300000;
-
 // Window state (UI thread only); WindowVisible, ListRefreshRequested and
 // StealthState are in schedule/window_state.h, where the scheduler reads them.
 extern int lastSeenDay;         // day of month at the last day-change check; 0 at start

@@ -27,7 +27,6 @@ constexpr uint32_t kSortFields[kAlarmColumns] = {0,
                                                  FieldRepeatType,
                                                  FieldEnabled,
                                                  FieldTarget};
-constexpr uint32_t kSortRescanMs = 100;
 
 struct Day {
     uint16_t day, month, year;

@@ -23,10 +23,8 @@
 namespace {
 
 constexpr uint32_t kFarAlarmHigh = 1000;                      // gap upper word: about 4.97 days
-constexpr uint32_t kFarRescanMs = 50'000'000;                 // 13 h 53 min 20 s
 constexpr TimeValue kOverdueGap = 20'000;                     // 2 ms
 constexpr TimeValue kRefugeeLookBack = TimeValue{500} << 32;  // about 59 h 39 min
-constexpr uint32_t kBusyRetryMs = 1000;
 constexpr size_t kLineSize = 600;
 
 // The gap is counted to the moment the clock reads `when`, whole
@@ -296,5 +294,5 @@ void replayAfterSleep() {
 }
 
 void scanNowOrSoon() {
-    if (scanAlarms() == kScanBusy) uiSetTimer(RescanTimer, kBusyRetryMs);
+    if (scanAlarms() == kScanBusy) uiSetTimer(RescanTimer, kBusyRescanRetryMs);
 }

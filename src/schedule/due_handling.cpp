@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kBusyAlarmRetryMs = 100;
-constexpr uint32_t kRescanAfterAlarmMs = 100;
-constexpr uint32_t kBusyRescanRetryMs = 1000;
-constexpr uint32_t kPreviewRefreshMs = 1000;
 constexpr uint32_t kNotificationOpenWaitMs = 1000;
 
 bool needsDialog(uint32_t action, uint32_t warnOrCutoff) {

@@ -25,6 +25,22 @@ enum MainWindowTimer : unsigned {
     TrayIconTimer = 19,  // adds the tray icon once, after the window's first paint
 };
 
+// The periods those timers are set to. The others wait a span worked out
+// when set: the next alarm (1, 2), the pause (4), the next midnight (17).
+constexpr uint32_t kBusyAlarmRetryMs = 100;     // 1: the database was busy when an alarm fell due
+constexpr uint32_t kFirstRescanMs = 2000;       // 2: the first scan after start
+constexpr uint32_t kRescanAfterAlarmMs = 100;   // 2: after a due alarm was handled
+constexpr uint32_t kSortRescanMs = 100;         // 2: after the list's sort moved the records
+constexpr uint32_t kBusyRescanRetryMs = 1000;   // 2: the database was busy for a scan
+constexpr uint32_t kFarRescanMs = 50'000'000;   // 2: no alarm near; 13 h 53 min 20 s
+constexpr uint32_t kAutoExitCheckMs = 20000;    // 3
+constexpr uint32_t kShutdownWarningMs = 15000;  // 5: before the forced request is announced
+constexpr uint32_t kForcedShutdownMs = 10000;   // 6: the forced request, repeated
+constexpr uint32_t kClockTickMs = 1000;         // 7
+constexpr uint32_t kEditFromNotificationMs = 100;  // 15
+constexpr uint32_t kBackupDelayMs = 300000;        // 16
+constexpr uint32_t kPreviewRefreshMs = 1000;       // 18
+
 // The message box modes a portable caller may ask for.
 enum MessageBoxMode {
     BoxMessage = 0,    // "Continue"; lines 1 to 4

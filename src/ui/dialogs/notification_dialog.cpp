@@ -141,7 +141,7 @@ void onButton(HWND dialog, int id) {
             // record; timer 15 ends a "Delete After" one after the editor.
             if (closeNotification(dialog, slot, RepeatJustOnce, neuron)) {
                 notificationEditSlot = slot;
-                uiSetTimer(EditFromNotificationTimer, 100);
+                uiSetTimer(EditFromNotificationTimer, kEditFromNotificationMs);
             }
             break;
         case IDC_NOTIFY_SNOOZE: {

@@ -280,7 +280,7 @@ void createChildren(HWND window) {
 
     SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
 
-    uiSetTimer(PreviewRefreshTimer, 1000);
+    uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
     if (settings.currentView != ViewPreview) showPreviewControls(false);
     if (settings.transparencyOn == 1 && win2000OrLater) setTransparency(window, true);
     setOnTop(window);
@@ -372,7 +372,7 @@ void changeSidePanel() {
     } else if (previous == PanelBioRhythms) {
         selectToday();
     }
-    uiSetTimer(PreviewRefreshTimer, 1000);
+    uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
 }
 
 void onPreviewRefreshTimer() {
@@ -424,8 +424,8 @@ void onShowWindow(HWND window) {
     clearListRows();
     addListNote("Looking for Alarms...");
     showListRows(alarmList);
-    uiSetTimer(PreviewRefreshTimer, 1000);
-    uiSetTimer(ClockTickTimer, 1000);
+    uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
+    uiSetTimer(ClockTickTimer, kClockTickMs);
     ListRefreshRequested = true;
 }
 
