@@ -21,7 +21,7 @@ namespace {
 struct ActionCopy {
     uint32_t action;
     char alarmText[kAlarmTextWidth];
-    char target[600];  // a folder grows by the chosen file name
+    char target[kPathSize];  // a folder grows by the chosen file name
     char runParameters[kRunParametersWidth];
     bool logging;
 };

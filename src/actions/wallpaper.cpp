@@ -23,7 +23,7 @@ bool startWallpaperChange(const char* folder) {
 }
 
 void changeWallpaper(const char* folder) {
-    char path[600];
+    char path[kPathSize];
     copyText(folder, path);
     if (pickRandomFile(path, sizeof path, "/*.bmp") > 0) {
         platformSetWallpaper(path);

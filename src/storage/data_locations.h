@@ -2,7 +2,7 @@
 // Where the data files live; opening, repairing and creating the alarm database.
 #include <cstddef>
 
-constexpr size_t kPathSize = 600;  // every path variable and path buffer
+#include "util/text.h"  // kPathSize
 constexpr char kDatabaseFileName[] = "sTokAlm.dat";
 constexpr char kSettingsFileName[] = "dTokAlm.dat";
 constexpr char kProgramFileName[] = "Tockwise.exe";

@@ -23,7 +23,7 @@ constexpr uint64_t kMovedRecord = uint64_t{1} << 63;
 constexpr uint64_t kMoveBytes = 24;
 constexpr unsigned kOccupiedStatus = 10;  // a compaction moves slots of this status or more
 constexpr size_t kCopyBytes = size_t{1} << 20;
-constexpr size_t kJournalPathSize = 640;  // program paths are at most 600 characters
+constexpr size_t kJournalPathSize = kPathSize + 40;  // room for the journal's suffix
 
 void putQuad(uint8_t* p, uint64_t v) {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));

@@ -5,51 +5,53 @@
 #include <cstdint>
 #include <mutex>
 
+#include "util/text.h"
+
 #pragma pack(push, 1)
 struct Settings {
-    char alarmDatabasePath[600];      // 0
-    uint32_t trayTipMode;             // 600
-    uint32_t defaultPauseIndex;       // 604
-    uint32_t defaultSnoozeIndex;      // 608
-    uint32_t forceCloseOnShutdown;    // 612
-    uint32_t alarmsEnabled;           // 616
-    uint32_t autoStart;               // 620
-    uint32_t showQuickShutdown;       // 624
-    uint32_t backupOnStartup;         // 628
-    uint32_t smallTimeMode;           // 632
-    uint32_t doubleLineTip;           // 636
-    uint64_t lastScanTime;            // 640
-    char timeServers[5][32];          // 648
-    uint32_t preferredServer;         // 808
-    uint8_t mainWindowPlacement[44];  // 812, a WINDOWPLACEMENT
-    uint32_t columnWidthsView0[8];    // 856
-    uint32_t columnWidthsView12[8];   // 888
-    uint32_t wheelMode;               // 920
-    uint32_t currentView;             // 924
-    uint32_t syncProtocol;            // 928
-    uint32_t quickShutdownMode;       // 932
-    uint32_t zeroSeconds;             // 936
-    uint32_t columnWidthsView4[8];    // 940
-    uint32_t sidePanelMode;           // 972
-    uint64_t birthDate;               // 976
-    uint32_t saferShutdown;           // 984
-    uint32_t showStatusBar;           // 988
-    uint32_t wallpaperSeed;           // 992
-    uint32_t transparencyLevel;       // 996
-    uint32_t transparencyOn;          // 1000
-    uint32_t alwaysOnTop;             // 1004
-    uint32_t databaseLocationMode;    // 1008
-    uint32_t neuronLevel;             // 1012
-    uint32_t syncLogLevel;            // 1016
-    uint32_t dataDirectoryMode;       // 1020
-    uint32_t exclusionEnabled;        // 1024
-    uint64_t exclusionEnd;            // 1028
-    uint64_t exclusionStart;          // 1036
-    uint64_t syncRangeHigh;           // 1044
-    uint64_t syncRangeLow;            // 1052
-    uint32_t syncRangeEnabled;        // 1060
-    uint32_t checkRefugeeAlarms;      // 1064
-    uint8_t reserved[932];            // 1068
+    char alarmDatabasePath[kPathSize];  // 0
+    uint32_t trayTipMode;               // 600
+    uint32_t defaultPauseIndex;         // 604
+    uint32_t defaultSnoozeIndex;        // 608
+    uint32_t forceCloseOnShutdown;      // 612
+    uint32_t alarmsEnabled;             // 616
+    uint32_t autoStart;                 // 620
+    uint32_t showQuickShutdown;         // 624
+    uint32_t backupOnStartup;           // 628
+    uint32_t smallTimeMode;             // 632
+    uint32_t doubleLineTip;             // 636
+    uint64_t lastScanTime;              // 640
+    char timeServers[5][32];            // 648
+    uint32_t preferredServer;           // 808
+    uint8_t mainWindowPlacement[44];    // 812, a WINDOWPLACEMENT
+    uint32_t columnWidthsView0[8];      // 856
+    uint32_t columnWidthsView12[8];     // 888
+    uint32_t wheelMode;                 // 920
+    uint32_t currentView;               // 924
+    uint32_t syncProtocol;              // 928
+    uint32_t quickShutdownMode;         // 932
+    uint32_t zeroSeconds;               // 936
+    uint32_t columnWidthsView4[8];      // 940
+    uint32_t sidePanelMode;             // 972
+    uint64_t birthDate;                 // 976
+    uint32_t saferShutdown;             // 984
+    uint32_t showStatusBar;             // 988
+    uint32_t wallpaperSeed;             // 992
+    uint32_t transparencyLevel;         // 996
+    uint32_t transparencyOn;            // 1000
+    uint32_t alwaysOnTop;               // 1004
+    uint32_t databaseLocationMode;      // 1008
+    uint32_t neuronLevel;               // 1012
+    uint32_t syncLogLevel;              // 1016
+    uint32_t dataDirectoryMode;         // 1020
+    uint32_t exclusionEnabled;          // 1024
+    uint64_t exclusionEnd;              // 1028
+    uint64_t exclusionStart;            // 1036
+    uint64_t syncRangeHigh;             // 1044
+    uint64_t syncRangeLow;              // 1052
+    uint32_t syncRangeEnabled;          // 1060
+    uint32_t checkRefugeeAlarms;        // 1064
+    uint8_t reserved[932];              // 1068
 };
 #pragma pack(pop)
 static_assert(sizeof(Settings) == 2000);

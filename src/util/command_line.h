@@ -10,6 +10,8 @@
 // is reported through *cut so a caller can refuse to act on a partial path.
 #include <cstddef>
 
+#include "util/text.h"
+
 constexpr size_t kCommandLineCopyChars = 195;  // a 196-byte working copy
 constexpr size_t kArgumentChars = 191;         // a 192-byte argument buffer
 
@@ -32,10 +34,10 @@ struct StartupSwitches {
     bool autoExit = false;  // "/r"
     int stealth = 0;        // "/s" gives 1
     bool databaseGiven = false;
-    char databasePath[600] = {};   // the text after "/b="
-    bool usePerUserFolder = true;  // "/d=" clears it
-    bool databaseCut = false;      // a "/b=" argument was cut: no database taken from it
-    bool dataSwitchCut = false;    // a "/d=" argument was cut (still applied)
+    char databasePath[kPathSize] = {};  // the text after "/b="
+    bool usePerUserFolder = true;       // "/d=" clears it
+    bool databaseCut = false;           // a "/b=" argument was cut: no database taken from it
+    bool dataSwitchCut = false;         // a "/d=" argument was cut (still applied)
 };
 
 // Examines arguments 1, 2, ... until the first one that is not an ordinary

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+// Every path variable and path buffer, with its terminator (a field of the
+// stored settings record too).
+constexpr size_t kPathSize = 600;
+
 uint32_t parseDecimal(const char* text);
 // The count decimal digits at `at` as one number (at most four digits' worth
 // fits); false when the text is shorter or any of them is not a digit.

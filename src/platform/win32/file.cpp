@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 
+#include "util/text.h"
+
 namespace {
 
 HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
@@ -174,7 +176,7 @@ bool fileCopy(const char* from, const char* to, bool replace) {
     if (!replace && GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES) return false;
     // Written beside the target and moved over it in one step, so a failure
     // half way never leaves a cut file in its place.
-    char temp[640];  // program paths are at most 600 characters
+    char temp[kPathSize + 40];  // room for the suffix
     if (std::snprintf(temp, sizeof temp, "%s.copy-tmp", to) >= static_cast<int>(sizeof temp))
         return false;
     if (!copyContents(from, temp)) {
