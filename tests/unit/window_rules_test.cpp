@@ -207,8 +207,9 @@ TEST(ToolbarTooltips, OneTableForBothToolbars) {
     EXPECT_STREQ(toolbarTooltip(CommandHelp, false), "Help!");
     EXPECT_STREQ(toolbarTooltip(CommandToggleAlarm, true), "Disable this Alarm");
     EXPECT_STREQ(toolbarTooltip(CommandToggleAlarm, false), "Enable this Alarm");
-    EXPECT_EQ(toolbarTooltip(14, false), nullptr);
-    for (int id = 1; id <= 13; ++id) EXPECT_EQ(toolbarBitmapOf(id), 99 + id);
+    EXPECT_STREQ(toolbarTooltip(CommandSkipNext, false), "Skip the Next Time");
+    EXPECT_EQ(toolbarTooltip(CommandSkipNext + 1, false), nullptr);
+    for (int id = 1; id <= CommandSkipNext; ++id) EXPECT_EQ(toolbarBitmapOf(id), 99 + id);
 }
 
 // From 150% on the toolbars take the 32 x 32 set; below it the 16 x 16 one.
