@@ -66,7 +66,7 @@ void BM_BulkReadAllSlots(benchmark::State& state) {
 }
 
 void scanOnce() {
-    SchedulerState = Normal;
+    scheduler.state = Normal;
     settings.lastScanTime = localNowValue();
     benchmark::DoNotOptimize(scanAlarms());
 }

@@ -102,7 +102,7 @@ void testAlarmCommand() {
 }
 
 void gotoAlarmCommand(HWND window) {
-    if (alarmCount == 0) {
+    if (scheduler.alarmCount == 0) {
         const int32_t slot = addAlarm();
         if (slot == -1) {
             recordError(ErrorNoFreeSlot);
@@ -147,11 +147,11 @@ void undeleteCommand() {
 }
 
 void toggleAlarmsCommand() {
-    const bool wasArmed = AlarmArmed;
+    const bool wasArmed = scheduler.alarmArmed;
     settings.alarmsEnabled = settings.alarmsEnabled == 1 ? 0 : 1;
     if (wasArmed && settings.alarmsEnabled == 0) {
         uiKillTimer(AlarmTimer);
-        AlarmArmed = false;
+        scheduler.alarmArmed = false;
         trayIcon(NIM_MODIFY, "No alarms set!");
     } else if (!wasArmed && settings.alarmsEnabled == 1) {
         scanAlarms();
@@ -159,7 +159,7 @@ void toggleAlarmsCommand() {
 }
 
 void testTipAlarmCommand() {
-    runnerExecuteAction(TipRecord);
+    runnerExecuteAction(scheduler.tipRecord);
     Sleep(500);
 }
 

@@ -146,8 +146,8 @@ StartupOutcome startProgram(HINSTANCE instance) {
     installAlarmExecution();
 
     ListRefreshRequested = true;
-    AlarmArmed = false;
-    SchedulerState = StartingUp;
+    scheduler.alarmArmed = false;
+    scheduler.state = StartingUp;
 
     uiSetTimer(RescanTimer, kFirstRescanMs);
     showAtStart(firstRun == 1, switches.quiet);

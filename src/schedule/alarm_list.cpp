@@ -223,17 +223,17 @@ bool countdown(int32_t slot, char* out, size_t size, bool withText) {
     bool follows = false;
     if (settings.alarmsEnabled == 0) {
         copyText("Alarms Disabled", out, size);
-    } else if (alarmCount == 0 || !AlarmArmed) {
+    } else if (scheduler.alarmCount == 0 || !scheduler.alarmArmed) {
         copyText("No alarms set!", out, size);
     } else {
-        const TimeValue target = slot == -1 ? PauseEnd : readAlarmTime(slot);
+        const TimeValue target = slot == -1 ? scheduler.pauseEnd : readAlarmTime(slot);
         const TimeValue now = localNowValue();
         if (target > now) {
             const uint64_t seconds = (target - now) / kTimeSecond;
             if (seconds > 1) {
                 formatDuration(seconds, settings.smallTimeMode != 0, out, size);
                 appendText(out, size, " until ");
-                if (Paused) {
+                if (scheduler.paused) {
                     appendText(out, size, "Alarms Resume");
                 } else {
                     follows = true;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct AlarmRunner {
-    // Starts the notification dialog for DueRecord on a new thread. The caller
+    // Starts the notification dialog for scheduler.dueRecord on a new thread. The caller
     // holds DatabaseBusy and hands it over: the dialog releases it once it
     // has read the alarm. False when no thread could be started: the flag
     // then stays with the caller.

@@ -47,7 +47,7 @@ bool isSaferShutdownKind(const AlarmEntry& e) {
 bool skipInCatchUp(const AlarmEntry& e) {
     if (e.flags & AlarmFlags::Casual) return true;
     if (isSaferShutdownKind(e)) return true;
-    return e.slot == ResumedRecord && e.time == ResumedTime;
+    return e.slot == scheduler.resumedRecord && e.time == scheduler.resumedTime;
 }
 
 std::string alarmText(int32_t slot) {
@@ -60,7 +60,8 @@ void notePassedOver(const AlarmSnapshot& snapshot, TimeValue now) {
     const TimeValue last = settings.lastScanTime;
     for (const AlarmEntry& e : snapshot.alarms) {
         const bool missed =
-            e.time <= now && (e.time > last || (e.time == last && e.slot > LastExecutedRecord));
+            e.time <= now &&
+            (e.time > last || (e.time == last && e.slot > scheduler.lastExecutedRecord));
         if (!missed) continue;
         MissedOutcome why;
         if (e.enabled != 1)
@@ -104,26 +105,26 @@ void rebuildTrayTip(const AlarmSnapshot& snapshot, const AlarmEntry& n) {
     if (settings.trayTipMode == TipMagic10) {
         // The ordinal of slot 10 taken as a slot number: a fixed alarm chosen
         // by position, as the mode has always worked.
-        TipRecord = snapshot.ordinalOf(10);
-        if (TipRecord == -1) return;
-        TipTime = readAlarmTime(TipRecord);
+        scheduler.tipRecord = snapshot.ordinalOf(10);
+        if (scheduler.tipRecord == -1) return;
+        scheduler.tipTime = readAlarmTime(scheduler.tipRecord);
     } else {
         formatLineAt(n.slot, n.time, true, due, sizeof due);
-        TipRecord = n.slot;
-        TipTime = n.time;
+        scheduler.tipRecord = n.slot;
+        scheduler.tipTime = n.time;
         if (isSubtle(n)) {
             TimeValue found;
             int32_t plain = nextAlarmIn(snapshot, n.slot, n.time, &found, isSubtle);
-            FoundTime = found;
+            scheduler.foundTime = found;
             if (plain != -1) {
-                TipRecord = plain;
-                TipTime = found;
+                scheduler.tipRecord = plain;
+                scheduler.tipTime = found;
             }
         }
     }
-    if (TipRecord == n.slot) due[0] = 0;
+    if (scheduler.tipRecord == n.slot) due[0] = 0;
     char tip[2 * kLineSize + 4];
-    formatLineAt(TipRecord, TipTime, true, tip, sizeof tip);
+    formatLineAt(scheduler.tipRecord, scheduler.tipTime, true, tip, sizeof tip);
     if (due[0]) {
         appendText(tip, sizeof tip, "\r\n");
         appendText(tip, sizeof tip, due);
@@ -131,23 +132,23 @@ void rebuildTrayTip(const AlarmSnapshot& snapshot, const AlarmEntry& n) {
     uiSetTrayTip(tip);
 }
 
-// Timer 1 for the moment the local clock reaches FoundTime (timer 2 when it
+// Timer 1 for the moment the local clock reaches scheduler.foundTime (timer 2 when it
 // is days away), or timer 2 for rescanAt when that comes first.
 void arm(const AlarmSnapshot& snapshot, int32_t n, TimeValue rescanAt = kNoAlarmTime) {
-    const bool rescanFirst = rescanAt < FoundTime;
-    waitFor(rescanFirst ? RescanTimer : AlarmTimer, rescanFirst ? rescanAt : FoundTime);
-    DueRecord = n;
-    LastFoundRecord = n;
-    TipRecord = n;
-    if (SchedulerState == Normal || SchedulerState == Deferring) {
+    const bool rescanFirst = rescanAt < scheduler.foundTime;
+    waitFor(rescanFirst ? RescanTimer : AlarmTimer, rescanFirst ? rescanAt : scheduler.foundTime);
+    scheduler.dueRecord = n;
+    scheduler.lastFoundRecord = n;
+    scheduler.tipRecord = n;
+    if (scheduler.state == Normal || scheduler.state == Deferring) {
         if (const AlarmEntry* e = snapshot.find(n)) rebuildTrayTip(snapshot, *e);
     }
-    AlarmArmed = true;
+    scheduler.alarmArmed = true;
 }
 
 // Step 9: the views that show the next alarm.
 void refreshViews() {
-    if (!WindowVisible || (SchedulerState != Normal && SchedulerState != Deferring)) return;
+    if (!WindowVisible || (scheduler.state != Normal && scheduler.state != Deferring)) return;
     if (settings.currentView == ViewPreview) {
         uiRefreshPreview();
         ListRefreshRequested = true;
@@ -165,14 +166,15 @@ int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
     // the gap, with every later time up to the clock's reading then: the
     // alarm that ran moves past them, once for all; the others still run.
     const TimeValue reached = wallClockReading(last);
-    if (reached > last) advanceSlotIn(snapshot, LastExecutedRecord, reached + 1);
-    int32_t n =
-        advanceAndFindIn(snapshot, last, LastExecutedRecord, last, &FoundTime, heldBackByZone);
-    if (FoundTime > reached) {
+    if (reached > last) advanceSlotIn(snapshot, scheduler.lastExecutedRecord, reached + 1);
+    int32_t n = advanceAndFindIn(snapshot, last, scheduler.lastExecutedRecord, last,
+                                 &scheduler.foundTime, heldBackByZone);
+    if (scheduler.foundTime > reached) {
         // Not another alarm of the same moment: repeating alarms that fell due
         // while the last one was handled move past the present; one-time
         // alarms in that gap are still found and run at once.
-        n = advanceAndFindIn(snapshot, now, LastExecutedRecord, last, &FoundTime, heldBackByZone);
+        n = advanceAndFindIn(snapshot, now, scheduler.lastExecutedRecord, last,
+                             &scheduler.foundTime, heldBackByZone);
     }
     return n;
 }
@@ -180,10 +182,10 @@ int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
 // Start-up and the end of an exclusion zone: replay what was missed, one
 // alarm per scan, then return to normal operation.
 int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
-    if (SchedulerState == Resuming) {
-        settings.lastScanTime = ResumeFromTime;
-        SchedulerState = CatchingUp;
-        LastExecutedRecord = ResumeFromRecord;
+    if (scheduler.state == Resuming) {
+        settings.lastScanTime = scheduler.resumeFromTime;
+        scheduler.state = CatchingUp;
+        scheduler.lastExecutedRecord = scheduler.resumeFromRecord;
     }
     if (settings.lastScanTime > now && scanTimeAtNow(settings.lastScanTime, now) == now) {
         // The clock was set back (not the autumn change, which leaves the
@@ -191,29 +193,29 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
         settings.lastScanTime = now;
         saveSettings(false);
     }
-    if (SchedulerState == StartingUp && !missedReplayActive()) beginMissedReplay();
+    if (scheduler.state == StartingUp && !missedReplayActive()) beginMissedReplay();
     if (missedReplayActive()) notePassedOver(snapshot, now);
-    int32_t n =
-        nextAlarmIn(snapshot, LastExecutedRecord, settings.lastScanTime, &FoundTime, skipInCatchUp);
-    if (n != -1 && FoundTime <= now) {  // missed: armed now, due at once
-        noteMissedAlarm({n, FoundTime, now, MissedOutcome::Ran, alarmText(n)});
+    int32_t n = nextAlarmIn(snapshot, scheduler.lastExecutedRecord, settings.lastScanTime,
+                            &scheduler.foundTime, skipInCatchUp);
+    if (n != -1 && scheduler.foundTime <= now) {  // missed: armed now, due at once
+        noteMissedAlarm({n, scheduler.foundTime, now, MissedOutcome::Ran, alarmText(n)});
         return n;
     }
 
     const TimeValue now2 = localNowValue();
-    if (SchedulerState == StartingUp) {
+    if (scheduler.state == StartingUp) {
         advanceIn(snapshot, now2);  // boot alarms are placed here
         if (settings.checkRefugeeAlarms && now2 > kRefugeeLookBack) {
-            SchedulerState = RefugeeCheck;
+            scheduler.state = RefugeeCheck;
             advanceIn(snapshot, now2 - kRefugeeLookBack);
         }
     }
-    SchedulerState = Normal;
-    ResumedRecord = -1;
+    scheduler.state = Normal;
+    scheduler.resumedRecord = -1;
     endMissedReplay();
     advanceIn(snapshot, now2);
     settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, now);
-    return nextAlarmIn(snapshot, -1, settings.lastScanTime, &FoundTime);
+    return nextAlarmIn(snapshot, -1, settings.lastScanTime, &scheduler.foundTime);
 }
 
 }  // namespace
@@ -221,7 +223,7 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
 int32_t findNextAlarm(int32_t start, TimeValue reference) {
     AlarmSnapshot snapshot;
     snapshot.read();
-    return nextAlarmIn(snapshot, start, reference, &FoundTime);
+    return nextAlarmIn(snapshot, start, reference, &scheduler.foundTime);
 }
 
 void formatAlarmLine(int32_t slot, bool withText, char* out, size_t size) {
@@ -231,7 +233,7 @@ void formatAlarmLine(int32_t slot, bool withText, char* out, size_t size) {
 void formatPausedTip(char* out, size_t size) {
     copyText("Alarms Paused until ", out, size);
     char when[kLineSize];
-    formatTimeAndDate(PauseEnd, when, sizeof when);
+    formatTimeAndDate(scheduler.pauseEnd, when, sizeof when);
     appendText(out, size, when);
 }
 
@@ -243,12 +245,12 @@ int scanAlarms() {
     DatabaseHold hold = DatabaseHold::takeWithin3s();
     if (!hold) return kScanBusy;
     uiKillTimer(AlarmTimer);
-    AlarmArmed = false;
+    scheduler.alarmArmed = false;
     AlarmSnapshot& snapshot = AlarmSnapshot::scratch(0);
     snapshot.read();
-    alarmCount = static_cast<int32_t>(snapshot.alarms.size());
+    scheduler.alarmCount = static_cast<int32_t>(snapshot.alarms.size());
 
-    if (Paused) {
+    if (scheduler.paused) {
         // Nothing is armed while paused, whatever the tip mode.
         char tip[kLineSize];
         formatPausedTip(tip, sizeof tip);
@@ -260,20 +262,21 @@ int scanAlarms() {
     const TimeValue now = localNowValue();
     // The zone is over once the clock has left it: what it held back is
     // replayed now, whether or not an alarm after it has come.
-    if (SchedulerState == Deferring && isOutsideExclusionZone(now)) {
-        SchedulerState = Resuming;
-        ResumedRecord = -1;
+    if (scheduler.state == Deferring && isOutsideExclusionZone(now)) {
+        scheduler.state = Resuming;
+        scheduler.resumedRecord = -1;
     }
-    const int32_t n = SchedulerState == Normal || SchedulerState == Deferring
+    const int32_t n = scheduler.state == Normal || scheduler.state == Deferring
                           ? findFromLastScan(snapshot, now)
                           : catchUp(snapshot, now);
     // While it holds alarms back, a scan comes at the zone's end at the latest.
-    const TimeValue zoneEnd = SchedulerState == Deferring ? exclusionZoneEnd(now) : kNoAlarmTime;
+    const TimeValue zoneEnd = scheduler.state == Deferring ? exclusionZoneEnd(now) : kNoAlarmTime;
     if (n != -1) {
         arm(snapshot, n, zoneEnd);
-        followScheduleWithWakeTimer(true, FoundTime < zoneEnd ? FoundTime : zoneEnd);
+        followScheduleWithWakeTimer(true,
+                                    scheduler.foundTime < zoneEnd ? scheduler.foundTime : zoneEnd);
     } else {
-        LastFoundRecord = -1;
+        scheduler.lastFoundRecord = -1;
         if (zoneEnd != kNoAlarmTime) waitFor(RescanTimer, zoneEnd);
         followScheduleWithWakeTimer(zoneEnd != kNoAlarmTime, zoneEnd);
     }
@@ -283,13 +286,13 @@ int scanAlarms() {
 }
 
 void replayAfterSleep() {
-    if (Paused) return;  // the pause passes over repeating alarms, asleep or not
+    if (scheduler.paused) return;  // the pause passes over repeating alarms, asleep or not
     beginMissedReplay();
-    if (SchedulerState == Normal) {
-        SchedulerState = CatchingUp;
-    } else if (SchedulerState == Deferring) {
-        SchedulerState = Resuming;  // from where the zone began holding back
-        ResumedRecord = -1;
+    if (scheduler.state == Normal) {
+        scheduler.state = CatchingUp;
+    } else if (scheduler.state == Deferring) {
+        scheduler.state = Resuming;  // from where the zone began holding back
+        scheduler.resumedRecord = -1;
     }
 }
 

@@ -11,8 +11,8 @@
 constexpr int kScanBusy = 99;  // scanAlarms: the database was busy, retry later
 
 // The slot of the next enabled alarm after (reference, start), ties in slot
-// order (start -1: strictly later than the reference); sets FoundTime. -1
-// (FoundTime = kNoAlarmTime) when there is none. The caller holds DatabaseBusy.
+// order (start -1: strictly later than the reference); sets scheduler.foundTime. -1
+// (scheduler.foundTime = kNoAlarmTime) when there is none. The caller holds DatabaseBusy.
 int32_t findNextAlarm(int32_t start, TimeValue reference);
 
 // Returns kScanBusy when the database was busy; anything else means the scan
@@ -24,7 +24,7 @@ int scanAlarms();
 // line; a smaller buffer gets it cut. The caller holds DatabaseBusy.
 void formatAlarmLine(int32_t slot, bool withText, char* out, size_t size);
 
-// The tip while paused: "Alarms Paused until " time " on " date of PauseEnd.
+// The tip while paused: "Alarms Paused until " time " on " date of scheduler.pauseEnd.
 void formatPausedTip(char* out, size_t size);
 
 // scanAlarms, and when the database was busy timer 2 in a second, which

@@ -106,7 +106,7 @@ bool followsAndBeats(const AlarmEntry& e, int32_t start, TimeValue reference,
 bool moveOn(AlarmEntry& e, TimeValue reference) {
     if (e.enabled == 0 || reference <= e.time) return false;  // not due: nothing to move
     TimeValue next;
-    if (!nextOccurrence(e.rule, e.time, reference, SchedulerState, &next) || next == e.time)
+    if (!nextOccurrence(e.rule, e.time, reference, scheduler.state, &next) || next == e.time)
         return false;
     RecordChange change;  // both halves of the time or neither
     writeNumber(e.slot, FieldTimeHigh, timeHighPart(next));
@@ -119,8 +119,9 @@ bool moveOn(AlarmEntry& e, TimeValue reference) {
 }  // namespace
 
 bool heldBackByZone(const AlarmEntry& e) {
-    if (SchedulerState != Deferring || e.time > settings.lastScanTime) return false;
-    return e.time > ResumeFromTime || (e.time == ResumeFromTime && e.slot > ResumeFromRecord);
+    if (scheduler.state != Deferring || e.time > settings.lastScanTime) return false;
+    return e.time > scheduler.resumeFromTime ||
+           (e.time == scheduler.resumeFromTime && e.slot > scheduler.resumeFromRecord);
 }
 
 int32_t nextAlarmIn(const AlarmSnapshot& snapshot, int32_t start, TimeValue reference,

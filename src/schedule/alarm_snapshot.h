@@ -46,7 +46,7 @@ struct AlarmSnapshot {
 using AlarmSkip = bool (*)(const AlarmEntry& entry);
 
 // While the exclusion zone holds alarms back, those it has held (from
-// ResumeFromTime to lastScanTime) keep their time, repeating ones too, so
+// scheduler.resumeFromTime to lastScanTime) keep their time, repeating ones too, so
 // that the catch-up after the zone finds and runs each of them once: every
 // advance leaves them where they are (keep).
 bool heldBackByZone(const AlarmEntry& entry);

@@ -12,10 +12,10 @@ namespace {
 // places, and every held slot (an open dialog's acts on nothing).
 void forgetRememberedSlots() {
     forgetHeldSlots();
-    LastFoundRecord = 0;
-    LastExecutedRecord = 0;
-    ResumeFromRecord = 0;
-    ResumedRecord = -1;
+    scheduler.lastFoundRecord = 0;
+    scheduler.lastExecutedRecord = 0;
+    scheduler.resumeFromRecord = 0;
+    scheduler.resumedRecord = -1;
 }
 
 }  // namespace

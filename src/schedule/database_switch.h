@@ -1,7 +1,7 @@
 #pragma once
 // The options sheet's "New", "Copy" and "Change": another database file takes the
 // place of the open one, and the scheduler forgets the slot numbers it
-// remembered from the old file (LastFoundRecord, LastExecutedRecord back to 0).
+// remembered from the old file (scheduler.lastFoundRecord, scheduler.lastExecutedRecord back to 0).
 //
 // An open notification dialog holds a slot of the open file and keeps the
 // compaction off (compactionHold); another file under it would give it a

@@ -44,7 +44,7 @@ void onAlarmTimer() {
         return;
     }
     uiKillTimer(AlarmTimer);
-    if (DueRecord.gone()) {
+    if (scheduler.dueRecord.gone()) {
         // Deleted since it was armed: nothing runs; the rescan finds the next one.
         hold.release();
         uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
@@ -52,38 +52,38 @@ void onAlarmTimer() {
     }
     // Early by the local clock (the alarm was edited to a later time, or the
     // clock or its zone's rules changed unannounced): the scan waits again.
-    if (readAlarmTime(DueRecord) > localNowValue()) {
+    if (readAlarmTime(scheduler.dueRecord) > localNowValue()) {
         hold.release();
         scanNowOrSoon();
         return;
     }
-    const int32_t previous = LastExecutedRecord;
-    LastExecutedRecord = DueRecord;
-    if (settings.exclusionEnabled && SchedulerState == Normal) {
-        ResumeFromTime = settings.lastScanTime;
-        ResumeFromRecord = previous;
+    const int32_t previous = scheduler.lastExecutedRecord;
+    scheduler.lastExecutedRecord = scheduler.dueRecord;
+    if (settings.exclusionEnabled && scheduler.state == Normal) {
+        scheduler.resumeFromTime = settings.lastScanTime;
+        scheduler.resumeFromRecord = previous;
     }
-    settings.lastScanTime = readAlarmTime(DueRecord);
+    settings.lastScanTime = readAlarmTime(scheduler.dueRecord);
     // The settings file always holds the time of the last alarm dealt with.
-    if (SchedulerState == Normal) saveSettings(false);
+    if (scheduler.state == Normal) saveSettings(false);
 
     const bool zoneApplies =
-        settings.exclusionEnabled && (SchedulerState == Normal || SchedulerState == Deferring);
+        settings.exclusionEnabled && (scheduler.state == Normal || scheduler.state == Deferring);
     if (zoneApplies && !isOutsideExclusionZone(settings.lastScanTime)) {
         // Held back: the scan goes on to the next alarm, and the catch-up
-        // after the zone replays this one from ResumeFromTime.
-        if (SchedulerState == Normal) SchedulerState = Deferring;
+        // after the zone replays this one from scheduler.resumeFromTime.
+        if (scheduler.state == Normal) scheduler.state = Deferring;
         hold.release();
         uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
         return;
     }
 
-    if (SchedulerState == Deferring) {
-        SchedulerState = Resuming;
-        ResumedRecord = DueRecord;
-        ResumedTime = settings.lastScanTime;
+    if (scheduler.state == Deferring) {
+        scheduler.state = Resuming;
+        scheduler.resumedRecord = scheduler.dueRecord;
+        scheduler.resumedTime = settings.lastScanTime;
     }
-    const int32_t slot = DueRecord;
+    const int32_t slot = scheduler.dueRecord;
     keepAwakeForAlarm();
     if (needsDialog(readNumber(slot, FieldAction), readNumber(slot, FieldWarnOrCutoff))) {
         // DatabaseBusy goes with it: the dialog releases it once it has read
@@ -120,7 +120,7 @@ void onRescanTimer() {
 }
 
 void onPauseTimer() {
-    Paused = false;
+    scheduler.paused = false;
     uiKillTimer(PauseTimer);
     scanNowOrSoon();
 }
@@ -135,8 +135,8 @@ void onPowerResume() {
 }
 
 void togglePause() {
-    if (Paused) {
-        Paused = false;
+    if (scheduler.paused) {
+        scheduler.paused = false;
         uiKillTimer(PauseTimer);
         scanNowOrSoon();
         return;
@@ -147,13 +147,13 @@ void togglePause() {
     char question[80];
     copyText("This will disable alarms for ", question);
     appendText(question, pause.label);
-    PauseEnd = pause.end;
+    scheduler.pauseEnd = pause.end;
     if (uiAsk(BoxConfirm, question, nullptr, "Are you sure that you want to do this?", nullptr) ==
         BoxFirstButton) {
         uiKillTimer(AlarmTimer);
-        AlarmArmed = false;
+        scheduler.alarmArmed = false;
         uiSetTimer(PauseTimer, pause.milliseconds);
-        Paused = true;
+        scheduler.paused = true;
     }
     // Shows the paused tip, or arms again after a "no".
     scanNowOrSoon();

@@ -19,7 +19,7 @@ struct PauseLength {
 // A span of the duration list (durations.h); an index outside it: "30 Mn".
 PauseLength pauseLength(int index);
 
-// Timer 1: the armed alarm (DueRecord) is due.
+// Timer 1: the armed alarm (scheduler.dueRecord) is due.
 void onAlarmTimer();
 // Timer 2: rescan; after it the list is refreshed and "/s" may take the tray icon away.
 void onRescanTimer();

@@ -14,7 +14,7 @@ struct RepeatRule {
 };
 
 // The time an enabled alarm at `time` moves to when the reference time is
-// `reference`, in the given SchedulerState. False when the rule leaves it
+// `reference`, in the given scheduler.state. False when the rule leaves it
 // where it is: not yet due (reference not later than time), "Just Once",
 // "Delete After" outside the refugee pass, "Set on Boot" after start-up,
 // "Selected Days" without a day, or no later occurrence that a time value

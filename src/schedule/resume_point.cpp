@@ -6,12 +6,13 @@
 #include "storage/settings.h"
 
 void keepResumePointForNextStart() {
-    if (SchedulerState != Normal && ResumeFromTime != 0) settings.lastScanTime = ResumeFromTime;
+    if (scheduler.state != Normal && scheduler.resumeFromTime != 0)
+        settings.lastScanTime = scheduler.resumeFromTime;
 }
 
 void settleScanTimeAtEnd() {
     // Alarms up to now count as handled once the start-up catch-up is over.
-    if (SchedulerState != StartingUp)
+    if (scheduler.state != StartingUp)
         settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, localNowValue());
     keepResumePointForNextStart();
 }

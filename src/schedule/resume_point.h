@@ -2,9 +2,9 @@
 // The scan time a program end leaves for the next start.
 
 // Outside normal operation, with an alarm held back by the exclusion zone in
-// this run, settings.lastScanTime becomes ResumeFromTime, so the next start
+// this run, settings.lastScanTime becomes scheduler.resumeFromTime, so the next start
 // replays what this run held back. Called before the final settings save.
-// ResumeFromTime is zero when nothing was held back; a zero scan time would
+// scheduler.resumeFromTime is zero when nothing was held back; a zero scan time would
 // replay every past alarm at the next start, so it is never stored.
 void keepResumePointForNextStart();
 

@@ -1,6 +1,6 @@
 #pragma once
 // Scheduler results shared with the rest of the program. All of it belongs
-// to the UI thread, except DueRecord, which a starting notification dialog
+// to the UI thread, except scheduler.dueRecord, which a starting notification dialog
 // reads while it holds DatabaseBusy.
 #include <cstdint>
 
@@ -16,32 +16,36 @@ enum SchedulerStateCode {
     RefugeeCheck = 11,  // only inside one scan, during the refugee pass
 };
 
-extern int SchedulerState;
-// lastScanTime as it was when the exclusion zone first held an alarm back.
-extern TimeValue ResumeFromTime;
-// The alarm last handled at ResumeFromTime: alarms at that time in this slot
-// or below had run before the zone, so the catch-up starts after it.
-// Kept true across moves as LastExecutedRecord is (followSameMomentPlaces).
-extern int32_t ResumeFromRecord;
-// The alarm let through at the end of an exclusion zone and its time: the
-// catch-up that follows must not run it a second time. -1 when none.
-extern HeldSlot ResumedRecord;
-extern TimeValue ResumedTime;
+// The scheduler's results, one instance (scheduler) owned by this module.
+struct SchedulerResults {
+    int state = Normal;
+    // lastScanTime as it was when the exclusion zone first held an alarm back.
+    TimeValue resumeFromTime = 0;
+    // The alarm last handled at resumeFromTime: alarms at that time in this
+    // slot or below had run before the zone, so the catch-up starts after it.
+    // Kept true across moves as lastExecutedRecord is (followSameMomentPlaces).
+    int32_t resumeFromRecord = 0;
+    // The alarm let through at the end of an exclusion zone and its time: the
+    // catch-up that follows must not run it a second time. -1 when none.
+    HeldSlot resumedRecord{-1};
+    TimeValue resumedTime = 0;
 
-extern bool AlarmArmed;           // the last scan armed timer 1 or 2 for an alarm
-extern HeldSlot DueRecord;        // the alarm timer 1 will run; -1 when it is gone
-extern HeldSlot LastFoundRecord;  // the alarm the last scan found, -1 when none
-// The alarm last handed to execution. Not an alarm followed but a place in
-// the walk: alarms due at lastScanTime in this slot or below have been
-// handled. When records move it becomes the highest new slot of those
-// handled alarms, so none of them runs again (followSameMomentPlaces).
-extern int32_t LastExecutedRecord;
-extern TimeValue FoundTime;  // the time found by the last findNextAlarm
-extern HeldSlot TipRecord;   // the alarm shown in the tray tip
-extern TimeValue TipTime;
-extern int32_t alarmCount;  // in-use records at the last scan
-extern bool Paused;
-extern TimeValue PauseEnd;
+    bool alarmArmed = false;       // the last scan armed timer 1 or 2 for an alarm
+    HeldSlot dueRecord{-1};        // the alarm timer 1 will run; -1 when it is gone
+    HeldSlot lastFoundRecord{-1};  // the alarm the last scan found, -1 when none
+    // The alarm last handed to execution. Not an alarm followed but a place in
+    // the walk: alarms due at lastScanTime in this slot or below have been
+    // handled. When records move it becomes the highest new slot of those
+    // handled alarms, so none of them runs again (followSameMomentPlaces).
+    int32_t lastExecutedRecord = 0;
+    TimeValue foundTime = 0;  // the time found by the last findNextAlarm
+    HeldSlot tipRecord{-1};   // the alarm shown in the tray tip
+    TimeValue tipTime = 0;
+    int32_t alarmCount = 0;  // in-use records at the last scan
+    bool paused = false;
+    TimeValue pauseEnd = 0;
+};
+extern SchedulerResults scheduler;
 
 // "No alarm": later than any real alarm (a day in the year 2962).
 constexpr TimeValue kNoAlarmTime = (TimeValue{99'999'999} << 32) | 99;

@@ -31,7 +31,7 @@ void recordHandOver(int32_t slot, bool dialog) {
 bool startNotification() {
     if (sim.notificationThreadsFail) return false;
     // Called with DatabaseBusy held: the dialog reads its alarm, then gives the flag up.
-    const int32_t slot = DueRecord;
+    const int32_t slot = scheduler.dueRecord;
     recordHandOver(slot, true);
     const bool deleteAfter = readNumber(slot, FieldRepeatType) == RepeatDeleteAfter;
     releaseDatabase();
@@ -155,7 +155,7 @@ void startRun() {
     resetSchedulerState();
     loadSettings(dataDirectory);
     openDatabase();
-    SchedulerState = StartingUp;
+    scheduler.state = StartingUp;
     uiSetTimer(RescanTimer, 2000);
 }
 

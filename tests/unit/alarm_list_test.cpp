@@ -205,8 +205,8 @@ TEST_F(AlarmList, CountdownOutcomes) {
     const int32_t now = addSimAlarm({.time = civil(2026, 12, 21, 10, 0, 1)});
     const int32_t gone = addSimAlarm({.time = civil(2026, 12, 21, 9)});
     settings.smallTimeMode = 1;
-    alarmCount = 4;
-    AlarmArmed = true;
+    scheduler.alarmCount = 4;
+    scheduler.alarmArmed = true;
     char out[120] = "before";
 
     EXPECT_TRUE(countdownText(a, out, sizeof out));
@@ -219,13 +219,13 @@ TEST_F(AlarmList, CountdownOutcomes) {
     EXPECT_FALSE(countdownText(gone, out, sizeof out));
     EXPECT_STREQ(out, "kept");
 
-    Paused = true;
-    PauseEnd = civil(2026, 12, 21, 10, 30);
+    scheduler.paused = true;
+    scheduler.pauseEnd = civil(2026, 12, 21, 10, 30);
     EXPECT_FALSE(countdownText(-1, out, sizeof out));
     EXPECT_STREQ(out, "30 Mns until Alarms Resume");
-    Paused = false;
+    scheduler.paused = false;
 
-    AlarmArmed = false;
+    scheduler.alarmArmed = false;
     EXPECT_FALSE(countdownText(a, out, sizeof out));
     EXPECT_STREQ(out, "No alarms set!");
     settings.alarmsEnabled = 0;

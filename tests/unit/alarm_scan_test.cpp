@@ -51,7 +51,7 @@ TEST_F(Scheduler, AlarmsDueTogetherRunInSlotOrderOneEach) {
     running(civil(2026, 12, 21, 9));
     ASSERT_EQ(fake.timers.count(AlarmTimer), 1u);
     EXPECT_EQ(fake.timers[AlarmTimer], 3600u * 1000 - 2000);
-    EXPECT_EQ(DueRecord, 3);
+    EXPECT_EQ(scheduler.dueRecord, 3);
 
     runUntil(t + 60 * kTimeSecond);
     EXPECT_EQ(handed(), (std::vector<int32_t>{3, 7}));
@@ -66,7 +66,7 @@ TEST_F(Scheduler, FarAlarmsWaitOnTheLongRescanNearOnesOnTimerOne) {
     running(now);
     EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
     EXPECT_EQ(fake.timers[RescanTimer], 50'000'000u);
-    EXPECT_TRUE(AlarmArmed);
+    EXPECT_TRUE(scheduler.alarmArmed);
 
     // Each long wait rescans; once within 4.97 days timer 1 gets the exact count.
     runUntil(now + kTimeDay);
@@ -95,8 +95,8 @@ TEST_F(Scheduler, StartUpReplaysMissedAlarmsExceptCasualAndShutdownKinds) {
     start(civil(2026, 12, 21, 12), civil(2026, 12, 21, 8));
     runUntil(civil(2026, 12, 21, 12, 0, 5));
     EXPECT_EQ(handed(), (std::vector<int32_t>{plain, sync}));
-    EXPECT_EQ(SchedulerState, Normal);
-    EXPECT_EQ(DueRecord, next);
+    EXPECT_EQ(scheduler.state, Normal);
+    EXPECT_EQ(scheduler.dueRecord, next);
     EXPECT_EQ(fake.timerDue[AlarmTimer], civil(2026, 12, 21, 15));
     // Replays fall due 2 ms after each scan that finds them.
     EXPECT_EQ(sim.handOvers[0].at, civil(2026, 12, 21, 12) + 2002 * kMs);
@@ -106,7 +106,7 @@ TEST_F(Scheduler, TheClockSetBackDuringCatchUpPullsTheScanTimeBack) {
     addSimAlarm({.time = civil(2026, 12, 21, 9)});
     start(civil(2026, 12, 21, 12), civil(2026, 12, 21, 8));
     runNextTimer(civil(2026, 12, 21, 13));  // the first scan finds 09:00 and arms it
-    ASSERT_EQ(SchedulerState, StartingUp);
+    ASSERT_EQ(scheduler.state, StartingUp);
     runNextTimer(civil(2026, 12, 21, 13));  // 09:00 runs: lastScanTime = 09:00
     ASSERT_EQ(settings.lastScanTime, civil(2026, 12, 21, 9));
     setFakeTime(civil(2026, 12, 21, 8, 30));
@@ -147,7 +147,7 @@ TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnceWhenItEnds) {
 
     runUntil(civil(2026, 12, 21, 13, 0, 59));
     EXPECT_EQ(handed(), std::vector<int32_t>{before});
-    EXPECT_EQ(SchedulerState, Deferring);
+    EXPECT_EQ(scheduler.state, Deferring);
     // Held back, the repeating alarms keep their time for the replay.
     EXPECT_EQ(readAlarmTime(everyTen), civil(2026, 12, 21, 12, 10));
     EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 21, 12, 45));
@@ -156,7 +156,7 @@ TEST_F(Scheduler, ExclusionZoneHoldsBackAndReplaysEachAlarmOnceWhenItEnds) {
     // order, Casual ones excepted; then the repeating ones move on.
     runUntil(civil(2026, 12, 21, 13, 1, 5));
     EXPECT_EQ(handed(), (std::vector<int32_t>{before, everyTen, monday, inside, daily}));
-    EXPECT_EQ(SchedulerState, Normal);
+    EXPECT_EQ(scheduler.state, Normal);
     EXPECT_GE(sim.handOvers[1].at, civil(2026, 12, 21, 13, 1));
     EXPECT_LE(sim.handOvers.back().at, civil(2026, 12, 21, 13, 1, 1));
     EXPECT_EQ(readAlarmTime(everyTen), civil(2026, 12, 21, 13, 10));
@@ -180,7 +180,7 @@ TEST_F(Scheduler, AnEditDuringTheZoneLeavesTheHeldBackAlarmsForTheirReplay) {
                                        .repeatUnit = UnitDays});
     running(civil(2026, 12, 21, 12));
     runUntil(civil(2026, 12, 21, 12, 40));
-    ASSERT_EQ(SchedulerState, Deferring);
+    ASSERT_EQ(scheduler.state, Deferring);
     // The editor saves another alarm: it moves the alarms past now.
     const int32_t edited = addSimAlarm({.time = civil(2026, 12, 22, 9)});
     ASSERT_TRUE(tryAcquireDatabase());
@@ -192,7 +192,7 @@ TEST_F(Scheduler, AnEditDuringTheZoneLeavesTheHeldBackAlarmsForTheirReplay) {
     runUntil(civil(2026, 12, 21, 13, 2));
     EXPECT_EQ(handed(), std::vector<int32_t>{daily});
     EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 12, 30));
-    EXPECT_EQ(DueRecord, edited);
+    EXPECT_EQ(scheduler.dueRecord, edited);
 }
 
 TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
@@ -210,7 +210,7 @@ TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
     ASSERT_EQ(fake.boxes.size(), 1u);
     EXPECT_EQ(fake.boxes[0].line1, "This will disable alarms for 30 Mn");
     EXPECT_EQ(fake.boxes[0].line3, "Are you sure that you want to do this?");
-    EXPECT_TRUE(Paused);
+    EXPECT_TRUE(scheduler.paused);
     EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
     EXPECT_EQ(fake.trayTips.back(), "Alarms Paused until 10:32:00 on 21/12/2026");
 
@@ -218,21 +218,21 @@ TEST_F(Scheduler, PauseHoldsAlarmsUntilItEnds) {
     // The one-time alarm runs when the pause ends; the daily one moves on.
     EXPECT_EQ(handed(), std::vector<int32_t>{once});
     EXPECT_EQ(sim.handOvers[0].at, civil(2026, 12, 21, 10, 32) + 2 * kMs);
-    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(scheduler.paused);
     EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 10, 10));
 
     // Declined: nothing changes, the next alarm stays armed.
     fake.boxAnswers = {BoxSecondButton};
     togglePause();
-    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(scheduler.paused);
     EXPECT_EQ(fake.timerDue[AlarmTimer], civil(2026, 12, 22, 10, 10));
     // Resume without a question.
     fake.boxAnswers = {BoxFirstButton};
     togglePause();
-    ASSERT_TRUE(Paused);
+    ASSERT_TRUE(scheduler.paused);
     const size_t boxes = fake.boxes.size();
     togglePause();
-    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(scheduler.paused);
     EXPECT_EQ(fake.boxes.size(), boxes);
     EXPECT_EQ(fake.timers.count(PauseTimer), 0u);
     EXPECT_EQ(fake.timerDue[AlarmTimer], civil(2026, 12, 22, 10, 10));
@@ -299,7 +299,7 @@ TEST_F(Scheduler, DeleteAfterKeptWhenTheDatabaseStaysBusyRecordsCodeTwo) {
     EXPECT_STREQ(errorTrace, "2");
     // Its time is not after lastScanTime, so it is not found again.
     runUntil(t + kTimeMinute);
-    EXPECT_NE(DueRecord == a && AlarmArmed, true);
+    EXPECT_NE(scheduler.dueRecord == a && scheduler.alarmArmed, true);
 }
 
 // The dialog's thread cannot start: the flag the timer took comes back to it
@@ -352,7 +352,7 @@ TEST_F(Scheduler, BootAndRefugeeAlarmsArePlacedByTheFirstScan) {
     EXPECT_EQ(readAlarmTime(boot), now + 2 * kTimeSecond + 5 * kTimeMinute);
     // Three-day steps to the first time at or after about 59 h 39 min ago.
     EXPECT_EQ(readAlarmTime(refugee), civil(2026, 12, 20, 8));
-    EXPECT_EQ(DueRecord, boot);
+    EXPECT_EQ(scheduler.dueRecord, boot);
     // Later scans leave the boot alarm alone.
     const TimeValue placed = readAlarmTime(boot);
     runUntil(placed + kTimeMinute);
@@ -436,11 +436,11 @@ TEST_F(Scheduler, ArmedAlarmRunsFromWhereACompactionMovedIt) {
     fillTo(54);  // 55 in use in 60 slots
     const int32_t armed = alarmIn(54, {.time = t, .text = "armed"});
     running(t - kTimeHour);
-    ASSERT_EQ(DueRecord, armed);
+    ASSERT_EQ(scheduler.dueRecord, armed);
     for (int32_t s = 1; s <= 20; ++s) deleteRecord(s);
     const int32_t added = addSimAlarm({.enabled = 0});  // 35 of 60: the allocation compacts
     ASSERT_LT(added, armed);
-    ASSERT_EQ(DueRecord, 34);
+    ASSERT_EQ(scheduler.dueRecord, 34);
     runUntil(t + kTimeMinute);
     ASSERT_EQ(handed(), (std::vector<int32_t>{34}));
     char text[kAlarmTextWidth];
@@ -452,7 +452,7 @@ TEST_F(Scheduler, ArmedAlarmDeletedBeforeItIsDueDoesNotRun) {
     const int32_t doomed = alarmIn(3, {.time = t});
     const int32_t next = alarmIn(4, {.time = t + kTimeHour});
     running(t - kTimeHour);
-    ASSERT_EQ(DueRecord, doomed);
+    ASSERT_EQ(scheduler.dueRecord, doomed);
     deleteRecord(doomed);  // as the main window's Delete does, with no scan after it
     runUntil(t + 2 * kTimeHour);
     EXPECT_EQ(handed(), (std::vector<int32_t>{next}));
@@ -465,14 +465,14 @@ TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {
     runUntil(civil(2026, 12, 21, 11));
     EXPECT_TRUE(sim.handOvers.empty());
     EXPECT_EQ(scanAlarms(), 1);
-    EXPECT_FALSE(AlarmArmed);
+    EXPECT_FALSE(scheduler.alarmArmed);
     EXPECT_EQ(fake.timers.count(AlarmTimer), 0u);
 }
 
 TEST_F(Scheduler, ClockTickRebuildsTheRequestedListThenScans) {
     addSimAlarm({.time = civil(2026, 12, 21, 10)});
     setFakeTime(civil(2026, 12, 21, 9));
-    SchedulerState = Normal;
+    scheduler.state = Normal;
     settings.lastScanTime = fakeNow();
     int rows = 0;
     const AlarmRowSink count = [](void* n, int, const AlarmRow&) { ++*static_cast<int*>(n); };
@@ -490,7 +490,7 @@ TEST_F(Scheduler, ClockTickRebuildsTheRequestedListThenScans) {
     EXPECT_EQ(fake.sleptMilliseconds, 1000u);
     EXPECT_EQ(rows, 1);
     EXPECT_FALSE(ListRefreshRequested);
-    EXPECT_TRUE(AlarmArmed) << "the tick's refresh rescans";
+    EXPECT_TRUE(scheduler.alarmArmed) << "the tick's refresh rescans";
 }
 
 class TrayTip : public Scheduler {};
@@ -500,7 +500,7 @@ TEST_F(TrayTip, AlarmTimeShowsThePlainAlarmThenTheSubtleOne) {
         {.time = civil(2026, 12, 21, 9), .text = "stretch", .flags = AlarmFlags::Subtle});
     addSimAlarm({.time = civil(2026, 12, 21, 10), .text = "meeting"});
     running(civil(2026, 12, 21, 8));
-    EXPECT_EQ(DueRecord, subtle);
+    EXPECT_EQ(scheduler.dueRecord, subtle);
     EXPECT_EQ(fake.trayTips.back(),
               "10:00:00 on 21/12/2026 -\"meeting\"\r\n09:00:00 on 21/12/2026 -\"stretch\"");
 }
@@ -520,14 +520,14 @@ TEST_F(TrayTip, MagicTenShowsTheAlarmAtTheOrdinalOfSlotTen) {
     alarmIn(10, {.time = civil(2026, 12, 21, 11), .text = "ten"});
     alarmIn(9, {.time = civil(2026, 12, 21, 10), .text = "nine"});
     running(civil(2026, 12, 21, 8));
-    EXPECT_EQ(TipRecord, 10);
+    EXPECT_EQ(scheduler.tipRecord, 10);
     EXPECT_EQ(fake.trayTips.back(), "11:00:00 on 21/12/2026 -\"ten\"");
     // Slot 10 not in use: the tip is left as it was.
     deleteRecord(10);
     fake.trayTips.clear();
     scanAlarms();
     EXPECT_TRUE(fake.trayTips.empty());
-    EXPECT_EQ(TipRecord, -1);
+    EXPECT_EQ(scheduler.tipRecord, -1);
 }
 
 }  // namespace
@@ -589,7 +589,7 @@ void SchedulerSleep::sleepCase(const SleepCase& c) {
         EXPECT_GE(h.at, woke);
         EXPECT_LE(h.at, woke + kTimeSecond);
     }
-    EXPECT_EQ(SchedulerState, Normal);
+    EXPECT_EQ(scheduler.state, Normal);
     // Each moved on to its first time after the wake; the Casual one too.
     EXPECT_EQ(readAlarmTime(fiveMinutes), civil(2026, 12, 24, 9, 35));
     EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 24, 10));
@@ -631,12 +631,12 @@ TEST_F(Scheduler, APauseAcrossASleepStillPassesOverRepeatingAlarms) {
     running(civil(2026, 12, 21, 10));
     fake.boxAnswers = {BoxFirstButton};
     togglePause();
-    ASSERT_TRUE(Paused);
+    ASSERT_TRUE(scheduler.paused);
     onPowerSuspend();
     sleepMachine(30 * kTimeMinute);
     onPowerResume();
     runUntil(civil(2026, 12, 21, 11, 31));
-    EXPECT_FALSE(Paused);
+    EXPECT_FALSE(scheduler.paused);
     EXPECT_TRUE(handed().empty());
     EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 10, 10));
 }

@@ -436,16 +436,16 @@ TEST_F(DataLocationsTest, CreateDatabaseAtReplacesTheOpenOne) {
     const fs::path target = root_ / "new" / "fresh.dat";
     writeFileBytes(target, "whatever was there");
     fake.timers[1] = 5000;
-    LastFoundRecord = 7;
-    LastExecutedRecord = 8;
+    scheduler.lastFoundRecord = 7;
+    scheduler.lastExecutedRecord = 8;
 
     EXPECT_TRUE(createDatabaseAt(programPath(target).c_str()));
     EXPECT_EQ(std::string(currentDatabasePath), programPath(target));
     EXPECT_EQ(fs::file_size(target), kNewDatabaseSize);
     EXPECT_EQ(openMarker(), "");
     EXPECT_EQ(fake.timers.count(1), 0u);
-    EXPECT_EQ(LastFoundRecord, 0);
-    EXPECT_EQ(LastExecutedRecord, 0);
+    EXPECT_EQ(scheduler.lastFoundRecord, 0);
+    EXPECT_EQ(scheduler.lastExecutedRecord, 0);
     EXPECT_EQ(readFileBytes(database()), alarmDatabase("old"));
 }
 
@@ -459,7 +459,7 @@ TEST_F(DataLocationsTest, SwitchesAreRefusedWhileNotificationsAreOpen) {
     const fs::path target = root_ / "new" / "fresh.dat";
     const fs::path other = root_ / "other.dat";
     writeFileBytes(other, alarmDatabase("other"));
-    LastExecutedRecord = 8;
+    scheduler.lastExecutedRecord = 8;
     compactionHold = 1;
 
     const struct {
@@ -478,7 +478,7 @@ TEST_F(DataLocationsTest, SwitchesAreRefusedWhileNotificationsAreOpen) {
         EXPECT_EQ(fake.boxes[0].line1, kSwitchRefusedLine);
         EXPECT_EQ(openMarker(), "old");
         EXPECT_EQ(std::string(currentDatabasePath), programPath(database()));
-        EXPECT_EQ(LastExecutedRecord, 8) << "the dialog's file is still the open one";
+        EXPECT_EQ(scheduler.lastExecutedRecord, 8) << "the dialog's file is still the open one";
         EXPECT_EQ(compactionHold.load(), 1);
     }
     EXPECT_FALSE(fs::exists(target));
@@ -528,8 +528,8 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         if (c.targetExists) writeFileBytes(target, alarmDatabase("target"));
         if (c.answer) fake.boxAnswers.push_back(c.answer);
         fake.timers[1] = 5000;
-        LastFoundRecord = 3;
-        LastExecutedRecord = 4;
+        scheduler.lastFoundRecord = 3;
+        scheduler.lastExecutedRecord = 4;
 
         moveDatabaseToDataDirectory();
         EXPECT_EQ(std::string(currentDatabasePath), programPath(target));
@@ -537,8 +537,8 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         EXPECT_EQ(readFileBytes(target), alarmDatabase(c.expectMarker));
         EXPECT_EQ(readFileBytes(custom), alarmDatabase("source"));
         EXPECT_EQ(fake.timers.count(1), 0u);
-        EXPECT_EQ(LastFoundRecord, 0);
-        EXPECT_EQ(LastExecutedRecord, 0);
+        EXPECT_EQ(scheduler.lastFoundRecord, 0);
+        EXPECT_EQ(scheduler.lastExecutedRecord, 0);
         if (c.expectQuestion) {
             ASSERT_EQ(fake.boxes.size(), 1u);
             EXPECT_EQ(fake.boxes[0].mode, BoxConfirm);

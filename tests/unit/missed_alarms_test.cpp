@@ -33,7 +33,7 @@ TEST_F(MissedSummary, AStartUpReplayListsWhatRanAndWhatWasPassedOverAndWhy) {
 
     start(civil(2026, 12, 21, 12), civil(2026, 12, 21, 8));
     runUntil(civil(2026, 12, 21, 12, 0, 5));
-    ASSERT_EQ(SchedulerState, Normal);
+    ASSERT_EQ(scheduler.state, Normal);
     ASSERT_EQ(fake.missedSummaries.size(), 1u);
     EXPECT_EQ(fake.missedSummaries[0],
               (std::vector<std::string>{

@@ -296,7 +296,7 @@ TEST_F(AdvanceAlarms, MovesEnabledRecordsOnlyWhileTheFlagIsHeld) {
                                      .repeatInterval = 1,
                                      .repeatUnit = UnitDays});
     const int32_t once = addSimAlarm({.time = civil(2026, 12, 18, 8)});
-    SchedulerState = Normal;
+    scheduler.state = Normal;
 
     advanceAlarms(fakeNow());  // the flag is clear: nothing moves
     EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 18, 8));

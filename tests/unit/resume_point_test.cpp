@@ -25,8 +25,8 @@ TEST(ResumePoint, OnlyAHeldBackAlarmOutsideNormalOperationMovesTheScanTime) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " resume " << c.resumeFrom);
         resetProgramState();
         settings.lastScanTime = 1000;
-        SchedulerState = c.state;
-        ResumeFromTime = c.resumeFrom;
+        scheduler.state = c.state;
+        scheduler.resumeFromTime = c.resumeFrom;
         keepResumePointForNextStart();
         EXPECT_EQ(settings.lastScanTime, c.kept);
     }

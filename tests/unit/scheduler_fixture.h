@@ -23,14 +23,14 @@ class SchedulerFixture : public ::testing::Test {
     void start(TimeValue now, TimeValue lastScan) {
         setFakeTime(now);
         settings.lastScanTime = lastScan;
-        SchedulerState = StartingUp;
+        scheduler.state = StartingUp;
         uiSetTimer(RescanTimer, 2000);
     }
     // Started a while ago and caught up: normal operation from `now`.
     void running(TimeValue now) {
         start(now, now);
         runUntil(now + 2100 * 10'000);
-        ASSERT_EQ(SchedulerState, Normal);
+        ASSERT_EQ(scheduler.state, Normal);
     }
     // Slots handed over, in order.
     std::vector<int32_t> handed() const {

@@ -85,11 +85,11 @@ TEST_F(WakeTimer, FollowsTheNextAlarmAndEveryChangeOfTheSchedule) {
     EXPECT_EQ(fakeWakeTimer.utcDue, civil(2026, 12, 23, 5, 45));
     EXPECT_EQ(fakeWakeTimer.idleResets, 1);
 
-    // Paused or switched off: no wake; back on, the alarm's time again.
-    Paused = true;
+    // scheduler.paused or switched off: no wake; back on, the alarm's time again.
+    scheduler.paused = true;
     scanAlarms();
     EXPECT_FALSE(fakeWakeTimer.set);
-    Paused = false;
+    scheduler.paused = false;
     scanAlarms();
     EXPECT_TRUE(fakeWakeTimer.set);
     settings.alarmsEnabled = 0;

@@ -106,7 +106,7 @@ void runDstCase(const DstCase& c) {
     for (const AlarmSpec& a : c.alarms) slots.push_back(addSimAlarm(a));
     setFakeUtc(c.startUtc);
     settings.lastScanTime = fakeNow();
-    SchedulerState = StartingUp;
+    scheduler.state = StartingUp;
     uiSetTimer(RescanTimer, 2000);
     if (c.restartEndUtc) {
         runUntilUtc(c.restartEndUtc);

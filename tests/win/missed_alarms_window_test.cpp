@@ -52,7 +52,7 @@ TEST(MissedAlarmsWindow, AReplayThatPassedOverAnAlarmShowsItsSummary) {
     HWND window = createMainWindowUnderTest();
     ASSERT_NE(window, nullptr);
     MainWindow = window;
-    SchedulerState = StartingUp;
+    scheduler.state = StartingUp;
     scanAlarms();
 
     HWND summary = missedAlarmsWindow();
@@ -64,7 +64,7 @@ TEST(MissedAlarmsWindow, AReplayThatPassedOverAnAlarmShowsItsSummary) {
     EXPECT_EQ(cell(list, 0, 0), "Coffee break");
     EXPECT_EQ(cell(list, 0, 2), "");
     EXPECT_EQ(cell(list, 0, 3), "Passed over: Casual");
-    EXPECT_EQ(SchedulerState, Normal);
+    EXPECT_EQ(scheduler.state, Normal);
     // Open, it counts as something the user has yet to see.
     EXPECT_FALSE(nothingOpenOrPending());
 

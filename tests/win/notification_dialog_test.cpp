@@ -87,11 +87,11 @@ class NotificationDialogTest : public ::testing::Test {
         return MainWindow != nullptr;
     }
 
-    // As the scheduler does it: DueRecord set, DatabaseBusy held and handed over.
+    // As the scheduler does it: scheduler.dueRecord set, DatabaseBusy held and handed over.
     HWND openNotificationFor(int32_t slot) {
         const size_t before = notifications().size();
         acquireDatabase();
-        DueRecord = slot;
+        scheduler.dueRecord = slot;
         startNotificationThread();
         // The dialog gives the flag back once it has read its alarm.
         EXPECT_TRUE(waitFor([] { return !DatabaseBusy.load(); }));
@@ -161,7 +161,7 @@ TEST_F(NotificationDialogTest, WaveAlarmShowsItsLinesAndPlaysAgainEveryThreeSeco
                        .flags = AlarmFlags::Log,
                        .repeatSound = 1,
                        .repeatUnit = UnitDays}});
-    SchedulerState = StartingUp;
+    scheduler.state = StartingUp;
     HWND dialog = openNotificationFor(1);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(compactionHold, 1);

@@ -37,7 +37,7 @@ int showNotificationForScreenshot() {
         return 1;
     }
     acquireDatabase();
-    DueRecord = 1;
+    scheduler.dueRecord = 1;
     std::thread activate([] {
         Sleep(1500);
         if (HWND box = FindWindowA("#32770", TOCKWISE_TITLE)) SetForegroundWindow(box);

@@ -207,7 +207,7 @@ TEST_F(OptionsSheet, CancelOnTheFirstPageStillSavesAndRescans) {
     EXPECT_EQ(record.trayTipMode, 1u);
     EXPECT_GT(settings.lastScanTime, at(2020, 1, 1));
     // The scan found the alarm of the next hour and armed its timer.
-    EXPECT_TRUE(AlarmArmed);
+    EXPECT_TRUE(scheduler.alarmArmed);
     EXPECT_TRUE(KillTimer(MainWindow, AlarmTimer));
 }
 

@@ -86,7 +86,7 @@ int main() {
                           .action = ActionRunFile});
     }
     if (!openAlarmDatabase(tmp.host() + "sTokAlm.dat", alarms)) return 1;
-    SchedulerState = Normal;
+    scheduler.state = Normal;
     scanAlarms();
 
     const DWORD deadline = GetTickCount() + 2000 + kAlarms * 1500 + 15000;

@@ -41,7 +41,7 @@ class SchedulerWindow : public ::testing::Test {
     void SetUp() override {
         resetProgramState();
         settings.alarmsEnabled = 1;
-        SchedulerState = Normal;
+        scheduler.state = Normal;
         ASSERT_TRUE(dir.ok());
         std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.program().c_str());
         settings.lastScanTime = localNowValue();
@@ -90,12 +90,12 @@ TEST_F(SchedulerWindow, ClockChangesRescanRequestsAndResumingFromSleepArmTheNext
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AlarmArmed = false;
-        DueRecord = -1;
+        scheduler.alarmArmed = false;
+        scheduler.dueRecord = -1;
         KillTimer(window, AlarmTimer);
         SendMessageA(window, c.message, c.wParam, 0);
-        EXPECT_EQ(AlarmArmed, c.scans);
-        EXPECT_EQ(DueRecord, c.scans ? 2 : -1);
+        EXPECT_EQ(scheduler.alarmArmed, c.scans);
+        EXPECT_EQ(scheduler.dueRecord, c.scans ? 2 : -1);
         EXPECT_EQ(timerWasArmed(AlarmTimer), c.scans);
     }
 }

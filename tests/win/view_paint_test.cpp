@@ -122,17 +122,17 @@ TEST_F(PaintedViews, ClockShowsTimeAboveDateOrOneLargerTime) {
 }
 
 TEST_F(PaintedViews, LargePausedShowsOneLineInTheUpperHalf) {
-    Paused = true;
+    scheduler.paused = true;
     create(ViewLarge, 640, 400);
     const int top = kPaintedAreaTop;
     EXPECT_GT(darkPixels({0, top, 640, top + 200}), 50);
     EXPECT_EQ(darkPixels({0, top + 200, 640, 400}), 0);
 
     // An alarm in the countdown mode: its countdown and its text, one per half.
-    Paused = false;
-    TipRecord = LastFoundRecord = 0;
-    AlarmArmed = true;
-    alarmCount = 1;
+    scheduler.paused = false;
+    scheduler.tipRecord = scheduler.lastFoundRecord = 0;
+    scheduler.alarmArmed = true;
+    scheduler.alarmCount = 1;
     settings.trayTipMode = 2;
     repaint();
     EXPECT_GT(darkPixels({0, top, 640, top + 185}), 50);

@@ -318,12 +318,12 @@ TEST_F(MainWindowTest, TrayMenuByState) {
               "Off|Power Off)|Exit");
     editorOpen = false;
     // While paused the entry ends the pause, and says so.
-    Paused = true;
+    scheduler.paused = true;
     EXPECT_EQ(menuShown(window_, true),
               "About|Help|Status...|Turn Alarms On|Resume Alarms|Instant(5 Mn|10 Mn|15 Mn|30 "
               "Mn|1 Hr|1.5 Hr|2 Hr|4 Hr|6 Hr|12 Hr|1 Dy|2 Dy|4 Dy|1 Wk)|-|Shutdown(Shutdown|Reboot|"
               "Log Off|Power Off)|Exit");
-    Paused = false;
+    scheduler.paused = false;
 }
 
 TEST_F(MainWindowTest, ContextMenuByViewAndSelection) {

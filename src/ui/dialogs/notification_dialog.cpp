@@ -48,14 +48,14 @@ int32_t slotOf(HWND dialog) {
 }
 
 void openNotification(HWND dialog) {
-    const int32_t slot = DueRecord;
+    const int32_t slot = scheduler.dueRecord;
     if (dialogSlot) dialogSlot->set(slot);
     SetDlgItemInt(dialog, IDC_NOTIFY_SLOT, static_cast<UINT>(slot), TRUE);
     const NotificationAlarm alarm = readNotificationAlarm(slot);
     releaseDatabase();
     tookOver = true;
 
-    const NotificationPlan plan = planNotification(alarm, SchedulerState);
+    const NotificationPlan plan = planNotification(alarm, scheduler.state);
     SetDlgItemTextA(dialog, IDC_NOTIFY_REPEAT, plan.repeatLine);
     SetDlgItemTextA(dialog, IDC_NOTIFY_TEXT, alarm.alarmText);
     char due[160];

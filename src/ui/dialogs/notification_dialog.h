@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // The scheduler's hand-over (AlarmRunner::startNotification): a detached
-// thread runs the dialog for DueRecord. The caller holds DatabaseBusy; the
+// thread runs the dialog for scheduler.dueRecord. The caller holds DatabaseBusy; the
 // dialog releases it once it has read the alarm. False when the thread could
 // not be started: the flag then stays with the caller.
 bool startNotificationThread();

@@ -256,7 +256,7 @@ void createChildren(HWND window) {
     SetTimer(window, TrayIconTimer, USER_TIMER_MINIMUM, nullptr);
     createSharedTooltip(window);
     registerTaskbarCreated();
-    LastExecutedRecord = 0;
+    scheduler.lastExecutedRecord = 0;
     editorMode = EditExisting;
 
     listFont = makeListFont(windowDpi(window));
@@ -403,7 +403,7 @@ void updateMainStatusBar() {
         copyText(statusNote, text);
     } else {
         statusNote[0] = '\0';
-        alarmCountStatusText(alarmCount, text, sizeof(text));
+        alarmCountStatusText(scheduler.alarmCount, text, sizeof(text));
     }
     SendMessageA(mainStatusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
 

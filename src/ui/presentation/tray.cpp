@@ -88,7 +88,7 @@ MenuState currentMenuState() {
     s.windowVisible = WindowVisible;
     s.editorOpen = editorOpen;
     s.alarmsEnabled = settings.alarmsEnabled == 1;
-    s.paused = Paused;
+    s.paused = scheduler.paused;
     s.showQuickShutdown = settings.showQuickShutdown == 1;
     s.win2000OrLater = win2000OrLater;
     s.transparencyOn = settings.transparencyOn == 1;
@@ -112,18 +112,18 @@ LiveTipState liveTip;
 
 // Any mouse event over the icon: in "Countdown" mode the tip counts down live.
 void refreshLiveTip() {
-    if (DatabaseBusy.load() || tipRefreshing || Paused) return;
+    if (DatabaseBusy.load() || tipRefreshing || scheduler.paused) return;
     tipRefreshing = true;
     if (settings.trayTipMode == TipCountdown) {
         liveTip.editorOpen = editorOpen;
         liveTip.alarmsEnabled = settings.alarmsEnabled;
         liveTip.doubleLineTip = settings.doubleLineTip == 1;
         liveTip.win2000OrLater = win2000OrLater;
-        liveTip.tipRecord = TipRecord;
-        liveTip.lastFoundRecord = LastFoundRecord;
+        liveTip.tipRecord = scheduler.tipRecord;
+        liveTip.lastFoundRecord = scheduler.lastFoundRecord;
         char tip[kTrayTipMax + 1];
         buildLiveTip(liveTip, {countdownText, tipAlarmText}, tip, sizeof(tip));
-        LastFoundRecord = liveTip.lastFoundRecord;
+        scheduler.lastFoundRecord = liveTip.lastFoundRecord;
         trayIcon(NIM_MODIFY, tip);
     }
     tipRefreshing = false;

@@ -50,11 +50,11 @@ ViewPlan planFor(const PaintArea& area) {
     switch (settings.currentView) {
         case ViewLarge: {
             LargeViewState state;
-            state.paused = Paused;
+            state.paused = scheduler.paused;
             state.trayTipMode = settings.trayTipMode;
             state.alarmsEnabled = settings.alarmsEnabled;
-            state.tipRecord = TipRecord;
-            state.lastFoundRecord = LastFoundRecord;
+            state.tipRecord = scheduler.tipRecord;
+            state.lastFoundRecord = scheduler.lastFoundRecord;
             return largeViewPlan(state, kAlarmTexts, fontSize, area);
         }
         case ViewClock: {
@@ -82,7 +82,7 @@ ViewPlan planFor(const PaintArea& area) {
             facts.longDate = longDate;
             facts.shortDate = shortDate;
             facts.uptimeText = uptime;
-            facts.alarmCount = alarmCount;
+            facts.alarmCount = scheduler.alarmCount;
             facts.alarmsEnabled = settings.alarmsEnabled;
             facts.lines = previewLines;
             return previewViewPlan(facts, fontSize, area);
