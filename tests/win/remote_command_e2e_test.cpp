@@ -129,7 +129,11 @@ TEST_F(RemoteCommands, AMalformedCommandIsRefusedNamingItsFault) {
     startInstance();
     second_ = launch("/add \"soon\" \"x\"");
     HWND box = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (box = findWindow({second_.dwProcessId, "#32770"})); }));
+    // The box exists a moment before its text does: wait for the text itself.
+    ASSERT_TRUE(waitFor([&] {
+        box = findWindow({second_.dwProcessId, "#32770"});
+        return box && dialogText(box).find("is not a time") != std::string::npos;
+    })) << (box ? dialogText(box) : "no box");
     EXPECT_NE(dialogText(box).find("\"soon\" is not a time"), std::string::npos) << dialogText(box);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_EQ(WaitForSingleObject(second_.hProcess, kDriverWaitMs), WAIT_OBJECT_0);
