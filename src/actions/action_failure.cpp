@@ -39,27 +39,6 @@ const char* shellReason(intptr_t code) {
     }
 }
 
-// prefix + path + suffix into out; a path too long for it loses its middle,
-// so the reason at the end and the file name stay readable.
-void withPath(char* out, size_t size, const char* prefix, const char* path, const char* suffix) {
-    const size_t fixed = std::strlen(prefix) + std::strlen(suffix);
-    const size_t length = std::strlen(path);
-    copyText(prefix, out, size);
-    if (fixed + length < size) {
-        appendText(out, size, path);
-    } else if (fixed + 3 + 2 < size) {
-        const size_t room = size - 1 - fixed - 3;  // characters of the path that fit
-        const size_t tail = room / 2 + room % 2;
-        const size_t head = room - tail;
-        const size_t at = std::strlen(out);
-        std::memcpy(out + at, path, head);
-        std::memcpy(out + at + head, "...", 3);
-        std::memcpy(out + at + head + 3, path + length - tail, tail);
-        out[at + head + 3 + tail] = '\0';
-    }
-    appendText(out, size, suffix);
-}
-
 }  // namespace
 
 FailureBalloon failureBalloon(const char* alarmText, uint32_t action, ActionFailure why,
@@ -73,19 +52,19 @@ FailureBalloon failureBalloon(const char* alarmText, uint32_t action, ActionFail
     const size_t size = sizeof b.text;
     switch (why) {
         case ActionFailure::FileMissing:
-            withPath(text, size, "The file \"", path, "\" was not found.");
+            joinCutPath(text, size, "The file \"", path, "\" was not found.");
             break;
         case ActionFailure::FolderWithoutMatch: {
             const bool waves = mask && std::strcmp(mask, "/*.wav") == 0;
-            withPath(text, size, "The folder \"", path,
-                     waves ? "\" holds no .wav file." : "\" holds no file.");
+            joinCutPath(text, size, "The folder \"", path,
+                        waves ? "\" holds no .wav file." : "\" holds no file.");
             break;
         }
         case ActionFailure::NotStarted:
-            withPath(text, size, "\"", path, shellReason(shellCode));
+            joinCutPath(text, size, "\"", path, shellReason(shellCode));
             break;
         case ActionFailure::MediaNotOpened:
-            withPath(text, size, "\"", path, "\" could not be opened for playing.");
+            joinCutPath(text, size, "\"", path, "\" could not be opened for playing.");
             break;
         case ActionFailure::NoTimeServer:
             copyText("No time server answered; the clock was not changed.", text, size);

@@ -117,7 +117,7 @@ NotificationPlan planNotification(const NotificationAlarm& alarm, int schedulerS
 void finishNotifiedAlarm(int32_t slot, uint32_t repeatType) {
     if (repeatType != RepeatDeleteAfter) return;
     acquireDatabase();
-    deleteRecord(slot);
+    noteSchedulerWrite(deleteRecord(slot) != 0);
     releaseDatabase();
 }
 

@@ -7,6 +7,7 @@
 #include "core/commands.h"
 #include "platform/media.h"
 #include "schedule/alarm_runner.h"
+#include "schedule/scheduler_state.h"
 #include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
@@ -41,7 +42,7 @@ void onEditFromNotificationTimer() {
     acquireDatabase();
     if (!edited.gone() && getStatus(edited) == StatusInUse &&
         readNumber(edited, FieldRepeatType) == RepeatDeleteAfter && readAlarmTime(edited) == due) {
-        deleteRecord(edited);
+        noteSchedulerWrite(deleteRecord(edited) != 0);
         ListRefreshRequested = true;
     }
     releaseDatabase();

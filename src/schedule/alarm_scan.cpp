@@ -2,6 +2,7 @@
 // copy: advancing, finding the next alarm, the catch-up and the tray tip.
 #include "schedule/alarm_scan.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/clock.h"
@@ -138,6 +139,7 @@ void arm(const AlarmSnapshot& snapshot, int32_t n, TimeValue rescanAt = kNoAlarm
     const bool rescanFirst = rescanAt < scheduler.foundTime;
     waitFor(rescanFirst ? RescanTimer : AlarmTimer, rescanFirst ? rescanAt : scheduler.foundTime);
     scheduler.dueRecord = n;
+    scheduler.dueTime = scheduler.foundTime;
     scheduler.lastFoundRecord = n;
     scheduler.tipRecord = n;
     if (scheduler.state == Normal || scheduler.state == Deferring) {
@@ -273,8 +275,9 @@ int scanAlarms() {
     const TimeValue zoneEnd = scheduler.state == Deferring ? exclusionZoneEnd(now) : kNoAlarmTime;
     if (n != -1) {
         arm(snapshot, n, zoneEnd);
-        followScheduleWithWakeTimer(true,
-                                    scheduler.foundTime < zoneEnd ? scheduler.foundTime : zoneEnd);
+        // dueTime: the tray tip's search for a plain alarm after a subtle one
+        // leaves foundTime on that later alarm.
+        followScheduleWithWakeTimer(true, std::min(scheduler.dueTime, zoneEnd));
     } else {
         scheduler.lastFoundRecord = -1;
         if (zoneEnd != kNoAlarmTime) waitFor(RescanTimer, zoneEnd);

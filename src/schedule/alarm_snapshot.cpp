@@ -111,7 +111,7 @@ bool moveOn(AlarmEntry& e, TimeValue reference) {
     RecordChange change;  // both halves of the time or neither
     writeNumber(e.slot, FieldTimeHigh, timeHighPart(next));
     writeNumber(e.slot, FieldTimeLow, timeLowPart(next));
-    change.commit();
+    noteSchedulerWrite(change.commit());
     e.time = next;
     return true;
 }
@@ -150,6 +150,7 @@ int advanceIn(AlarmSnapshot& snapshot, TimeValue reference, AlarmSkip keep) {
     int moved = 0;
     for (AlarmEntry& e : snapshot.alarms)
         if (!(keep && keep(e))) moved += moveOn(e, reference);
+    if (moved > 0) noteSchedulerWrite(change.commit());
     return moved;
 }
 

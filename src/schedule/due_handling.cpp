@@ -63,7 +63,7 @@ void onAlarmTimer() {
         scheduler.resumeFromTime = settings.lastScanTime;
         scheduler.resumeFromRecord = previous;
     }
-    settings.lastScanTime = readAlarmTime(scheduler.dueRecord);
+    settings.lastScanTime = scheduler.dueTime;
     // The settings file always holds the time of the last alarm dealt with.
     if (scheduler.state == Normal) saveSettings(false);
 
@@ -96,7 +96,8 @@ void onAlarmTimer() {
         hold.release();
         runnerExecuteAction(slot);
         if (DatabaseHold again = DatabaseHold::takeWithin3s()) {
-            if (readNumber(slot, FieldRepeatType) == RepeatDeleteAfter) deleteRecord(slot);
+            if (readNumber(slot, FieldRepeatType) == RepeatDeleteAfter)
+                noteSchedulerWrite(deleteRecord(slot) != 0);
         } else {
             recordError(ErrorDeleteAfterSkipped);
         }

@@ -4,11 +4,27 @@
 #include <climits>
 
 #include "schedule/alarm_snapshot.h"
+#include "storage/data_locations.h"
 #include "storage/settings.h"
+#include "util/text.h"
+#include "util/user_interface.h"
 
 SchedulerResults scheduler;
 
 void resetSchedulerState() { scheduler = SchedulerResults{}; }
+
+void noteSchedulerWrite(bool stored) {
+    if (stored || databaseReadOnly) {
+        scheduler.unstoredWriteShown = false;
+        return;
+    }
+    if (scheduler.unstoredWriteShown) return;
+    scheduler.unstoredWriteShown = true;
+    char text[256];
+    joinCutPath(text, sizeof text, "", currentDatabasePath,
+                "\nThe disk may be full or the file may be read-only.");
+    uiShowBalloon("The change could not be saved in:", text);
+}
 
 int32_t followFrontier(int32_t frontier, TimeValue moment, const AlarmSnapshot& after,
                        const SlotMoves& moves) {

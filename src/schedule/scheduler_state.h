@@ -30,8 +30,12 @@ struct SchedulerResults {
     HeldSlot resumedRecord{-1};
     TimeValue resumedTime = 0;
 
-    bool alarmArmed = false;       // the last scan armed timer 1 or 2 for an alarm
-    HeldSlot dueRecord{-1};        // the alarm timer 1 will run; -1 when it is gone
+    bool alarmArmed = false;  // the last scan armed timer 1 or 2 for an alarm
+    HeldSlot dueRecord{-1};   // the alarm timer 1 will run; -1 when it is gone
+    // Its occurrence as the scan found it: what timer 1 runs and the wake timer
+    // waits for. The file holds an older time when the scan's move of it could
+    // not be stored, and the scan's copy is what counts then.
+    TimeValue dueTime = 0;
     HeldSlot lastFoundRecord{-1};  // the alarm the last scan found, -1 when none
     // The alarm last handed to execution. Not an alarm followed but a place in
     // the walk: alarms due at lastScanTime in this slot or below have been
@@ -44,6 +48,9 @@ struct SchedulerResults {
     int32_t alarmCount = 0;  // in-use records at the last scan
     bool paused = false;
     TimeValue pauseEnd = 0;
+    // A move or deletion of the scheduler's own could not be stored and the
+    // user has been told; the next one stored clears it (see noteSchedulerWrite).
+    bool unstoredWriteShown = false;
 };
 extern SchedulerResults scheduler;
 
@@ -61,3 +68,9 @@ int32_t followFrontier(int32_t frontier, TimeValue moment, const AlarmSnapshot& 
 
 // Everything above as a fresh process has it (start-up sets StartingUp).
 void resetSchedulerState();
+
+// The outcome of a change nobody waits on: a scan moving alarms on, the
+// deletion of a Delete After alarm that ran. A failure (a full disk) is shown
+// once in a tray balloon, until a later one is stored; a database opened
+// read-only was already reported at start-up.
+void noteSchedulerWrite(bool stored);

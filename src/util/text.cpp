@@ -119,6 +119,26 @@ int findText(int start, const char* text, const char* pattern) {
     return 0;
 }
 
+void joinCutPath(char* dest, size_t destSize, const char* prefix, const char* path,
+                 const char* suffix) {
+    const size_t fixed = std::strlen(prefix) + std::strlen(suffix);
+    const size_t length = std::strlen(path);
+    copyText(prefix, dest, destSize);
+    if (fixed + length < destSize) {
+        appendText(dest, destSize, path);
+    } else if (fixed + 3 + 2 < destSize) {
+        const size_t room = destSize - 1 - fixed - 3;  // characters of the path that fit
+        const size_t tail = room / 2 + room % 2;
+        const size_t head = room - tail;
+        const size_t at = std::strlen(dest);
+        std::memcpy(dest + at, path, head);
+        std::memcpy(dest + at + head, "...", 3);
+        std::memcpy(dest + at + head + 3, path + length - tail, tail);
+        dest[at + head + 3 + tail] = '\0';
+    }
+    appendText(dest, destSize, suffix);
+}
+
 void directoryOf(char* path) {
     char* cut = std::strrchr(path, '\\');
     if (cut) cut[1] = 0;

@@ -33,6 +33,10 @@ int findText(int start, const char* text, const char* pattern);
 // was and false is returned: a cut file name must never stand in for the real
 // one. dest may be one of the sources.
 bool joinText(char* dest, size_t destSize, const char* a, const char* b, const char* c = "");
+// prefix + path + suffix into dest, for a message: a path too long for it
+// loses its middle, so the file name and what follows it stay readable.
+void joinCutPath(char* dest, size_t destSize, const char* prefix, const char* path,
+                 const char* suffix);
 // Cuts path in place right after its last backslash.
 void directoryOf(char* path);
 

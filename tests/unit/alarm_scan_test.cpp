@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fake_file_seam.h"
+#include "fake_platform.h"
 #include "fake_scheduler.h"
 #include "schedule/alarm_list.h"
 #include "schedule/alarm_runner.h"
@@ -456,6 +458,35 @@ TEST_F(Scheduler, ArmedAlarmDeletedBeforeItIsDueDoesNotRun) {
     deleteRecord(doomed);  // as the main window's Delete does, with no scan after it
     runUntil(t + 2 * kTimeHour);
     EXPECT_EQ(handed(), (std::vector<int32_t>{next}));
+}
+
+// A full disk under the scheduler: the alarm keeps ringing at its times from
+// the scan's copy, the user is told once, and told again only after a change
+// was stored in between.
+TEST_F(Scheduler, MovesThatCannotBeStoredAreShownOnceAndTheAlarmKeepsRinging) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    const int32_t daily = addSimAlarm(
+        {.repeatType = RepeatEvery, .time = t, .repeatInterval = 1, .repeatUnit = UnitDays});
+    const int32_t gone = addSimAlarm(
+        {.repeatType = RepeatDeleteAfter, .time = t + kTimeHour, .action = ActionWaveOnly});
+    running(t - kTimeHour);
+    fileSeam.stopAt = fileSeam.calls + 1;  // from here on nothing reaches the file
+    runUntil(t + kTimeDay + 2 * kTimeHour);
+    EXPECT_EQ(handed(), (std::vector<int32_t>{daily, gone, daily}));
+    const std::vector<std::string> shown = fakeBalloons();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The change could not be saved in: | ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("sTokAlm.dat\nThe disk may be full"), std::string::npos) << shown[0];
+    EXPECT_EQ(getStatus(gone), StatusInUse) << "the file kept what it had";
+
+    resetFileSeam();
+    runUntil(t + 2 * kTimeDay + 2 * kTimeHour);  // the moves are stored again
+    EXPECT_EQ(fakeBalloons().size(), 1u);
+    EXPECT_EQ(readAlarmTime(daily), t + 3 * kTimeDay);
+    fileSeam.stopAt = fileSeam.calls + 1;
+    runUntil(t + 3 * kTimeDay + 2 * kTimeHour);
+    EXPECT_EQ(fakeBalloons().size(), 2u) << "a new failure after a stored change is shown";
+    resetFileSeam();
 }
 
 TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {

@@ -109,6 +109,15 @@ TEST_F(WakeTimer, FollowsTheNextAlarmAndEveryChangeOfTheSchedule) {
     EXPECT_EQ(fakeWakeTimer.idleResets, 1);
 }
 
+// A subtle alarm is only left out of the tray tip: it wakes the machine too.
+TEST_F(WakeTimer, ASubtleAlarmWakesForItsOwnTime) {
+    addSimAlarm({.time = civil(2026, 12, 21, 10, 30), .flags = AlarmFlags::Subtle});
+    addSimAlarm({.time = civil(2026, 12, 21, 11)});
+    running(civil(2026, 12, 21, 10));
+    ASSERT_TRUE(fakeWakeTimer.set);
+    EXPECT_EQ(fakeWakeTimer.utcDue, civil(2026, 12, 21, 9, 30));
+}
+
 TEST_F(WakeTimer, AnExclusionZoneWakesForItsEndAndNoAlarmMeansNoWake) {
     settings.exclusionEnabled = 1;
     settings.exclusionStart = civil(2001, 1, 1, 12);
