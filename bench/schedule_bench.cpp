@@ -141,7 +141,8 @@ bool makeDatabase(const TempDirectory& scratch) {
         a.text = "alarm " + std::to_string(random());
         a.action = random() % 18;
     }
-    std::snprintf(dataDirectory, sizeof dataDirectory, "%s", scratch.program().c_str());
+    std::snprintf(dataLocations.dataDirectory, sizeof dataLocations.dataDirectory, "%s",
+                  scratch.program().c_str());
     return openAlarmDatabase(scratch.host() + "sTokAlm.dat", alarms, kAlarms);
 }
 
@@ -178,7 +179,8 @@ int makeDataOnly(const std::string& hostDir, const char* windowsDir, int count) 
         a.action = ActionWindowOnly;
         a.text = "alarm " + std::to_string(random());
     }
-    std::snprintf(dataDirectory, sizeof dataDirectory, "%s", windowsDir);
+    std::snprintf(dataLocations.dataDirectory, sizeof dataLocations.dataDirectory, "%s",
+                  windowsDir);
     applyDefaults();
     return makeAlarmDatabase(hostDir + "sTokAlm.dat", alarms) &&
                    makeSettingsFile(hostDir + "dTokAlm.dat", settings)

@@ -53,16 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     resetProgramState();
     fake.boxAnswers.push_back((control >> 2) & 3);
-    std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.c_str());
-    std::snprintf(programDirectory, sizeof programDirectory, "%sprogram\\", dir.c_str());
-    std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%ssTokAlm.dat", dir.c_str());
+    std::snprintf(dataLocations.dataDirectory, sizeof dataLocations.dataDirectory, "%s",
+                  dir.c_str());
+    std::snprintf(dataLocations.programDirectory, sizeof dataLocations.programDirectory,
+                  "%sprogram\\", dir.c_str());
+    std::snprintf(dataLocations.databasePath, sizeof dataLocations.databasePath, "%ssTokAlm.dat",
+                  dir.c_str());
     std::memset(&settings, (control & 16) ? 0x41 : 0, sizeof settings);
 
     int state = loadSettings(dir.c_str());
     if (state != 0 && state != 2 && state != 5 && state != 6 && state != 7) abort();
     if (state == 0) return 0;
     // Everything later treats these as terminated texts.
-    size_t total = std::strlen(settings.alarmDatabasePath) + std::strlen(currentDatabasePath);
+    size_t total =
+        std::strlen(settings.alarmDatabasePath) + std::strlen(dataLocations.databasePath);
     for (const auto& server : settings.timeServers) total += std::strlen(server);
     if (state != 2)
         for (uint8_t b : settings.reserved)

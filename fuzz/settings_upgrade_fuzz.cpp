@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (!dataBefore && sourceBefore && isDatabase(*sourceBefore)) {
             check(memoryFileBytes(kData + "sTokAlm.dat") == sourceBefore,
                   "the old database was not taken over");
-            check(std::string(currentDatabasePath) == kData + "sTokAlm.dat",
+            check(std::string(dataLocations.databasePath) == kData + "sTokAlm.dat",
                   "not the taken-over copy");
         }
     } else {

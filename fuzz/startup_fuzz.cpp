@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fileSeam.memoryRoom = room;
 
     locateDirectories(perUser);
-    if (explicitPath) copyText(explicitName.c_str(), currentDatabasePath);
+    if (explicitPath) copyText(explicitName.c_str(), dataLocations.databasePath);
     const int result = startupDatabase(explicitPath);
     check(result >= -1 && result <= 1, "start-up result out of range");
     check(openSeamHandles() == (recordFile.file != kNoFile ? 1 : 0), "a handle left open");
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // "Copy from this file at startup" replaces the data directory's file by design.
     std::vector<std::string> replaced;
     if (settings.databaseLocationMode == LocationCopyFromAtStartup)
-        replaced.push_back(std::string(dataDirectory) + "sTokAlm.dat");
+        replaced.push_back(std::string(dataLocations.dataDirectory) + "sTokAlm.dat");
     nothingLost(before, replaced);
     const auto after = memoryFileContents();
     for (const auto& [name, bytes] : before) {
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Unless it names the configured database itself, which start-up repairs.
-    std::string running = currentDatabasePath, named = explicitName;
+    std::string running = dataLocations.databasePath, named = explicitName;
     lowerCase(running.data());
     lowerCase(named.data());
     // (An unusable settings file named so is kept aside by the settings loader.)
@@ -85,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (recordFile.file != kNoFile) {
         check(recordFile.fieldCount == kAlarmFieldCount, "the open file is not an alarm database");
-        check(fileSeam.memoryFiles.count(currentDatabasePath) != 0,
+        check(fileSeam.memoryFiles.count(dataLocations.databasePath) != 0,
               "the open database has no name");
-        if (fileSeam.memoryReadOnly.count(currentDatabasePath))
-            check(databaseReadOnly, "a read-only database opened for writing");
+        if (fileSeam.memoryReadOnly.count(dataLocations.databasePath))
+            check(dataLocations.databaseReadOnly, "a read-only database opened for writing");
     }
 
     // The options sheet's "Change": a usable choice replaces the data
@@ -96,16 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.bit()) {
         const std::string source = pickPath(in);
         const auto sourceBytes = memoryFileBytes(source);
-        const std::string previous = currentDatabasePath;
+        const std::string previous = dataLocations.databasePath;
         const bool wasOpen = recordFile.file != kNoFile;
         const bool changed = replaceDatabaseWithCopyOf(source.c_str());
         if (changed) {
-            check(std::string(currentDatabasePath) == std::string(dataDirectory) + "sTokAlm.dat",
+            check(std::string(dataLocations.databasePath) ==
+                      std::string(dataLocations.dataDirectory) + "sTokAlm.dat",
                   "the copy is not the data directory's database");
-            check(sourceBytes && memoryFileBytes(currentDatabasePath) == sourceBytes,
+            check(sourceBytes && memoryFileBytes(dataLocations.databasePath) == sourceBytes,
                   "the copy differs from the chosen file");
         } else {
-            check(std::string(currentDatabasePath) == previous,
+            check(std::string(dataLocations.databasePath) == previous,
                   "a refused change moved the database");
             if (wasOpen && (!sourceBytes || !isDatabase(*sourceBytes)))
                 check(recordFile.file != kNoFile, "a refused change closed the database");
@@ -114,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     if (saveSettings(true)) {
-        const auto saved = memoryFileBytes(std::string(dataDirectory) + "dTokAlm.dat");
+        const auto saved =
+            memoryFileBytes(std::string(dataLocations.dataDirectory) + "dTokAlm.dat");
         check(saved && saved->size() == 2008 && saved->compare(0, 8, "TOCK1270") == 0,
               "a save said done without a whole file");
     }

@@ -167,12 +167,12 @@ inline bool isDatabase(const std::string& bytes) {
     const std::string probe = "Z:\\probe.dat";
     memoryFile(probe, bytes);
     char saved[kPathSize];
-    copyText(currentDatabasePath, saved);
+    copyText(dataLocations.databasePath, saved);
     const bool wasOpen = recordFile.file != kNoFile;
-    copyText(probe.c_str(), currentDatabasePath);
+    copyText(probe.c_str(), dataLocations.databasePath);
     const bool ok = openDatabase();
     if (recordFile.file != kNoFile) closeFile(recordFile.file);
-    copyText(saved, currentDatabasePath);
+    copyText(saved, dataLocations.databasePath);
     fileSeam.memoryFiles.erase(probe);
     if (wasOpen) check(openDatabase(), "the open database does not open again");
     return ok;

@@ -38,9 +38,9 @@ void applySwitches(const StartupSwitches& switches) {
     AutoExitRequested = switches.autoExit;
     StealthState = switches.stealth;
     if (switches.databaseGiven) {
-        copyText(switches.databasePath, currentDatabasePath);
+        copyText(switches.databasePath, dataLocations.databasePath);
     }
-    usePerUserFolder = switches.usePerUserFolder;
+    dataLocations.usePerUserFolder = switches.usePerUserFolder;
 }
 
 void registerWindowClass(HINSTANCE instance) {
@@ -121,7 +121,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
     applySwitches(switches);
     reportCutSwitches(switches);
 
-    locateDirectories(usePerUserFolder);
+    locateDirectories(dataLocations.usePerUserFolder);
     int firstRun = startupDatabase(switches.databaseGiven);
     if (firstRun < 0) return StartupRefused;
     // Beside the settings, in the data directory the settings have settled.

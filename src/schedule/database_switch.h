@@ -19,7 +19,7 @@ bool switchRefusedForNotifications();
 // database is open then. Refused (false, nothing changed) while a
 // notification is open.
 bool createDatabaseAt(const char* path);
-// Recomputes dataDirectory from dataDirectoryMode and copies the open
+// Recomputes dataLocations.dataDirectory from dataDirectoryMode and copies the open
 // database there (asking before it overwrites a file), then opens the copy.
 // Refused (false, nothing changed) while a notification is open.
 bool moveDatabaseToDataDirectory();

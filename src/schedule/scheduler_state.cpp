@@ -14,14 +14,14 @@ SchedulerResults scheduler;
 void resetSchedulerState() { scheduler = SchedulerResults{}; }
 
 void noteSchedulerWrite(bool stored) {
-    if (stored || databaseReadOnly) {
+    if (stored || dataLocations.databaseReadOnly) {
         scheduler.unstoredWriteShown = false;
         return;
     }
     if (scheduler.unstoredWriteShown) return;
     scheduler.unstoredWriteShown = true;
     char text[256];
-    joinCutPath(text, sizeof text, "", currentDatabasePath,
+    joinCutPath(text, sizeof text, "", dataLocations.databasePath,
                 "\nThe disk may be full or the file may be read-only.");
     uiShowBalloon("The change could not be saved in:", text);
 }

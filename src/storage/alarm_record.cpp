@@ -55,7 +55,7 @@ bool createAlarmSchema() {
     // "New" replaces away early).
     char building[kPathSize];
     recordFile.writeFailed = false;
-    if (!joinText(building, sizeof building, currentDatabasePath, kBuildingSuffix) ||
+    if (!joinText(building, sizeof building, dataLocations.databasePath, kBuildingSuffix) ||
         createFile(kNoFile, building, kAlarmFieldCount) == kNoFile)
         return false;
     setHeaderWord(1);
@@ -73,12 +73,12 @@ bool createAlarmSchema() {
     // the copy at exit can read it.
     closeFile(recordFile.file);
     // A journal beside the path belongs to the file that was there.
-    discardJournalOf(currentDatabasePath);
-    if (!written || !fileReplace(building, currentDatabasePath)) {
+    discardJournalOf(dataLocations.databasePath);
+    if (!written || !fileReplace(building, dataLocations.databasePath)) {
         fileDelete(building);
         return false;
     }
-    return openFile(kNoFile, currentDatabasePath, true) != kNoFile;
+    return openFile(kNoFile, dataLocations.databasePath, true) != kNoFile;
 }
 
 namespace {

@@ -298,7 +298,7 @@ TimeValue readAlarmTime(int32_t slot);
 // slot (reserved fields 0). The caller holds DatabaseBusy.
 void writeNewAlarmDefaults(int32_t slot, TimeValue time);
 
-// Creates the alarm database at currentDatabasePath: 25 fields and one
+// Creates the alarm database at dataLocations.databasePath: 25 fields and one
 // all-zero alarm in slot 0, then holds it open as openDatabase does (writable,
 // others may read). False when the file cannot be created or reopened.
 bool createAlarmSchema();

@@ -53,28 +53,28 @@ void tellNotADatabase(const char* path) {
           "Tockwise uses its usual alarm file.", nullptr);
 }
 
-// The database at currentDatabasePath, or the " Bak" copy, or a new one; a
+// The database at dataLocations.databasePath, or the " Bak" copy, or a new one; a
 // file in the way is kept aside first and the user is told what happened.
 void openRepairOrCreate() {
     if (openDatabase()) return;
     char kept[kPathSize] = {};
     // Whatever is at the path now is kept beside it before the backup or a
     // new database takes its place.
-    bool present = fileExists(currentDatabasePath);
-    bool pathFree = !present || keepUnreadable(currentDatabasePath, kept, sizeof kept);
+    bool present = fileExists(dataLocations.databasePath);
+    bool pathFree = !present || keepUnreadable(dataLocations.databasePath, kept, sizeof kept);
     const char* keptLine = nullptr;
     KeptLine line(kept);
     if (kept[0]) keptLine = line.text;
     char backup[kPathSize];
-    if (pathFree && joinText(backup, sizeof backup, currentDatabasePath, kBackupSuffix) &&
-        fileExists(backup) && copyOverDatabase(backup, currentDatabasePath)) {
+    if (pathFree && joinText(backup, sizeof backup, dataLocations.databasePath, kBackupSuffix) &&
+        fileExists(backup) && copyOverDatabase(backup, dataLocations.databasePath)) {
         if (openDatabase()) {
             uiAsk(BoxMessage, "AlarmFile is corrupted.", keptLine, "Backup found and restored.",
                   nullptr);
             return;
         }
         // Only a copy of the backup, which stays where it is.
-        fileDelete(currentDatabasePath);
+        fileDelete(dataLocations.databasePath);
     }
     if (pathFree && createAlarmSchema()) {
         if (keptLine)
@@ -84,7 +84,8 @@ void openRepairOrCreate() {
     }
     closeDatabase();
     // Nothing new could be made: the kept file goes back to its own name.
-    if (kept[0] && !fileExists(currentDatabasePath)) fileReplace(kept, currentDatabasePath);
+    if (kept[0] && !fileExists(dataLocations.databasePath))
+        fileReplace(kept, dataLocations.databasePath);
     uiAsk(BoxMessage, nullptr, "Unable to open or create Database", nullptr, nullptr);
 }
 
@@ -92,7 +93,7 @@ void openRepairOrCreate() {
 // because no file had that name); false, with the file left alone, when it
 // is not an alarm database.
 bool openExplicitDatabase(const char* path) {
-    copyText(path, currentDatabasePath);
+    copyText(path, dataLocations.databasePath);
     if (openDatabase()) return true;
     if (fileExists(path) || directoryExists(path)) {
         tellNotADatabase(path);
@@ -130,7 +131,7 @@ bool keepUnreadable(const char* path, char* kept, size_t keptSize) {
 }
 
 void tellDatabaseReadOnly() {
-    uiAsk(BoxMessage, "The alarm file is read-only:", currentDatabasePath,
+    uiAsk(BoxMessage, "The alarm file is read-only:", dataLocations.databasePath,
           "Alarms ring as set, but changes cannot be saved.", nullptr);
 }
 
@@ -139,7 +140,7 @@ bool beginUserChange() {
         uiAsk(BoxMessage, nullptr, "No alarm file is open.", "Changes cannot be saved.", nullptr);
         return false;
     }
-    if (databaseReadOnly) {
+    if (dataLocations.databaseReadOnly) {
         tellDatabaseReadOnly();
         return false;
     }
@@ -150,7 +151,7 @@ bool beginUserChange() {
 bool endUserChange() {
     if (!recordFile.writeFailed) return true;
     recordFile.writeFailed = false;
-    uiAsk(BoxMessage, "The change could not be saved in:", currentDatabasePath,
+    uiAsk(BoxMessage, "The change could not be saved in:", dataLocations.databasePath,
           "The disk may be full or the file may be read-only.", nullptr);
     return false;
 }
@@ -161,12 +162,12 @@ void locateDirectories(bool perUser) {
     char path[kPathSize];
     if (!platformProgramPath(path, sizeof path)) path[0] = 0;
     directoryOf(path);
-    copyText(path, programDirectory);
+    copyText(path, dataLocations.programDirectory);
 
     char folder[kPathSize];
     if (!perUser || !platformAppDataFolder(folder, sizeof folder)) {
         // Without a per-user folder the program directory is the only sane place.
-        setDataDirectory(programDirectory);
+        setDataDirectory(dataLocations.programDirectory);
         return;
     }
     // Both levels are created when missing; an existing one is fine.
@@ -180,7 +181,7 @@ void locateDirectories(bool perUser) {
 
 void locateDataFile(const char* name, char* out, unsigned size) {
     char path[kPathSize];
-    if (joinText(path, sizeof path, dataDirectory, name)) {
+    if (joinText(path, sizeof path, dataLocations.dataDirectory, name)) {
         FileHandle probe = fileOpenExisting(path, false, FileShare::Read);
         if (probe != kNoFile) {
             fileClose(probe);
@@ -188,27 +189,27 @@ void locateDataFile(const char* name, char* out, unsigned size) {
             return;
         }
     }
-    copyText(programDirectory, out, size);
+    copyText(dataLocations.programDirectory, out, size);
     appendText(out, size, name);
 }
 
 bool openDatabase() {
     closeDatabase();
-    databaseReadOnly = false;
-    FileHandle probe = fileOpenExisting(currentDatabasePath, false, FileShare::Read);
+    dataLocations.databaseReadOnly = false;
+    FileHandle probe = fileOpenExisting(dataLocations.databasePath, false, FileShare::Read);
     if (probe == kNoFile) return false;
     fileClose(probe);
-    recordFile.file = openFile(kNoFile, currentDatabasePath, true);
+    recordFile.file = openFile(kNoFile, dataLocations.databasePath, true);
     if (recordFile.file == kNoFile) {
         // Readable but not writable: a file that can be read is used as it
         // is, never set aside and replaced.
-        recordFile.file = openFile(kNoFile, currentDatabasePath, false);
-        databaseReadOnly = recordFile.file != kNoFile;
+        recordFile.file = openFile(kNoFile, dataLocations.databasePath, false);
+        dataLocations.databaseReadOnly = recordFile.file != kNoFile;
     }
     if (recordFile.file == kNoFile) return false;
     if (!plausibleAlarmDatabase()) {
         closeDatabase();
-        databaseReadOnly = false;
+        dataLocations.databaseReadOnly = false;
         return false;
     }
     return true;
@@ -216,32 +217,32 @@ bool openDatabase() {
 
 int startupDatabase(bool explicitPath) {
     char explicitDatabase[kPathSize];
-    if (explicitPath) copyText(currentDatabasePath, explicitDatabase);
+    if (explicitPath) copyText(dataLocations.databasePath, explicitDatabase);
 
-    int state = loadSettings(dataDirectory);
+    int state = loadSettings(dataLocations.dataDirectory);
     if (state == SettingsLoadEnd) return -1;
     // Settings left in the program directory are taken over. When no per-user
     // folder exists the data directory already is the program directory: the
     // same files again would only repeat the reset question.
-    if (state == SettingsDefaults && usePerUserFolder &&
-        std::strcmp(dataDirectory, programDirectory) != 0) {
-        state = loadSettings(programDirectory);
+    if (state == SettingsDefaults && dataLocations.usePerUserFolder &&
+        std::strcmp(dataLocations.dataDirectory, dataLocations.programDirectory) != 0) {
+        state = loadSettings(dataLocations.programDirectory);
         if (state == SettingsLoadEnd) return -1;
     }
 
-    joinText(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
+    joinText(dataLocations.databasePath, kPathSize, dataLocations.dataDirectory, kDatabaseFileName);
     switch (settings.databaseLocationMode) {
         case LocationCustom:
-            copyText(settings.alarmDatabasePath, currentDatabasePath);
+            copyText(settings.alarmDatabasePath, dataLocations.databasePath);
             break;
         case LocationCopyFromAtStartup:
-            copyOverDatabase(settings.alarmDatabasePath, currentDatabasePath);
+            copyOverDatabase(settings.alarmDatabasePath, dataLocations.databasePath);
             break;
         default:  // LocationDefault and LocationCopyToAtShutdown keep the data directory file
             break;
     }
     char configured[kPathSize];
-    copyText(currentDatabasePath, configured);
+    copyText(dataLocations.databasePath, configured);
     // "/b=" naming the configured database itself is the ordinary start.
     char named[kPathSize], usual[kPathSize];
     copyText(explicitPath ? explicitDatabase : "", named);
@@ -251,10 +252,10 @@ int startupDatabase(bool explicitPath) {
     if (explicitPath && std::strcmp(named, usual) == 0) explicitPath = false;
     if (!explicitPath || !openExplicitDatabase(explicitDatabase)) {
         // The configured database again when the one named was refused.
-        copyText(configured, currentDatabasePath);
+        copyText(configured, dataLocations.databasePath);
         openRepairOrCreate();
     }
-    if (recordFile.file != kNoFile && databaseReadOnly) tellDatabaseReadOnly();
+    if (recordFile.file != kNoFile && dataLocations.databaseReadOnly) tellDatabaseReadOnly();
     return state == SettingsDefaults ? 1 : 0;
 }
 
@@ -266,9 +267,9 @@ void backupDataFiles() {
     uiKillTimer(BackupTimer);
     char from[kPathSize];
     char to[kPathSize];
-    if (joinText(to, sizeof to, currentDatabasePath, kBackupSuffix))
-        fileCopy(currentDatabasePath, to, true);
-    if (joinText(from, sizeof from, dataDirectory, kSettingsFileName) &&
+    if (joinText(to, sizeof to, dataLocations.databasePath, kBackupSuffix))
+        fileCopy(dataLocations.databasePath, to, true);
+    if (joinText(from, sizeof from, dataLocations.dataDirectory, kSettingsFileName) &&
         joinText(to, sizeof to, from, kBackupSuffix))
         fileCopy(from, to, true);
 }
@@ -276,7 +277,7 @@ void backupDataFiles() {
 bool chooseDataFile(void* owner, char* path, const char* filter, int mode) {
     // The dialog starts in the program directory when the path names nothing.
     if (!fileExists(path)) {
-        copyText(programDirectory, path, kPathSize);
+        copyText(dataLocations.programDirectory, path, kPathSize);
         appendText(path, kPathSize, kProgramFileName);
     }
     return uiChooseFile(owner, path, kPathSize, filter, mode);
@@ -288,7 +289,7 @@ bool replaceDatabaseWithNew(const char* path) {
     // No alarm may fire on a closed database.
     uiKillTimer(AlarmTimer);
     closeDatabase();
-    copyText(target, currentDatabasePath);
+    copyText(target, dataLocations.databasePath);
     bool created = createAlarmSchema();
     if (!created) closeDatabase();
     return created;
@@ -296,21 +297,21 @@ bool replaceDatabaseWithNew(const char* path) {
 
 void copyDatabaseToDataDirectory() {
     char source[kPathSize];
-    copyText(currentDatabasePath, source);
+    copyText(dataLocations.databasePath, source);
     if (settings.dataDirectoryMode == DataInProgramDirectory)
-        setDataDirectory(programDirectory);
+        setDataDirectory(dataLocations.programDirectory);
     else
         locateDirectories(true);
 
     uiKillTimer(AlarmTimer);
     closeDatabase();
-    joinText(currentDatabasePath, kPathSize, dataDirectory, kDatabaseFileName);
+    joinText(dataLocations.databasePath, kPathSize, dataLocations.dataDirectory, kDatabaseFileName);
 
     bool copy = true;
-    if (fileExists(currentDatabasePath))
+    if (fileExists(dataLocations.databasePath))
         copy = uiAsk(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?", nullptr) ==
                BoxFirstButton;
-    if (copy) copyOverDatabase(source, currentDatabasePath);
+    if (copy) copyOverDatabase(source, dataLocations.databasePath);
     openDatabase();
 }
 
@@ -319,16 +320,17 @@ bool replaceDatabaseWithCopyOf(const char* source) {
     char previous[kPathSize];
     char target[kPathSize];
     copyText(source, chosen);
-    copyText(currentDatabasePath, previous);
-    if (!joinText(target, sizeof target, dataDirectory, kDatabaseFileName)) return false;
+    copyText(dataLocations.databasePath, previous);
+    if (!joinText(target, sizeof target, dataLocations.dataDirectory, kDatabaseFileName))
+        return false;
     uiKillTimer(AlarmTimer);
     // Looked at before anything is copied: a file that is not an alarm
     // database must not replace the working copy.
-    copyText(chosen, currentDatabasePath);
+    copyText(chosen, dataLocations.databasePath);
     bool usable = openDatabase();
     closeDatabase();
     bool copied = usable && copyOverDatabase(chosen, target);
-    copyText(copied ? target : previous, currentDatabasePath);
+    copyText(copied ? target : previous, dataLocations.databasePath);
     bool opened = openDatabase();
     return copied && opened;
 }

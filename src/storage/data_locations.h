@@ -1,6 +1,7 @@
 #pragma once
 // Where the data files live; opening, repairing and creating the alarm database.
 #include <cstddef>
+#include <mutex>
 
 #include "util/text.h"  // kPathSize
 constexpr char kDatabaseFileName[] = "sTokAlm.dat";
@@ -11,19 +12,24 @@ constexpr char kBackupSuffix[] = " Bak";
 // A new database is laid out under this name beside its place, then moved over it.
 constexpr char kBuildingSuffix[] = " New";
 
-extern char programDirectory[kPathSize];
-extern char dataDirectory[kPathSize];
-extern char currentDatabasePath[kPathSize];
-extern bool usePerUserFolder;
-// The open database could be opened for reading only (the read-only attribute,
-// a folder without write access): alarms ring, changes are refused.
-extern bool databaseReadOnly;
+// Where this run's files are: one instance (dataLocations) owned by this module.
+struct DataLocations {
+    char programDirectory[kPathSize] = {};
+    // Written on the UI thread (start-up, the options sheet's "Copy") while the
+    // event log may read it on a worker thread. Writers go through
+    // setDataDirectory and other threads read through copyDataDirectory, under
+    // dataDirectoryLock, so no reader ever sees half of an old path and half
+    // of a new one. The UI thread may read it directly: only it writes.
+    char dataDirectory[kPathSize] = {};
+    std::mutex dataDirectoryLock;
+    char databasePath[kPathSize] = {};  // the alarm database in use
+    bool usePerUserFolder = true;
+    // The open database could be opened for reading only (the read-only
+    // attribute, a folder without write access): alarms ring, changes are refused.
+    bool databaseReadOnly = false;
+};
+extern DataLocations dataLocations;
 
-// dataDirectory is written on the UI thread (start-up, the options sheet's
-// "Copy") while the event log may read it on a worker thread. Writers go
-// through setDataDirectory and other threads read through copyDataDirectory,
-// so no reader ever sees half of an old path and half of a new one. The UI
-// thread may read dataDirectory directly: only it writes.
 void setDataDirectory(const char* path);
 void copyDataDirectory(char* out, size_t size);
 

@@ -1,4 +1,4 @@
-// The event log: dataDirectory + "dLog.txt", one stamped line per entry,
+// The event log: dataLocations.dataDirectory + "dLog.txt", one stamped line per entry,
 // rotated into "dLogOld.txt" once it passes 100000 bytes.
 #include "storage/event_log.h"
 

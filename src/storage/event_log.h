@@ -1,3 +1,3 @@
 #pragma once
-// Appends one stamped line to dataDirectory + "dLog.txt"; safe from any thread.
+// Appends one stamped line to dataLocations.dataDirectory + "dLog.txt"; safe from any thread.
 void writeLogLine(const char* message);

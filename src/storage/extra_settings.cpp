@@ -19,7 +19,7 @@ std::string trimmed(std::string_view text) {
 }
 
 bool pathOf(char* path, size_t size) {
-    return joinText(path, size, dataDirectory, kExtraSettingsFileName);
+    return joinText(path, size, dataLocations.dataDirectory, kExtraSettingsFileName);
 }
 
 }  // namespace

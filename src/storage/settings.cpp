@@ -60,7 +60,7 @@ void upgradeFromOlderFormat() {
     copyText(settings.alarmDatabasePath, configuredDirectory);
     directoryOf(configuredDirectory);
     char program[kPathSize];
-    copyText(programDirectory, program);
+    copyText(dataLocations.programDirectory, program);
     lowerCase(configuredDirectory);
     lowerCase(program);
     if (std::strcmp(configuredDirectory, program) == 0) {
@@ -69,11 +69,11 @@ void upgradeFromOlderFormat() {
         // (perhaps one named on the command line) must not be overwritten.
         // A database already in the data directory holds alarms too: it is
         // kept and used, never overwritten by the old one.
-        if (joinText(currentDatabasePath, sizeof currentDatabasePath, dataDirectory,
-                     kDatabaseFileName) &&
-            !fileExists(currentDatabasePath)) {
-            discardJournalOf(currentDatabasePath);
-            fileCopy(settings.alarmDatabasePath, currentDatabasePath, false);
+        if (joinText(dataLocations.databasePath, sizeof dataLocations.databasePath,
+                     dataLocations.dataDirectory, kDatabaseFileName) &&
+            !fileExists(dataLocations.databasePath)) {
+            discardJournalOf(dataLocations.databasePath);
+            fileCopy(settings.alarmDatabasePath, dataLocations.databasePath, false);
         }
     } else {
         settings.databaseLocationMode = LocationCustom;
@@ -167,7 +167,7 @@ bool saveSettings(bool atExit) {
     bool copied = true;
     if (atExit) {
         if (settings.databaseLocationMode == LocationCopyToAtShutdown)
-            copied = fileCopy(currentDatabasePath, settings.alarmDatabasePath, true);
+            copied = fileCopy(dataLocations.databasePath, settings.alarmDatabasePath, true);
     }
 
     unsigned char image[kTagSize + sizeof(Settings)];
@@ -182,8 +182,8 @@ bool saveSettings(bool atExit) {
     // or the new file, never a cut one: write a new file, then rename it over.
     char name[kNameSize] = {};
     char temp[kNameSize] = {};
-    joinText(name, sizeof name, dataDirectory, kSettingsFileName);
-    joinText(temp, sizeof temp, dataDirectory, kSettingsFileName, kSaveTempSuffix);
+    joinText(name, sizeof name, dataLocations.dataDirectory, kSettingsFileName);
+    joinText(temp, sizeof temp, dataLocations.dataDirectory, kSettingsFileName, kSaveTempSuffix);
     FileHandle file = fileCreate(temp, FileShare::None);
     if (file == kNoFile) return false;
     bool written = fileWrite(file, 0, image, sizeof image) == static_cast<int64_t>(sizeof image);
@@ -199,7 +199,7 @@ bool saveSettings(bool atExit) {
 void saveSettingsOrSay(bool atExit) {
     if (saveSettings(atExit)) return;
     char name[kNameSize] = {};
-    joinText(name, sizeof name, dataDirectory, kSettingsFileName);
+    joinText(name, sizeof name, dataLocations.dataDirectory, kSettingsFileName);
     uiAsk(BoxMessage, "The settings could not be saved in:", name,
           "The disk may be full or the folder read-only.", nullptr);
 }
@@ -227,10 +227,10 @@ void applyDefaults() {
     settings.quickShutdownMode = 2;
     settings.syncProtocol = ProtocolSntp;
     std::memset(settings.alarmDatabasePath, 0, sizeof settings.alarmDatabasePath);
-    joinText(settings.alarmDatabasePath, sizeof settings.alarmDatabasePath, dataDirectory,
-             kDatabaseFileName);
+    joinText(settings.alarmDatabasePath, sizeof settings.alarmDatabasePath,
+             dataLocations.dataDirectory, kDatabaseFileName);
     // The open database is not reopened here; only the name changes.
-    copyText(settings.alarmDatabasePath, currentDatabasePath);
+    copyText(settings.alarmDatabasePath, dataLocations.databasePath);
     for (int i = 0; i < 5; ++i) setField(settings.timeServers[i], kDefaultTimeServers[i]);
     settings.lastScanTime = localNowValue();
     restoreColumnWidths(ViewNextAlarms);

@@ -129,8 +129,8 @@ bool openAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>
                        uint32_t capacity) {
     if (!makeAlarmDatabase(hostPath, alarms, capacity)) return false;
     const std::string path = programPath(hostPath);
-    if (path.size() >= sizeof currentDatabasePath) return false;
-    std::memcpy(currentDatabasePath, path.c_str(), path.size() + 1);
+    if (path.size() >= sizeof dataLocations.databasePath) return false;
+    std::memcpy(dataLocations.databasePath, path.c_str(), path.size() + 1);
     return openDatabase();
 }
 

@@ -50,7 +50,7 @@ std::string alarmDatabaseBytes(const std::vector<AlarmSpec>& alarms, uint32_t ca
 // Writes it (parent directories made); false on failure.
 bool makeAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
                        uint32_t capacity = 0);
-// Writes it, points currentDatabasePath at it and opens it as the program does
+// Writes it, points dataLocations.databasePath at it and opens it as the program does
 // (openDatabase); false when any step fails.
 bool openAlarmDatabase(const std::string& hostPath, const std::vector<AlarmSpec>& alarms,
                        uint32_t capacity = 0);

@@ -153,7 +153,7 @@ void endRun() {
 
 void startRun() {
     resetSchedulerState();
-    loadSettings(dataDirectory);
+    loadSettings(dataLocations.dataDirectory);
     openDatabase();
     scheduler.state = StartingUp;
     uiSetTimer(RescanTimer, 2000);
@@ -161,7 +161,8 @@ void startRun() {
 
 bool openSimDatabase(const TempDirectory& dir) {
     if (!dir.ok()) return false;
-    copyText(dir.program().c_str(), dataDirectory, sizeof dataDirectory);
+    copyText(dir.program().c_str(), dataLocations.dataDirectory,
+             sizeof dataLocations.dataDirectory);
     return openAlarmDatabase(dir.host() + "sTokAlm.dat", {zeroAlarm()});
 }
 

@@ -79,7 +79,7 @@ void changeClock(int64_t delta);
 void endRun();
 void startRun();
 
-// A fresh alarm database (currentDatabasePath) and data directory in dir,
+// A fresh alarm database (dataLocations.databasePath) and data directory in dir,
 // opened as the program does; slot 0 holds the all-zero alarm of a new one.
 bool openSimDatabase(const TempDirectory& dir);
 // An alarm added while the database is open, through the record engine, into

@@ -1,5 +1,7 @@
 #include "program_state.h"
 
+#include <memory>
+
 #include "actions/media.h"
 #include "actions/notification.h"
 #include "actions/shutdown.h"
@@ -21,6 +23,20 @@
 #include "fake_platform.h"
 #endif
 
+namespace {
+
+// A module's state struct as a fresh process has it, every member at once, so
+// a member added later is reset too. Made anew in place rather than assigned:
+// some hold a lock or atomics, which cannot be assigned. No other thread of
+// the test uses the state meanwhile.
+template <class State>
+void renew(State& state) {
+    std::destroy_at(&state);
+    std::construct_at(&state);
+}
+
+}  // namespace
+
 void resetProgramState() {
 #ifndef _WIN32
     // The Windows tests keep the real platform and the window table main installed.
@@ -38,9 +54,7 @@ void resetProgramState() {
     notificationEditSlot = -1;
     uptimeSeconds = UptimeCounter{};
 
-    programDirectory[0] = dataDirectory[0] = currentDatabasePath[0] = 0;
-    usePerUserFolder = true;
-    databaseReadOnly = false;
+    renew(dataLocations);
 
     resetSchedulerState();
     WindowVisible = ListRefreshRequested = false;

@@ -27,8 +27,8 @@ class AlarmFixture : public ::testing::Test {
     void SetUp() override {
         resetProgramState();
         ASSERT_TRUE(tmp.ok());
-        copyText(tmp.program().c_str(), dataDirectory);
-        copyText((tmp.program() + "sTokAlm.dat").c_str(), currentDatabasePath);
+        copyText(tmp.program().c_str(), dataLocations.dataDirectory);
+        copyText((tmp.program() + "sTokAlm.dat").c_str(), dataLocations.databasePath);
         ASSERT_TRUE(createAlarmSchema());
     }
     void TearDown() override { closeFile(recordFile.file); }

@@ -31,7 +31,7 @@ class AlarmRecordTest : public ::testing::Test {
         settings.zeroSeconds = 1;
         ASSERT_TRUE(tmp.ok());
         databasePath = tmp.host() + "sTokAlm.dat";
-        std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%s",
+        std::snprintf(dataLocations.databasePath, sizeof dataLocations.databasePath, "%s",
                       programPath(databasePath).c_str());
     }
     void TearDown() override { resetProgramState(); }
@@ -58,13 +58,13 @@ TEST_F(AlarmRecordTest, NewDatabaseHoldsOneAllZeroAlarm) {
 
     // The file reopens as the same layout.
     closeFile(recordFile.file);
-    ASSERT_NE(openFile(kNoFile, currentDatabasePath, true), kNoFile);
+    ASSERT_NE(openFile(kNoFile, dataLocations.databasePath, true), kNoFile);
     EXPECT_EQ(recordFile.recordSize, 754u);
     EXPECT_EQ(recordFile.fieldCount, kAlarmFieldCount);
 }
 
 TEST_F(AlarmRecordTest, SchemaCannotBeCreatedWhereNoDirectoryIs) {
-    std::snprintf(currentDatabasePath, sizeof currentDatabasePath, "%s",
+    std::snprintf(dataLocations.databasePath, sizeof dataLocations.databasePath, "%s",
                   programPath(tmp.host() + "missing/sTokAlm.dat").c_str());
     EXPECT_FALSE(createAlarmSchema());
 }

@@ -118,7 +118,7 @@ TEST_F(Scheduler, TheClockSetBackDuringCatchUpPullsTheScanTimeBack) {
     closeFile(recordFile.file);
     Settings saved = settings;
     std::memset(&settings, 0, sizeof settings);
-    ASSERT_GE(loadSettings(dataDirectory), SettingsLoaded);
+    ASSERT_GE(loadSettings(dataLocations.dataDirectory), SettingsLoaded);
     EXPECT_EQ(settings.lastScanTime, saved.lastScanTime);
 }
 

@@ -94,8 +94,8 @@ TEST(AutoText, TheDataDirectoryComesBeforeTheProgramDirectory) {
     resetFakePlatform();
     TempDirectory data("autotext-data"), program("autotext-program");
     ASSERT_TRUE(data.ok() && program.ok());
-    copyText(data.program().c_str(), dataDirectory);
-    copyText(program.program().c_str(), programDirectory);
+    copyText(data.program().c_str(), dataLocations.dataDirectory);
+    copyText(program.program().c_str(), dataLocations.programDirectory);
 
     Lists lists;
     EXPECT_FALSE(loadAutoText(collect, &lists)) << "no file anywhere: empty lists";
@@ -108,7 +108,7 @@ TEST(AutoText, TheDataDirectoryComesBeforeTheProgramDirectory) {
     lists = {};
     EXPECT_TRUE(loadAutoText(collect, &lists));
     EXPECT_EQ(lists.texts, Entries{"From data"});
-    dataDirectory[0] = programDirectory[0] = '\0';
+    dataLocations.dataDirectory[0] = dataLocations.programDirectory[0] = '\0';
 }
 
 }  // namespace

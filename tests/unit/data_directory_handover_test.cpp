@@ -1,4 +1,4 @@
-// The options sheet's "Copy" moves dataDirectory on the UI thread while a
+// The options sheet's "Copy" moves dataLocations.dataDirectory on the UI thread while a
 // notification thread may be writing the event log.
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(DataDirectoryHandOver, LogLinesFromAnotherThreadLandInOneOfTheTwoDirectorie
     fake.appDataFolder = programPath(appData);
     settings = Settings{};
     locateDirectories(true);
-    const std::string perUser = dataDirectory;
+    const std::string perUser = dataLocations.dataDirectory;
     const std::string programDir = programPath(program) + "\\";
     ASSERT_TRUE(createDatabaseAt((perUser + "sTokAlm.dat").c_str()));
 
@@ -80,7 +80,7 @@ TEST(DataDirectoryHandOver, LogLinesFromAnotherThreadLandInOneOfTheTwoDirectorie
     const fs::path perUserLog = hostPath(perUser) + "dLog.txt";
     EXPECT_EQ(lineCount(perUserLog) + lineCount(program / "dLog.txt"),
               static_cast<size_t>(written));
-    EXPECT_EQ(std::string(dataDirectory), perUser);  // the last move went back
+    EXPECT_EQ(std::string(dataLocations.dataDirectory), perUser);  // the last move went back
     EXPECT_NE(recordFile.file, kNoFile);
     closeFile(recordFile.file);
 }

@@ -78,7 +78,7 @@ class DataLocationsTest : public ::testing::Test {
     }
 
     int start(bool explicitPath = false) {
-        locateDirectories(usePerUserFolder);
+        locateDirectories(dataLocations.usePerUserFolder);
         return startupDatabase(explicitPath);
     }
 
@@ -89,11 +89,11 @@ class DataLocationsTest : public ::testing::Test {
 TEST_F(DataLocationsTest, FirstStartCreatesFoldersAndAnEmptyDatabase) {
     EXPECT_EQ(start(), 1);
 
-    EXPECT_EQ(std::string(programDirectory), programPath(program()) + "\\");
-    EXPECT_EQ(std::string(dataDirectory), programPath(data()) + "\\");
+    EXPECT_EQ(std::string(dataLocations.programDirectory), programPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataLocations.dataDirectory), programPath(data()) + "\\");
     EXPECT_TRUE(fs::is_directory(appData() / "Brellin"));
     EXPECT_TRUE(fs::is_directory(data()));
-    EXPECT_EQ(std::string(currentDatabasePath), programPath(database()));
+    EXPECT_EQ(std::string(dataLocations.databasePath), programPath(database()));
     EXPECT_EQ(fs::file_size(database()), kNewDatabaseSize);
     EXPECT_NE(recordFile.file, kNoFile);
     EXPECT_TRUE(fake.boxes.empty());
@@ -105,16 +105,16 @@ TEST_F(DataLocationsTest, FirstStartCreatesFoldersAndAnEmptyDatabase) {
 TEST_F(DataLocationsTest, ExistingFoldersAndProgramDirectoryMode) {
     fs::create_directories(data());
     locateDirectories(true);
-    EXPECT_EQ(std::string(dataDirectory), programPath(data()) + "\\");
+    EXPECT_EQ(std::string(dataLocations.dataDirectory), programPath(data()) + "\\");
 
     locateDirectories(false);
-    EXPECT_EQ(std::string(dataDirectory), programPath(program()) + "\\");
-    EXPECT_EQ(std::string(programDirectory), programPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataLocations.dataDirectory), programPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataLocations.programDirectory), programPath(program()) + "\\");
 
     // No per-user folder on this system: the program directory serves.
     fake.appDataAvailable = false;
     locateDirectories(true);
-    EXPECT_EQ(std::string(dataDirectory), programPath(program()) + "\\");
+    EXPECT_EQ(std::string(dataLocations.dataDirectory), programPath(program()) + "\\");
 }
 
 TEST_F(DataLocationsTest, SettingsInTheProgramDirectoryAreTakenOver) {
@@ -241,7 +241,7 @@ TEST_F(DataLocationsTest, ImplausibleDataFilesAreNotOpenedAndAreKept) {
         writeFileBytes(database(), c.bytes);
 
         locateDirectories(true);
-        copyText(programPath(database()).c_str(), currentDatabasePath);
+        copyText(programPath(database()).c_str(), dataLocations.databasePath);
         EXPECT_FALSE(openDatabase());
         EXPECT_EQ(recordFile.file, kNoFile);
         EXPECT_EQ(readFileBytes(database()), c.bytes);  // not written to
@@ -266,7 +266,7 @@ TEST_F(DataLocationsTest, WellFormedDatabasesOpen) {
     for (const std::string& bytes : {alarmDatabase("plain"), grown, otherVersion}) {
         writeFileBytes(database(), bytes);
         locateDirectories(true);
-        copyText(programPath(database()).c_str(), currentDatabasePath);
+        copyText(programPath(database()).c_str(), dataLocations.databasePath);
         EXPECT_TRUE(openDatabase());
         EXPECT_EQ(openMarker(), std::string(bytes.data() + kMarkerOffset));
     }
@@ -310,7 +310,7 @@ TEST_F(DataLocationsTest, LocationModes) {
         if (c.configuredExists) writeFileBytes(configured, alarmDatabase("configured"));
 
         EXPECT_EQ(start(), 0);
-        EXPECT_EQ(std::string(currentDatabasePath), programPath(c.expectOpen));
+        EXPECT_EQ(std::string(dataLocations.databasePath), programPath(c.expectOpen));
         EXPECT_EQ(openMarker(), c.expectMarker);
         EXPECT_EQ(readFileBytes(database()), alarmDatabase(c.expectDataFile));
         if (c.configuredExists) {
@@ -331,10 +331,10 @@ TEST_F(DataLocationsTest, ExplicitDatabaseWinsOverEveryMode) {
         recordFile.file = kNoFile;
         writeSettings(mode, programPath(configured));
         writeFileBytes(database(), alarmDatabase("data directory"));
-        copyText(programPath(chosen).c_str(), currentDatabasePath);
+        copyText(programPath(chosen).c_str(), dataLocations.databasePath);
 
         EXPECT_EQ(start(true), 0);
-        EXPECT_EQ(std::string(currentDatabasePath), programPath(chosen));
+        EXPECT_EQ(std::string(dataLocations.databasePath), programPath(chosen));
         EXPECT_EQ(openMarker(), "explicit");
     }
 }
@@ -440,7 +440,7 @@ TEST_F(DataLocationsTest, CreateDatabaseAtReplacesTheOpenOne) {
     scheduler.lastExecutedRecord = 8;
 
     EXPECT_TRUE(createDatabaseAt(programPath(target).c_str()));
-    EXPECT_EQ(std::string(currentDatabasePath), programPath(target));
+    EXPECT_EQ(std::string(dataLocations.databasePath), programPath(target));
     EXPECT_EQ(fs::file_size(target), kNewDatabaseSize);
     EXPECT_EQ(openMarker(), "");
     EXPECT_EQ(fake.timers.count(1), 0u);
@@ -477,7 +477,7 @@ TEST_F(DataLocationsTest, SwitchesAreRefusedWhileNotificationsAreOpen) {
         ASSERT_EQ(fake.boxes.size(), 1u);
         EXPECT_EQ(fake.boxes[0].line1, kSwitchRefusedLine);
         EXPECT_EQ(openMarker(), "old");
-        EXPECT_EQ(std::string(currentDatabasePath), programPath(database()));
+        EXPECT_EQ(std::string(dataLocations.databasePath), programPath(database()));
         EXPECT_EQ(scheduler.lastExecutedRecord, 8) << "the dialog's file is still the open one";
         EXPECT_EQ(compactionHold.load(), 1);
     }
@@ -532,7 +532,7 @@ TEST_F(DataLocationsTest, MoveToTheDataDirectory) {
         scheduler.lastExecutedRecord = 4;
 
         moveDatabaseToDataDirectory();
-        EXPECT_EQ(std::string(currentDatabasePath), programPath(target));
+        EXPECT_EQ(std::string(dataLocations.databasePath), programPath(target));
         EXPECT_EQ(openMarker(), c.expectMarker);
         EXPECT_EQ(readFileBytes(target), alarmDatabase(c.expectMarker));
         EXPECT_EQ(readFileBytes(custom), alarmDatabase("source"));

@@ -29,7 +29,7 @@ class EventLogTest : public ::testing::Test {
     void SetUp() override {
         resetProgramState();
         ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
     }
 
     std::string log() const { return tmp_.host() + "dLog.txt"; }
@@ -103,7 +103,7 @@ TEST_F(EventLogTest, FailedRotationCopyKeepsTheEntries) {
 }
 
 TEST_F(EventLogTest, MissingDirectoryLosesTheLineQuietly) {
-    copyText("\\nonexistent-tockwise-dir\\", dataDirectory);
+    copyText("\\nonexistent-tockwise-dir\\", dataLocations.dataDirectory);
     writeLogLine("lost");
     EXPECT_FALSE(std::filesystem::exists("/nonexistent-tockwise-dir"));
 }

@@ -5,25 +5,37 @@
 #include "actions/notification.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
+#include "storage/data_locations.h"
 #include "ui/presentation/view_paint_rules.h"
 
 namespace {
 
-// What one test leaves in the held slots and counters must not reach the
-// next: a slot left held would open the editor on it or keep "/r" waiting.
-TEST(ProgramState, ResetLeavesNoHeldSlotOrCounterOfTheLastTest) {
-    currentSlot = 3;
-    notificationEditSlot = 2;
-    scheduler.dueRecord = 4;
-    uptimeSeconds = UptimeCounter{.lastReading = 500, .wraps = 1};
+// What one test leaves in a module's state must not reach the next: a slot
+// left held would open the editor on it or keep "/r" waiting, a path left
+// set would point the next test at the last one's files. Each module's state
+// is reset as a whole, so one member changed stands for its struct: a struct
+// left out of resetProgramState keeps it.
+struct LeftBehind {
+    const char* state;
+    void (*change)();
+    bool (*fresh)();
+};
 
+const LeftBehind kLeftBehind[] = {
+    {"currentSlot", [] { currentSlot = 3; }, [] { return currentSlot.gone(); }},
+    {"notificationEditSlot", [] { notificationEditSlot = 2; },
+     [] { return notificationEditSlot.gone(); }},
+    {"scheduler", [] { scheduler.dueRecord = 4; }, [] { return scheduler.dueRecord.gone(); }},
+    {"uptimeSeconds", [] { uptimeSeconds = UptimeCounter{.lastReading = 500, .wraps = 1}; },
+     [] { return uptimeSeconds.lastReading == 0 && uptimeSeconds.wraps == 0; }},
+    {"dataLocations", [] { dataLocations.usePerUserFolder = false; },
+     [] { return dataLocations.usePerUserFolder; }},
+};
+
+TEST(ProgramState, ResetPutsBackWhatATestLeftInEachModulesState) {
+    for (const LeftBehind& s : kLeftBehind) s.change();
     resetProgramState();
-
-    EXPECT_TRUE(currentSlot.gone());
-    EXPECT_TRUE(notificationEditSlot.gone());
-    EXPECT_TRUE(scheduler.dueRecord.gone());
-    EXPECT_EQ(uptimeSeconds.lastReading, 0u);
-    EXPECT_EQ(uptimeSeconds.wraps, 0u);
+    for (const LeftBehind& s : kLeftBehind) EXPECT_TRUE(s.fresh()) << s.state;
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ class SettingsTest : public ::testing::Test {
         std::filesystem::create_directory(root + "program");
         data = programPath(root + "data/");
         program = programPath(root + "program/");
-        setPath(dataDirectory, data);
-        setPath(programDirectory, program);
-        setPath(currentDatabasePath, data + "sTokAlm.dat");
+        setPath(dataLocations.dataDirectory, data);
+        setPath(dataLocations.programDirectory, program);
+        setPath(dataLocations.databasePath, data + "sTokAlm.dat");
         mainFile = data + "dTokAlm.dat";
         backupFile = mainFile + " Bak";
     }
@@ -371,20 +371,20 @@ TEST_F(SettingsTest, OlderFormatTakesOverADatabaseOnlyFromTheProgramDirectory) {
                                             : c.databasePath;
         writeFileBytes(hostPath(oldDatabase), "DATA-old-alarms");
         std::filesystem::remove(root + "data/sTokAlm.dat");
-        setPath(programDirectory, c.programDir);
-        setPath(currentDatabasePath, "\\unchanged\\sTokAlm.dat");
+        setPath(dataLocations.programDirectory, c.programDir);
+        setPath(dataLocations.databasePath, "\\unchanged\\sTokAlm.dat");
         settings = Settings{};
 
         ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
         EXPECT_STREQ(settings.alarmDatabasePath, c.databasePath.c_str());
         if (c.copied) {
             EXPECT_EQ(settings.databaseLocationMode, LocationDefault);
-            EXPECT_EQ(std::string(currentDatabasePath), data + "sTokAlm.dat");
+            EXPECT_EQ(std::string(dataLocations.databasePath), data + "sTokAlm.dat");
             EXPECT_EQ(readFileBytes(hostPath(data + "sTokAlm.dat")),
                       std::string("DATA-old-alarms"));
         } else {
             EXPECT_EQ(settings.databaseLocationMode, LocationCustom);
-            EXPECT_STREQ(currentDatabasePath, "\\unchanged\\sTokAlm.dat");
+            EXPECT_STREQ(dataLocations.databasePath, "\\unchanged\\sTokAlm.dat");
             EXPECT_FALSE(readFileBytes(hostPath(data + "sTokAlm.dat")));
         }
     }
@@ -398,7 +398,7 @@ TEST_F(SettingsTest, TakeoverNeverOverwritesADatabaseInTheDataDirectory) {
     writeFileBytes(hostPath(data + "sTokAlm.dat"), "DATA-current-alarms");
     ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
     EXPECT_EQ(settings.databaseLocationMode, LocationDefault);
-    EXPECT_EQ(std::string(currentDatabasePath), data + "sTokAlm.dat");
+    EXPECT_EQ(std::string(dataLocations.databasePath), data + "sTokAlm.dat");
     EXPECT_EQ(readFileBytes(hostPath(data + "sTokAlm.dat")), std::string("DATA-current-alarms"));
     EXPECT_EQ(readFileBytes(hostPath(program + "Old Alarms.dat")), std::string("DATA-old-alarms"));
 }
@@ -412,8 +412,8 @@ TEST_F(SettingsTest, UpgradeWithoutRoomForTheTargetCopiesNothing) {
     writeFileBytes(hostPath(program + "Old Alarms.dat"), "DATA-old-alarms");
     const std::string mine = data + "mine.dat";
     writeFileBytes(hostPath(mine), "DATA-mine");
-    setPath(currentDatabasePath, mine);
-    setPath(dataDirectory, "\\" + std::string(590, 'd') + "\\");  // 592 + 11 > 599
+    setPath(dataLocations.databasePath, mine);
+    setPath(dataLocations.dataDirectory, "\\" + std::string(590, 'd') + "\\");  // 592 + 11 > 599
 
     ASSERT_EQ(loadSettings(data.c_str()), SettingsUpgraded);
     EXPECT_EQ(settings.databaseLocationMode, LocationDefault);
@@ -429,7 +429,7 @@ TEST_F(SettingsTest, DefaultsCoverEveryFieldButTheWindowPlacement) {
     applyDefaults();
 
     EXPECT_STREQ(settings.alarmDatabasePath, (data + "sTokAlm.dat").c_str());
-    EXPECT_STREQ(currentDatabasePath, (data + "sTokAlm.dat").c_str());
+    EXPECT_STREQ(dataLocations.databasePath, (data + "sTokAlm.dat").c_str());
     const uint32_t ones[] = {
         settings.alarmsEnabled,    settings.backupOnStartup,   settings.showQuickShutdown,
         settings.smallTimeMode,    settings.doubleLineTip,     settings.saferShutdown,
@@ -563,10 +563,10 @@ TEST_F(SettingsTest, SaveCopiesTheDatabaseOnlyAtExitInCopyToMode) {
     const std::string configured = programPath(root + "configured.dat");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " atExit " << c.atExit);
-        writeFileBytes(hostPath(currentDatabasePath), "DATA-open");
+        writeFileBytes(hostPath(dataLocations.databasePath), "DATA-open");
         writeFileBytes(hostPath(configured), "DATA-configured");
         applyDefaults();
-        setPath(currentDatabasePath, data + "sTokAlm.dat");
+        setPath(dataLocations.databasePath, data + "sTokAlm.dat");
         setPath(settings.alarmDatabasePath, configured);
         settings.databaseLocationMode = c.mode;
         saveSettings(c.atExit);
@@ -592,7 +592,7 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFile) {
     std::filesystem::remove(hostPath(mainFile + ".new"));
 
     // Without a data directory there is nothing to write into and nothing breaks.
-    setPath(dataDirectory, programPath(root + "missing/"));
+    setPath(dataLocations.dataDirectory, programPath(root + "missing/"));
     EXPECT_FALSE(saveSettings(false));
     EXPECT_FALSE(std::filesystem::exists(root + "missing"));
     // The saves the user expects say so.

@@ -107,7 +107,7 @@ std::vector<Operation> operations() {
         {"ExitCopy", plain, 60,
          [] {
              settings.databaseLocationMode = LocationCopyToAtShutdown;
-             copyText((std::string(dataDirectory) + "copies\\Alarms.dat").c_str(),
+             copyText((std::string(dataLocations.dataDirectory) + "copies\\Alarms.dat").c_str(),
                       settings.alarmDatabasePath);
          },
          [] { saveSettings(true); }},
@@ -292,7 +292,7 @@ TEST_F(StorageCrashTest, JournalIsFlushedBeforeTheDatabaseChangesAndDeletedAfter
         resetFileSeam();
         fileSeam.logging = true;
         op.run();
-        const std::string db = currentDatabasePath, journal = db + " Journal";
+        const std::string db = dataLocations.databasePath, journal = db + " Journal";
         bool journalFlushed = false, databaseWritten = false, databaseFlushed = false;
         for (const SeamEvent& e : fileSeam.log) {
             if (e.path == journal && e.call == SeamCall::Write) journalFlushed = false;

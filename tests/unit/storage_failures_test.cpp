@@ -93,7 +93,7 @@ class StorageFailureTest : public ::testing::Test {
     int start(const fs::path& explicitDatabase = {}) {
         locateDirectories(true);
         if (!explicitDatabase.empty())
-            copyText(programPath(explicitDatabase).c_str(), currentDatabasePath);
+            copyText(programPath(explicitDatabase).c_str(), dataLocations.databasePath);
         return startupDatabase(!explicitDatabase.empty());
     }
 
@@ -131,8 +131,8 @@ TEST_F(StorageFailureTest, ReadOnlyDatabaseOpensReadOnlyAndRefusesChanges) {
 
         EXPECT_EQ(start(c.explicitPath ? c.file : fs::path()), 0);
         ASSERT_NE(recordFile.file, kNoFile);
-        EXPECT_TRUE(databaseReadOnly);
-        EXPECT_EQ(std::string(currentDatabasePath), programPath(c.file));
+        EXPECT_TRUE(dataLocations.databaseReadOnly);
+        EXPECT_EQ(std::string(dataLocations.databasePath), programPath(c.file));
         EXPECT_EQ(textOf(3, FieldAlarmText), "alarm 3");
         EXPECT_FALSE(fs::exists(kept(c.file)));
         ASSERT_EQ(fake.boxes.size(), 1u);
@@ -188,7 +188,7 @@ TEST_F(StorageFailureTest, ExplicitFileThatIsNotADatabaseIsLeftAlone) {
         else
             EXPECT_EQ(readFileBytes(c.file), c.bytes);
         EXPECT_FALSE(fs::exists(kept(c.file)));
-        EXPECT_EQ(std::string(currentDatabasePath), programPath(database()));
+        EXPECT_EQ(std::string(dataLocations.databasePath), programPath(database()));
         ASSERT_NE(recordFile.file, kNoFile);
         EXPECT_EQ(textOf(2, FieldAlarmText), "alarm 2");
         ASSERT_EQ(fake.boxes.size(), 1u);
@@ -248,15 +248,15 @@ TEST_F(StorageFailureTest, GrowthOnAFullDiskKeepsTheCapacityAndReportsTheAdd) {
 // A failed write of a change is said; one that went through is not.
 TEST_F(StorageFailureTest, FailedWritesOfAChangeAreReported) {
     ASSERT_TRUE(makeAlarmDatabase(database(), alarms(2)));
-    copyText(programPath(database()).c_str(), currentDatabasePath);
-    ASSERT_NE(openFile(kNoFile, currentDatabasePath, true), kNoFile);
+    copyText(programPath(database()).c_str(), dataLocations.databasePath);
+    ASSERT_NE(openFile(kNoFile, dataLocations.databasePath, true), kNoFile);
     ASSERT_TRUE(beginUserChange());
     EXPECT_NE(writeText(1, FieldAlarmText, "stored"), 0);
     EXPECT_TRUE(endUserChange());
     EXPECT_TRUE(fake.boxes.empty());
 
     // The same calls on a handle that cannot write.
-    ASSERT_NE(openFile(kNoFile, currentDatabasePath, false), kNoFile);
+    ASSERT_NE(openFile(kNoFile, dataLocations.databasePath, false), kNoFile);
     ASSERT_TRUE(beginUserChange());
     EXPECT_EQ(writeText(1, FieldAlarmText, "lost"), 0);
     EXPECT_EQ(writeNumber(1, FieldEnabled, 0), 0);
@@ -319,7 +319,7 @@ TEST_F(StorageFailureTest, SettingsSaveOnAFullDiskKeepsTheOldFile) {
     // At exit in "Copy to this file at shutdown" a failed copy is said too.
     settings.databaseLocationMode = LocationCopyToAtShutdown;
     copyText(programPath(root_ / "missing" / "copy.dat").c_str(), settings.alarmDatabasePath);
-    copyText(programPath(database()).c_str(), currentDatabasePath);
+    copyText(programPath(database()).c_str(), dataLocations.databasePath);
     ASSERT_TRUE(makeAlarmDatabase(database(), alarms(1)));
     EXPECT_FALSE(saveSettings(true));
     EXPECT_TRUE(saveSettings(false));

@@ -148,7 +148,7 @@ class TimeSyncFixture : public ::testing::Test {
     void SetUp() override {
         resetProgramState();
         ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
         settings.syncProtocol = 1;
     }
     void TearDown() override { resetProgramState(); }

@@ -46,7 +46,7 @@ TEST(ExtraSettings, LoadAndSaveInTheDataDirectory) {
     resetSchedulerSim();
     TempDirectory dir{"tockwise-extra"};
     ASSERT_TRUE(dir.ok());
-    copyText(dir.program().c_str(), dataDirectory);
+    copyText(dir.program().c_str(), dataLocations.dataDirectory);
     loadExtraSettings();  // no file yet: the defaults
     EXPECT_FALSE(extraSettings.wakeForAlarms);
     ASSERT_TRUE(writeFileBytes(dir.host() + "Tockwise.ini", "Later=1\r\n"));
@@ -58,7 +58,7 @@ TEST(ExtraSettings, LoadAndSaveInTheDataDirectory) {
     loadExtraSettings();
     EXPECT_TRUE(extraSettings.wakeForAlarms);
     // A directory that cannot take the file: false, and nothing claimed saved.
-    copyText((dir.program() + "missing\\").c_str(), dataDirectory);
+    copyText((dir.program() + "missing\\").c_str(), dataLocations.dataDirectory);
     EXPECT_FALSE(saveExtraSettings());
 }
 

@@ -28,8 +28,8 @@ void recordFolder(const char* path) { openedFolders += std::string(path) + "|"; 
 
 TEST(AboutDialog, ShowsTheDirectoriesAndTheDiagnostics) {
     resetProgramState();
-    copyText("C:\\Program Files\\Tockwise\\", programDirectory);
-    copyText("C:\\Users\\me\\AppData\\Roaming\\Brellin\\Tockwise\\", dataDirectory);
+    copyText("C:\\Program Files\\Tockwise\\", dataLocations.programDirectory);
+    copyText("C:\\Users\\me\\AppData\\Roaming\\Brellin\\Tockwise\\", dataLocations.dataDirectory);
     recordError(0);
     recordError(2);
     openedFolders.clear();

@@ -76,8 +76,8 @@ class AlarmEditorTest : public ::testing::Test {
         applyDefaults();
         templateEditing = false;
         ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
-        copyText(tmp_.program().c_str(), programDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.programDirectory);
     }
 
     void TearDown() override {

@@ -166,9 +166,10 @@ class BackupTimerTest : public MainWindowProc {
         writeFile(folder_ + "dTokAlm.dat", "settings");
         DeleteFileA((folder_ + "sTokAlm.dat Bak").c_str());
         DeleteFileA((folder_ + "dTokAlm.dat Bak").c_str());
-        std::snprintf(dataDirectory, sizeof(dataDirectory), "%s", folder_.c_str());
-        std::snprintf(currentDatabasePath, sizeof(currentDatabasePath), "%ssTokAlm.dat",
+        std::snprintf(dataLocations.dataDirectory, sizeof(dataLocations.dataDirectory), "%s",
                       folder_.c_str());
+        std::snprintf(dataLocations.databasePath, sizeof(dataLocations.databasePath),
+                      "%ssTokAlm.dat", folder_.c_str());
     }
 
     void TearDown() override {
@@ -178,8 +179,8 @@ class BackupTimerTest : public MainWindowProc {
             DeleteFileA((folder_ + name).c_str());
         }
         RemoveDirectoryA(folder_.c_str());
-        dataDirectory[0] = '\0';
-        currentDatabasePath[0] = '\0';
+        dataLocations.dataDirectory[0] = '\0';
+        dataLocations.databasePath[0] = '\0';
         MainWindowProc::TearDown();
     }
 

@@ -43,7 +43,8 @@ TEST(MissedAlarmsWindow, AReplayThatPassedOverAnAlarmShowsItsSummary) {
     settings.alarmsEnabled = 1;
     TempDirectory dir{"tockwise-missed-window"};
     ASSERT_TRUE(dir.ok());
-    std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.program().c_str());
+    std::snprintf(dataLocations.dataDirectory, sizeof dataLocations.dataDirectory, "%s",
+                  dir.program().c_str());
     const TimeValue now = localNowValue();
     settings.lastScanTime = now - 2 * kTimeHour;
     ASSERT_TRUE(openAlarmDatabase(

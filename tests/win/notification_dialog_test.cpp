@@ -56,7 +56,7 @@ class NotificationDialogTest : public ::testing::Test {
     void SetUp() override {
         resetProgramState();
         ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
         settings.defaultSnoozeIndex = 2;
     }
 

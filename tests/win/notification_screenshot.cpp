@@ -22,7 +22,7 @@ int showNotificationForScreenshot() {
     resetProgramState();
     TempDirectory tmp("tockwise-shot");
     if (!tmp.ok()) return 1;
-    copyText(tmp.program().c_str(), dataDirectory);
+    copyText(tmp.program().c_str(), dataLocations.dataDirectory);
     settings.defaultSnoozeIndex = 2;
     if (!openAlarmDatabase(tmp.host() + "sTokAlm.dat",
                            {zeroAlarm(),

@@ -134,8 +134,8 @@ class OptionsSheet : public ::testing::Test {
         RegisterClassExA(&windowClass);
         MainWindow = CreateWindowExA(0, "OptionsTestOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 500,
                                      400, nullptr, nullptr, appInstance, nullptr);
-        copyText(dir_.program().c_str(), dataDirectory);
-        copyText(dir_.program().c_str(), programDirectory);
+        copyText(dir_.program().c_str(), dataLocations.dataDirectory);
+        copyText(dir_.program().c_str(), dataLocations.programDirectory);
         applyDefaults();
         installUserInterface({scriptedAsk, scriptedChoose, setMainTimer, killMainTimer, nullptr,
                               nullptr, nullptr, nullptr, nullptr, nullptr});
@@ -381,7 +381,7 @@ TEST_F(OptionsSheet, PickersFollowTheirBoxesAndResetSetsTheRange) {
 }
 
 TEST_F(OptionsSheet, AutoStartWritesTheQuotedRunValueAndRemovesIt) {
-    copyText("C:\\Program Files\\Tockwise\\", programDirectory);
+    copyText("C:\\Program Files\\Tockwise\\", dataLocations.programDirectory);
     auto runValue = [] {
         char value[700] = {};
         DWORD size = sizeof value;
@@ -439,7 +439,7 @@ TEST_F(OptionsSheet, AutoStartBoxShowsTheRunValueThatSetupWroteOrRemoved) {
         if (written) {
             // Stored again from the box: the program's own path, quoted.
             char own[700] = {};
-            ASSERT_TRUE(autoStartCommand(programDirectory, own, sizeof own));
+            ASSERT_TRUE(autoStartCommand(dataLocations.programDirectory, own, sizeof own));
             EXPECT_EQ(runValue(), own);
         } else {
             EXPECT_EQ(runValue(), "<none>");
@@ -558,7 +558,7 @@ TEST_F(OptionsSheet, NewCreatesAnEmptyDatabaseAndSwitchesToCustomLocation) {
         showTab(sheet, MiscTab);
         cancelSheet(sheet);
     }));
-    EXPECT_EQ(std::string(currentDatabasePath), chosenFile);
+    EXPECT_EQ(std::string(dataLocations.databasePath), chosenFile);
     ASSERT_NE(recordFile.file, kNoFile);
     EXPECT_EQ(fileSize(recordFile.file), 8994);
     EXPECT_EQ(settings.databaseLocationMode, 1u);
@@ -579,7 +579,7 @@ TEST_F(OptionsSheet, NewAndCopyAreRefusedWhileANotificationIsOpen) {
     compactionHold = 0;
     EXPECT_EQ(questionsAsked, std::string(kSwitchRefusedLine) + "|" + kSwitchRefusedLine + "|");
     EXPECT_EQ(chooseCalls, 0);
-    EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
+    EXPECT_EQ(std::string(dataLocations.databasePath), dir_.program() + "sTokAlm.dat");
     EXPECT_EQ(slot0Text(), "marker old");
 }
 
@@ -602,7 +602,7 @@ TEST_F(OptionsSheet, ChangeInCopyAtStartupModeLoadsACopyOfTheChosenFileAtOnce) {
         EXPECT_EQ(slot0Text(), "marker new");
         cancelSheet(sheet);
     }));
-    EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
+    EXPECT_EQ(std::string(dataLocations.databasePath), dir_.program() + "sTokAlm.dat");
     EXPECT_EQ(std::string(settings.alarmDatabasePath), chosen);
     EXPECT_EQ(readFileBytes(dir_.host() + "other.dat"), readFileBytes(dir_.host() + "sTokAlm.dat"));
 }
@@ -613,7 +613,7 @@ void recordFolder(const char* path) { openedFolders += std::string(path) + "|"; 
 TEST_F(OptionsSheet, CopyMovesTheDatabaseToTheChosenDirectoryWhichOpenDataDirOpens) {
     const std::string program = dir_.program() + "prog\\";
     ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
-    copyText(program.c_str(), programDirectory);
+    copyText(program.c_str(), dataLocations.programDirectory);
     auto previousOpener = openFolderWindow;
     openFolderWindow = recordFolder;
     openedFolders.clear();
@@ -628,8 +628,8 @@ TEST_F(OptionsSheet, CopyMovesTheDatabaseToTheChosenDirectoryWhichOpenDataDirOpe
     }));
     openFolderWindow = previousOpener;
     EXPECT_EQ(openedFolders, dir_.program() + "|" + program + "|");
-    EXPECT_EQ(std::string(dataDirectory), program);
-    EXPECT_EQ(std::string(currentDatabasePath), program + "sTokAlm.dat");
+    EXPECT_EQ(std::string(dataLocations.dataDirectory), program);
+    EXPECT_EQ(std::string(dataLocations.databasePath), program + "sTokAlm.dat");
     ASSERT_NE(recordFile.file, kNoFile);
     EXPECT_EQ(slot0Text(), "marker old");
     // The settings follow the data directory.
@@ -648,7 +648,7 @@ TEST_F(OptionsSheet, ChangeInOtherModesOnlyNamesTheFileForTheNextStart) {
         cancelSheet(sheet);
     }));
     EXPECT_EQ(std::string(settings.alarmDatabasePath), chosenFile);
-    EXPECT_EQ(std::string(currentDatabasePath), dir_.program() + "sTokAlm.dat");
+    EXPECT_EQ(std::string(dataLocations.databasePath), dir_.program() + "sTokAlm.dat");
 }
 
 TEST_F(OptionsSheet, ExportAndImportAlarmsGoThroughACalendarFile) {

@@ -64,8 +64,8 @@ int main() {
     resetProgramState();
     TempDirectory tmp("tockwise-punctuality");
     if (!tmp.ok()) return 1;
-    copyText(tmp.program().c_str(), dataDirectory);
-    copyText(tmp.program().c_str(), programDirectory);
+    copyText(tmp.program().c_str(), dataLocations.dataDirectory);
+    copyText(tmp.program().c_str(), dataLocations.programDirectory);
     settings.alarmsEnabled = 1;
 
     MainWindow = createMainWindowUnderTest();

@@ -46,7 +46,7 @@ TEST(ReadMe, MissingGuideIsReportedWithItsPathOverTheAskingWindow) {
     resetProgramState();
     TempDirectory dir("tockwise-readme");
     ASSERT_TRUE(dir.ok());
-    copyText(dir.program().c_str(), programDirectory);
+    copyText(dir.program().c_str(), dataLocations.programDirectory);
     HWND owner = CreateWindowExA(0, "STATIC", "asking window", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
                                  nullptr, nullptr, appInstance, nullptr);
     ASSERT_NE(owner, nullptr);
@@ -71,8 +71,8 @@ TEST(ReadMe, F1InTheEditorOpensTheGuide) {
     applyDefaults();
     TempDirectory dir("tockwise-readme-editor");
     ASSERT_TRUE(dir.ok());
-    copyText(dir.program().c_str(), programDirectory);
-    copyText(dir.program().c_str(), dataDirectory);
+    copyText(dir.program().c_str(), dataLocations.programDirectory);
+    copyText(dir.program().c_str(), dataLocations.dataDirectory);
     ASSERT_TRUE(openAlarmDatabase(dir.host() + "sTokAlm.dat", {{.text = "Tea"}}));
     currentSlot = 0;
     editorMode = EditExisting;

@@ -43,7 +43,8 @@ class SchedulerWindow : public ::testing::Test {
         settings.alarmsEnabled = 1;
         scheduler.state = Normal;
         ASSERT_TRUE(dir.ok());
-        std::snprintf(dataDirectory, sizeof dataDirectory, "%s", dir.program().c_str());
+        std::snprintf(dataLocations.dataDirectory, sizeof dataLocations.dataDirectory, "%s",
+                      dir.program().c_str());
         settings.lastScanTime = localNowValue();
         const TimeValue inAnHour = localNowValue() + kTimeHour;
         ASSERT_TRUE(openAlarmDatabase(dir.host() + "sTokAlm.dat",

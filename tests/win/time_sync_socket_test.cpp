@@ -219,7 +219,7 @@ TEST_F(TimeSyncSocketTest, SynchroniseCommandRunsTheClientOnItsOwnThread) {
     ASSERT_TRUE(silent.ok());
     TempDirectory tmp("tockwise-sync-command");
     ASSERT_TRUE(tmp.ok());
-    copyText(tmp.program().c_str(), dataDirectory);
+    copyText(tmp.program().c_str(), dataLocations.dataDirectory);
     for (auto& entry : settings.timeServers) copyText(silent.entry().c_str(), entry);
     settings.syncLogLevel = 0;
 
@@ -239,7 +239,7 @@ TEST_F(TimeSyncSocketTest, SynchronisationSetsTheLocalTimeFromTheOffset) {
     ASSERT_TRUE(server.ok());
     TempDirectory tmp("tockwise-sync-set");  // the log line goes there
     ASSERT_TRUE(tmp.ok());
-    copyText(tmp.program().c_str(), dataDirectory);
+    copyText(tmp.program().c_str(), dataLocations.dataDirectory);
     setServer(server.entry());
     clearRecordedClockSets();
     SYSTEMTIME before;

@@ -36,8 +36,8 @@ class PaintedViews : public ::testing::Test {
         applyDefaults();
         settings.showStatusBar = 0;
         ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
-        copyText(tmp_.program().c_str(), programDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.programDirectory);
         ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat",
                                       {{.time = localNowValue() + 2 * kTimeHour, .text = "Tea"}}));
     }

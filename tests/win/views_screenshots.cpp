@@ -39,11 +39,11 @@ void prepareData() {
     GetTempPathA(sizeof temp, temp);
     std::string dir = std::string(temp) + "Tockwise\\";
     CreateDirectoryA(dir.c_str(), nullptr);
-    copyText(dir.c_str(), dataDirectory);
+    copyText(dir.c_str(), dataLocations.dataDirectory);
     char program[kPathSize];
     GetModuleFileNameA(nullptr, program, sizeof program);
     directoryOf(program);
-    copyText(program, programDirectory);
+    copyText(program, dataLocations.programDirectory);
     applyDefaults();
     openAlarmDatabase(dir + "sTokAlm.dat", {{.text = "Dentist"}, {.text = "Call home"}});
 }
@@ -58,8 +58,8 @@ int showMainView(uint32_t view, uint32_t sidePanelMode) {
     GetTempPathA(sizeof temp, temp);
     std::string dir = std::string(temp) + "TockwiseViews\\";
     CreateDirectoryA(dir.c_str(), nullptr);
-    copyText(dir.c_str(), dataDirectory);
-    copyText(dir.c_str(), programDirectory);
+    copyText(dir.c_str(), dataLocations.dataDirectory);
+    copyText(dir.c_str(), dataLocations.programDirectory);
     applyDefaults();
     settings.currentView = view;
     settings.sidePanelMode = sidePanelMode;

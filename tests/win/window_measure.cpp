@@ -70,8 +70,8 @@ int measureWindow(int argc, char** argv) {
     TempDirectory tmp("tockwise-measure");
     resetProgramState();
     applyDefaults();
-    copyText(tmp.program().c_str(), dataDirectory);
-    copyText(tmp.program().c_str(), programDirectory);
+    copyText(tmp.program().c_str(), dataLocations.dataDirectory);
+    copyText(tmp.program().c_str(), dataLocations.programDirectory);
     settings.showStatusBar = 1;
     const TimeValue now = localNowValue();
     std::vector<AlarmSpec> alarms;

@@ -98,8 +98,8 @@ bool openSample(const TempDirectory& tmp) {
 void prepare(const TempDirectory& tmp, uint32_t view) {
     resetProgramState();
     applyDefaults();
-    copyText(tmp.program().c_str(), dataDirectory);
-    copyText(tmp.program().c_str(), programDirectory);
+    copyText(tmp.program().c_str(), dataLocations.dataDirectory);
+    copyText(tmp.program().c_str(), dataLocations.programDirectory);
     settings.currentView = view;
     settings.showStatusBar = 1;
     settings.transparencyOn = 0;

@@ -47,8 +47,8 @@ class MainWindowTest : public ::testing::Test {
         OptionsOpen = false;
         editorOpen = false;
         ASSERT_TRUE(tmp_.ok());
-        copyText(tmp_.program().c_str(), dataDirectory);
-        copyText(tmp_.program().c_str(), programDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
+        copyText(tmp_.program().c_str(), dataLocations.programDirectory);
         ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat",
                                       {{.text = "Tea"}, {.enabled = 0, .text = "Bed"}}));
         WNDCLASSEXA windowClass{};

@@ -46,8 +46,8 @@ INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                     showView(dialog);
                     return TRUE;
                 case IDC_ABOUT_OPEN_DIRS:
-                    openFolderWindow(programDirectory);
-                    openFolderWindow(dataDirectory);
+                    openFolderWindow(dataLocations.programDirectory);
+                    openFolderWindow(dataLocations.dataDirectory);
                     return TRUE;
                 case IDOK:
                     AboutOpen = false;
@@ -66,9 +66,9 @@ INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 void aboutDirectoriesText(char* out, size_t size) {
     copyText("Location of program:\r\n", out, size);
-    appendText(out, size, programDirectory);
+    appendText(out, size, dataLocations.programDirectory);
     appendText(out, size, "\r\n\r\nWhere program stores user data:\r\n");
-    appendText(out, size, dataDirectory);
+    appendText(out, size, dataLocations.dataDirectory);
 }
 
 void aboutDiagnosticsText(char* out, size_t size) {

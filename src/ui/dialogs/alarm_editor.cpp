@@ -288,7 +288,7 @@ void loadRecord(HWND dlg, int32_t slot) {
 // control keeps and saves what it last held.
 void saveRecord(HWND dlg) {
     // The user was told when the editor opened: nothing can be stored.
-    if (databaseReadOnly || !beginUserChange()) return;
+    if (dataLocations.databaseReadOnly || !beginUserChange()) return;
     acquireDatabase();
     // Every field of the record, and the moves of repeating alarms, land as one.
     RecordChange change;
@@ -678,13 +678,13 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
 }  // namespace
 
 INT_PTR runAlarmEditor(HWND owner) {
-    if (databaseReadOnly) tellDatabaseReadOnly();
+    if (dataLocations.databaseReadOnly) tellDatabaseReadOnly();
     editor = EditorState{};
     return DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc, 0);
 }
 
 HWND createAlarmEditor(HWND owner) {
-    if (databaseReadOnly) tellDatabaseReadOnly();
+    if (dataLocations.databaseReadOnly) tellDatabaseReadOnly();
     editor = EditorState{};
     editor.modal = false;
     return CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc,

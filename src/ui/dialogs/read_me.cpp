@@ -10,7 +10,7 @@
 
 void openReadMe(HWND owner) {
     char path[kPathSize];
-    const bool named = joinText(path, sizeof(path), programDirectory, "ReadMe.htm");
+    const bool named = joinText(path, sizeof(path), dataLocations.programDirectory, "ReadMe.htm");
     // The shell's own answer to a missing file differs from one browser to
     // the next and may be nothing at all; a Help that does nothing looks
     // broken, so say what is wrong and where the file was looked for.
@@ -26,7 +26,7 @@ void openReadMe(HWND owner) {
     if (!problem) return;
     boxMode = BoxMessage;
     boxLine1 = problem;
-    boxLine2 = named ? path : programDirectory;
+    boxLine2 = named ? path : dataLocations.programDirectory;
     boxLine3 = nullptr;
     boxLine4 = advice;
     boxAutoClose = 0;

@@ -285,7 +285,7 @@ void changeDatabase(HWND page) {
 void newDatabase(HWND page) {
     if (switchRefusedForNotifications()) return;
     char path[kPathSize];
-    if (!joinText(path, sizeof path, dataDirectory, kDatabaseFileName)) path[0] = 0;
+    if (!joinText(path, sizeof path, dataLocations.dataDirectory, kDatabaseFileName)) path[0] = 0;
     if (!chooseDataFile(page, path, kDataFilesFilter, ChooseSave)) return;
     // A database that stays busy changes nothing, as a cancelled dialog would:
     // never a location that names a file not made.
@@ -315,7 +315,8 @@ void showExchangeResult(const ExchangeResult& result) {
 
 void exportToCalendarFile(HWND page) {
     char path[kPathSize];
-    if (!joinText(path, sizeof path, dataDirectory, "Tockwise alarms.ics")) path[0] = 0;
+    if (!joinText(path, sizeof path, dataLocations.dataDirectory, "Tockwise alarms.ics"))
+        path[0] = 0;
     if (!chooseDataFile(page, path, kCalendarFilter, ChooseSave)) return;
     showExchangeResult(exportAlarmsToFile(path));
 }
@@ -385,8 +386,8 @@ bool pageCommand(HWND page, WORD id, WORD code) {
                     return true;
                 case IDC_OPT_OPEN_DATA_DIR:
                     openFolderWindow(settings.dataDirectoryMode == DataInProgramDirectory
-                                         ? programDirectory
-                                         : dataDirectory);
+                                         ? dataLocations.programDirectory
+                                         : dataLocations.dataDirectory);
                     return true;
             }
             return false;
@@ -512,7 +513,7 @@ void applyAutoStart(bool on) {
     HKEY key = nullptr;
     if (on) {
         char command[kPathSize + 8];
-        if (!autoStartCommand(programDirectory, command, sizeof command)) return;
+        if (!autoStartCommand(dataLocations.programDirectory, command, sizeof command)) return;
         if (RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                             KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
             return;
