@@ -1,22 +1,14 @@
 #include "actions/media.h"
 
-#include <mutex>
-
-std::atomic<MediaHandle> mediaWindow{kNoMedia};
-std::atomic<uint32_t> mediaLength{0};
+MediaPlayer mediaPlayer;
 
 namespace {
 
-// Guards which window is the one (mediaWindow with its mediaLength). Held
-// only to swap them, never across opening a window or asking it its
-// position: those wait for the UI thread, which may itself be waiting here.
-std::mutex mediaLock;
-
 // Makes media (kNoMedia: none) the one window and returns the one it replaces.
 MediaHandle replaceMediaWindow(MediaHandle media, uint32_t length) {
-    std::lock_guard<std::mutex> hold(mediaLock);
-    mediaLength = length;
-    return mediaWindow.exchange(media);
+    std::lock_guard<std::mutex> hold(mediaPlayer.lock);
+    mediaPlayer.length = length;
+    return mediaPlayer.window.exchange(media);
 }
 
 }  // namespace
@@ -40,18 +32,18 @@ void closeMediaWindow() {
     if (media != kNoMedia) platformCloseMedia(media);
 }
 
-bool mediaPlaying() { return mediaWindow.load() != kNoMedia; }
+bool mediaPlaying() { return mediaPlayer.window.load() != kNoMedia; }
 
 bool closeMediaWindowIfFinished() {
-    const MediaHandle media = mediaWindow.load();
+    const MediaHandle media = mediaPlayer.window.load();
     if (media == kNoMedia) return false;
-    if (platformMediaPosition(media) != mediaLength.load()) return true;
+    if (platformMediaPosition(media) != mediaPlayer.length.load()) return true;
     {
         // Closed only if it is still the one: a new start meanwhile stays.
-        std::lock_guard<std::mutex> hold(mediaLock);
+        std::lock_guard<std::mutex> hold(mediaPlayer.lock);
         MediaHandle expected = media;
-        if (!mediaWindow.compare_exchange_strong(expected, kNoMedia)) return true;
-        mediaLength = 0;
+        if (!mediaPlayer.window.compare_exchange_strong(expected, kNoMedia)) return true;
+        mediaPlayer.length = 0;
     }
     platformCloseMedia(media);
     return false;

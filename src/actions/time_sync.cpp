@@ -14,8 +14,7 @@
 #include "storage/event_log.h"
 #include "storage/settings.h"
 
-std::atomic<int> useRfc868Only{0};
-std::atomic<uint32_t> syncTimeoutMs{kDefaultSyncTimeoutMs};
+TimeSyncState timeSync;
 
 namespace {
 
@@ -211,7 +210,7 @@ SyncAttempt queryServer(int server) {
     const CivilTime sent = platformUtcTime();  // T1
     TimeValue sentUtc;
     if (server < 1 || server > 5 || !civilToTime(sent, &sentUtc)) return attempt;
-    if (sent.year < kFirstYearTrusted) useRfc868Only = 1;
+    if (sent.year < kFirstYearTrusted) timeSync.rfc868Only = 1;
 
     // The options page may store new entries meanwhile: one copy of them all.
     const SyncSettings config = syncSettings();
@@ -220,7 +219,7 @@ SyncAttempt queryServer(int server) {
     entry[sizeof entry - 1] = 0;
 
     if (!socketsStart()) return attempt;
-    attempt.sntp = config.syncProtocol == ProtocolSntp && useRfc868Only == 0;
+    attempt.sntp = config.syncProtocol == ProtocolSntp && timeSync.rfc868Only == 0;
     bool ok = false;
     char host[kHostSize];
     uint16_t port;
@@ -229,7 +228,7 @@ SyncAttempt queryServer(int server) {
                          attempt.sntp ? kSntpPort : kTimeProtocolPort) &&
         socketResolve(host, &address)) {
         SocketHandle s = socketConnect(attempt.sntp ? SocketKind::Datagram : SocketKind::Stream,
-                                       address, port, syncTimeoutMs);
+                                       address, port, timeSync.timeoutMs);
         if (s != kNoSocket) {
             if (attempt.sntp) {
                 ok = exchangeSntp(s, address, port, sentUtc, &attempt);
@@ -255,7 +254,7 @@ SyncAttempt queryServer(int server) {
 bool applyServerTime(const SyncAttempt& attempt, const char* alarmText) {
     bool absolute = !attempt.sntp;
     if (attempt.sntp && offsetTooLarge(attempt.offsetSum)) {
-        useRfc868Only = 1;
+        timeSync.rfc868Only = 1;
         absolute = true;
     }
     TimeValue utc = 0;

@@ -13,13 +13,19 @@
 
 #include "util/time_value.h"
 
-// Once 1, every later attempt of this run uses RFC 868 (it never goes back).
-extern std::atomic<int> useRfc868Only;
 // How long one connection or one receive may wait for a server. 5 s: far
 // above any real round trip, short enough that five silent servers hold
 // the thread well under a minute. Tests lower it.
 constexpr uint32_t kDefaultSyncTimeoutMs = 5000;
-extern std::atomic<uint32_t> syncTimeoutMs;
+
+// What one attempt leaves for the later ones of this run: one instance
+// (timeSync) owned by this module, read by each sync thread.
+struct TimeSyncState {
+    // Once 1, every later attempt of this run uses RFC 868 (it never goes back).
+    std::atomic<int> rfc868Only{0};
+    std::atomic<uint32_t> timeoutMs{kDefaultSyncTimeoutMs};
+};
+extern TimeSyncState timeSync;
 
 constexpr uint16_t kTimeProtocolPort = 37;
 constexpr uint16_t kSntpPort = 123;

@@ -43,7 +43,7 @@ void onEditFromNotificationTimer() {
     if (!edited.gone() && getStatus(edited) == StatusInUse &&
         readNumber(edited, FieldRepeatType) == RepeatDeleteAfter && readAlarmTime(edited) == due) {
         noteSchedulerWrite(deleteRecord(edited) != 0);
-        ListRefreshRequested = true;
+        windowState.listRefreshRequested = true;
     }
     releaseDatabase();
 }

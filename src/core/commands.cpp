@@ -40,7 +40,7 @@
 namespace {
 
 void addAlarmCommand(HWND window) {
-    if (WindowVisible) {
+    if (windowState.visible) {
         const int32_t slot = addAlarm();
         if (slot == -1) return;
         currentSlot = slot;
@@ -57,7 +57,7 @@ void addAlarmCommand(HWND window) {
         if (editorMode == CancelledNew) {
             deleteRecord(slot);
         } else {
-            ListRefreshRequested = true;
+            windowState.listRefreshRequested = true;
             InvalidateRect(window, nullptr, FALSE);
         }
         editorMode = EditExisting;
@@ -88,7 +88,7 @@ void deleteAlarmCommand() {
     if (!beginUserChange()) return;
     deleteRecord(slot);
     endUserChange();
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
 }
 
 void testAlarmCommand() {
@@ -125,7 +125,7 @@ void gotoAlarmCommand(HWND window) {
 }
 
 void showWindowCommand(HWND window) {
-    WindowVisible = true;
+    windowState.visible = true;
     WINDOWPLACEMENT placement;
     std::memcpy(&placement, settings.mainWindowPlacement, sizeof(placement));
     // A record that never held a placement (length 0) would leave the window hidden.
@@ -143,7 +143,7 @@ void undeleteCommand() {
     if (!beginUserChange()) return;
     setStatus(slot, StatusInUse);
     endUserChange();
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
 }
 
 void toggleAlarmsCommand() {
@@ -177,14 +177,14 @@ void instantAlarmCommand(HWND window, int index) {
         runAlarmEditor(window);
         if (editorMode == CancelledNew) deleteRecord(slot);
         editorMode = EditExisting;
-        ListRefreshRequested = true;
+        windowState.listRefreshRequested = true;
     }
     scanAlarms();
 }
 
 // F5: the rows, the side panel and the painted views read again now.
 void refreshViewNow(HWND window) {
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
     SendMessageA(window, WM_TIMER, ClockTickTimer, 0);
     if (settings.currentView == ViewPreview) onPreviewRefreshTimer();
     InvalidateRect(window, nullptr, FALSE);
@@ -198,7 +198,7 @@ void skipNextCommand() {
         showStatusNote("Only a repeating alarm can skip its next time");
         return;
     }
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
     scanAlarms();
 }
 
@@ -213,7 +213,7 @@ void disableCommand() {
     writeNumber(slot, FieldEnabled, 0);
     releaseDatabase();
     endUserChange();
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
 }
 
 }  // namespace
@@ -223,10 +223,10 @@ void openEditor(HWND owner) {
     runAlarmEditor(owner);
     if (editorMode == CancelledNew) deleteRecord(currentSlot);
     editorMode = EditExisting;
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
     // The editor stopped the alarm timer. A hidden window has no clock tick
     // to rescan on, so scan now.
-    if (!WindowVisible) scanAlarms();
+    if (!windowState.visible) scanAlarms();
 }
 
 void editSelectedAlarm(HWND window) {

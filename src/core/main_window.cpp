@@ -52,8 +52,8 @@ void armDayChangeTimer() {
     if (now.wDay != lastSeenDay) {
         lastSeenDay = now.wDay;
         // "Today" and "Tomorrow" in the list mean other days now.
-        ListRefreshRequested = true;
-        if (settings.currentView == ViewPreview && WindowVisible)
+        windowState.listRefreshRequested = true;
+        if (settings.currentView == ViewPreview && windowState.visible)
             uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
     }
 }
@@ -61,8 +61,8 @@ void armDayChangeTimer() {
 bool nothingOpenOrPending() {
     // A notification counts from its thread's start to its end, countdown
     // included; one that asked for the editor counts until the editor opens.
-    return !OptionsOpen && !WindowVisible && !DatabaseBusy.load() && !editorOpen && !AboutOpen &&
-           messageBoxOpen.load() == 0 && notificationsOpen.load() == 0 &&
+    return !OptionsOpen && !windowState.visible && !DatabaseBusy.load() && !editorOpen &&
+           !AboutOpen && messageBoxOpen.load() == 0 && notificationsOpen.load() == 0 &&
            notificationEditSlot.gone() && !missedAlarmsWindow();
 }
 
@@ -227,7 +227,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 PostMessageA(window, kClockTickNow, 0, 0);
             } else {
                 KillTimer(window, ClockTickTimer);
-                WindowVisible = false;
+                windowState.visible = false;
             }
             return 0;
         case WM_NOTIFY:
@@ -239,7 +239,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             ShowWindow(window, SW_MINIMIZE);
             ShowWindow(window, SW_HIDE);
             KillTimer(window, ClockTickTimer);
-            WindowVisible = false;
+            windowState.visible = false;
             return 0;
         case WM_CONTEXTMENU:
             // (-1, -1): opened from the keyboard, so at the selected row.
@@ -284,7 +284,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             }
             return DefWindowProcA(window, message, wParam, lParam);
         case kClockTickNow:
-            if (WindowVisible) onClockTick(window);
+            if (windowState.visible) onClockTick(window);
             return 0;
         case kSetTimerRequest:
             SetTimer(window, wParam, static_cast<UINT>(lParam), nullptr);

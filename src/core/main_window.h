@@ -8,8 +8,8 @@
 #include "schedule/window_state.h"
 #include "util/user_interface.h"
 
-// Window state (UI thread only); WindowVisible, ListRefreshRequested and
-// StealthState are in schedule/window_state.h, where the scheduler reads them.
+// Window state (UI thread only); the flags the scheduler reads too
+// (windowState) are in schedule/window_state.h.
 extern int lastSeenDay;         // day of month at the last day-change check; 0 at start
 extern bool AutoExitRequested;  // "/r"
 

@@ -36,7 +36,7 @@ constexpr const char* kWindowTitle = TOCKWISE_TITLE;
 
 void applySwitches(const StartupSwitches& switches) {
     AutoExitRequested = switches.autoExit;
-    StealthState = switches.stealth;
+    windowState.stealthState = switches.stealth;
     if (switches.databaseGiven) {
         copyText(switches.databasePath, dataLocations.databasePath);
     }
@@ -76,7 +76,7 @@ void showAtStart(bool firstRun, bool quiet) {
     if (firstRun) {
         ShowWindow(MainWindow, SW_SHOW);
     } else if (!quiet) {
-        WindowVisible = true;
+        windowState.visible = true;
         showWithSavedPlacement();
     }
 }
@@ -145,7 +145,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
                         nullptr, nullptr, instance, nullptr);
     installAlarmExecution();
 
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
     scheduler.alarmArmed = false;
     scheduler.state = StartingUp;
 

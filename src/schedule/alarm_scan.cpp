@@ -150,14 +150,14 @@ void arm(const AlarmSnapshot& snapshot, int32_t n, TimeValue rescanAt = kNoAlarm
 
 // Step 9: the views that show the next alarm.
 void refreshViews() {
-    if (!WindowVisible || (scheduler.state != Normal && scheduler.state != Deferring)) return;
+    if (!windowState.visible || (scheduler.state != Normal && scheduler.state != Deferring)) return;
     if (settings.currentView == ViewPreview) {
         uiRefreshPreview();
-        ListRefreshRequested = true;
+        windowState.listRefreshRequested = true;
     } else if (settings.currentView == ViewLarge) {
         if (settings.trayTipMode == TipAlarmTime) uiRepaintMainWindow();
     } else {
-        ListRefreshRequested = true;
+        windowState.listRefreshRequested = true;
     }
 }
 

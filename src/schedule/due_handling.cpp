@@ -111,11 +111,11 @@ void onRescanTimer() {
         uiSetTimer(RescanTimer, kBusyRescanRetryMs);
         return;
     }
-    ListRefreshRequested = true;
-    if (settings.currentView == ViewPreview && WindowVisible)
+    windowState.listRefreshRequested = true;
+    if (settings.currentView == ViewPreview && windowState.visible)
         uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
-    if (StealthState == 1 && !WindowVisible) {
-        StealthState = 2;
+    if (windowState.stealthState == 1 && !windowState.visible) {
+        windowState.stealthState = 2;
         uiRemoveTrayIcon();
     }
 }
@@ -161,14 +161,14 @@ void togglePause() {
 }
 
 bool clockTickRefresh(AlarmRowSink sink, void* context) {
-    if (!ListRefreshRequested || DatabaseBusy.load()) return false;
+    if (!windowState.listRefreshRequested || DatabaseBusy.load()) return false;
     // A notification dialog may be about to change its record.
     if (compactionHold.load() > 0) platformSleep(kNotificationOpenWaitMs);
     if (!tryAcquireDatabase()) return false;  // the request stays for the next tick
     fillAlarmList(sink, context);
     releaseDatabase();
     scanAlarms();
-    ListRefreshRequested = false;
+    windowState.listRefreshRequested = false;
     return true;
 }
 

@@ -1,5 +1,3 @@
 #include "schedule/window_state.h"
 
-bool WindowVisible;
-bool ListRefreshRequested;
-int StealthState;
+WindowState windowState;

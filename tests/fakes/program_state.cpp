@@ -57,14 +57,11 @@ void resetProgramState() {
     renew(dataLocations);
 
     resetSchedulerState();
-    WindowVisible = ListRefreshRequested = false;
-    StealthState = 0;
+    renew(windowState);
     installAlarmRunner({});
 
-    mediaWindow = kNoMedia;
-    mediaLength = 0;
+    renew(mediaPlayer);
     wallpaperBusy = false;
     shutdownFlags = 0;
-    useRfc868Only = 0;
-    syncTimeoutMs = kDefaultSyncTimeoutMs;
+    renew(timeSync);
 }

@@ -255,11 +255,11 @@ TEST_F(Scheduler, BusyDatabaseRetriesTimerOneAndTheRescan) {
 
     // Timer 2 against a busy database: one second later (after the 3 s wait).
     fake.sleepAdvancesClock = false;
-    ListRefreshRequested = false;
+    windowState.listRefreshRequested = false;
     DatabaseBusy = true;
     dispatchTimer(RescanTimer);
     EXPECT_EQ(fake.timers[RescanTimer], 1000u);
-    EXPECT_FALSE(ListRefreshRequested);
+    EXPECT_FALSE(windowState.listRefreshRequested);
     DatabaseBusy = false;
 }
 
@@ -323,17 +323,17 @@ TEST_F(Scheduler, NotificationThatCannotStartGivesTheDatabaseBack) {
 
 TEST_F(Scheduler, RescanRequestsTheListAndStealthTakesTheIconOnceHidden) {
     running(civil(2026, 12, 21, 9));
-    StealthState = 1;
-    WindowVisible = true;
+    windowState.stealthState = 1;
+    windowState.visible = true;
     settings.currentView = 4;
     dispatchTimer(RescanTimer);
-    EXPECT_TRUE(ListRefreshRequested);
+    EXPECT_TRUE(windowState.listRefreshRequested);
     EXPECT_EQ(fake.timers[PreviewRefreshTimer], 1000u);
     EXPECT_EQ(fake.trayIconRemovals, 0);
-    EXPECT_EQ(StealthState, 1);
-    WindowVisible = false;
+    EXPECT_EQ(windowState.stealthState, 1);
+    windowState.visible = false;
     dispatchTimer(RescanTimer);
-    EXPECT_EQ(StealthState, 2);
+    EXPECT_EQ(windowState.stealthState, 2);
     EXPECT_EQ(fake.trayIconRemovals, 1);
     dispatchTimer(RescanTimer);
     EXPECT_EQ(fake.trayIconRemovals, 1);
@@ -509,10 +509,10 @@ TEST_F(Scheduler, ClockTickRebuildsTheRequestedListThenScans) {
     const AlarmRowSink count = [](void* n, int, const AlarmRow&) { ++*static_cast<int*>(n); };
 
     EXPECT_FALSE(clockTickRefresh(count, &rows)) << "nothing requested";
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
     DatabaseBusy = true;
     EXPECT_FALSE(clockTickRefresh(count, &rows));
-    EXPECT_TRUE(ListRefreshRequested) << "the request waits for the next tick";
+    EXPECT_TRUE(windowState.listRefreshRequested) << "the request waits for the next tick";
     DatabaseBusy = false;
 
     compactionHold = 1;  // a notification dialog is open: a second's grace first
@@ -520,7 +520,7 @@ TEST_F(Scheduler, ClockTickRebuildsTheRequestedListThenScans) {
     compactionHold = 0;
     EXPECT_EQ(fake.sleptMilliseconds, 1000u);
     EXPECT_EQ(rows, 1);
-    EXPECT_FALSE(ListRefreshRequested);
+    EXPECT_FALSE(windowState.listRefreshRequested);
     EXPECT_TRUE(scheduler.alarmArmed) << "the tick's refresh rescans";
 }
 

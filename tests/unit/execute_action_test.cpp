@@ -233,15 +233,15 @@ TEST_F(ExecuteActionTest, AFailureShowsOneBalloonAndStillLogs) {
 TEST_F(ExecuteActionTest, NewMediaClosesThePlayingWindow) {
     fakeOs.mediaEnd = 777;
     executeAction(addTestAlarm({.target = "a.mp3", .action = ActionPlayMedia}));
-    EXPECT_EQ(mediaWindow, 100u);
-    EXPECT_EQ(mediaLength, 777u);
+    EXPECT_EQ(mediaPlayer.window, 100u);
+    EXPECT_EQ(mediaPlayer.length, 777u);
     executeAction(addTestAlarm({.target = "b.mp3", .action = ActionMediaWindow}));
     EXPECT_EQ(fakeOsCallsStartingWith("MediaClose"), Calls{"MediaClose 100"});
-    EXPECT_EQ(mediaWindow, 101u);
+    EXPECT_EQ(mediaPlayer.window, 101u);
 
     closeMediaWindow();
-    EXPECT_EQ(mediaWindow, kNoMedia);
-    EXPECT_EQ(mediaLength, 0u);
+    EXPECT_EQ(mediaPlayer.window, kNoMedia);
+    EXPECT_EQ(mediaPlayer.length, 0u);
     closeMediaWindow();  // nothing left to close
     EXPECT_EQ(fakeOsCallsStartingWith("MediaClose"), (Calls{"MediaClose 100", "MediaClose 101"}));
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "actions/media.h"
 #include "actions/notification.h"
+#include "actions/time_sync.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "ui/presentation/view_paint_rules.h"
@@ -30,6 +33,11 @@ const LeftBehind kLeftBehind[] = {
      [] { return uptimeSeconds.lastReading == 0 && uptimeSeconds.wraps == 0; }},
     {"dataLocations", [] { dataLocations.usePerUserFolder = false; },
      [] { return dataLocations.usePerUserFolder; }},
+    {"windowState", [] { windowState.stealthState = 2; },
+     [] { return windowState.stealthState == 0; }},
+    {"mediaPlayer", [] { mediaPlayer.length = 777; }, [] { return mediaPlayer.length == 0; }},
+    {"timeSync", [] { timeSync.timeoutMs = 300; },
+     [] { return timeSync.timeoutMs == kDefaultSyncTimeoutMs; }},
 };
 
 TEST(ProgramState, ResetPutsBackWhatATestLeftInEachModulesState) {

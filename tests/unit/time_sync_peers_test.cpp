@@ -31,7 +31,7 @@ class TimeSyncPeersTest : public TimeSyncFixture {
         timeEntry_ = loopbackEntry(uint16_t(std::atoi(time)));
 
         TimeSyncFixture::SetUp();
-        syncTimeoutMs = 1000;
+        timeSync.timeoutMs = 1000;
         fakeSystemClock.followHost = true;
         fakeSystemClock.shift = -30 * int64_t(kTimeSecond);
         fakeSystemClock.localMinusUtc = kLocalBias;
@@ -57,7 +57,7 @@ TEST_F(TimeSyncPeersTest, SntpOffsetCorrectsAClockThirtySecondsSlow) {
     setServer(1, sntpEntry_);
     syncTime();
     EXPECT_LT(std::fabs(setError()), 0.5);
-    EXPECT_EQ(useRfc868Only, 0);
+    EXPECT_EQ(timeSync.rfc868Only, 0);
     EXPECT_NE(log().find("Synced Time"), std::string::npos);
 }
 
@@ -76,7 +76,7 @@ TEST_F(TimeSyncPeersTest, ClockWeeksOffTakesTheServerTimeAndStaysWithTheTimeProt
     syncTime();
     EXPECT_LT(setError(), 0.5);
     EXPECT_GT(setError(), -2.0);
-    EXPECT_EQ(useRfc868Only, 1);
+    EXPECT_EQ(timeSync.rfc868Only, 1);
     // The next synchronisation asks the time service although SNTP is chosen.
     fakeSystemClock.sets.clear();
     setServer(1, timeEntry_);
@@ -114,7 +114,7 @@ TEST_F(TimeSyncPeersTest, DeadServerIsSkippedInOrder) {
 
 TEST_F(TimeSyncPeersTest, SilentServerTimesOutAndTheNextAnswers) {
     TimeResponder silent([](const std::string&) { return std::string(); });
-    syncTimeoutMs = 500;
+    timeSync.timeoutMs = 500;
     setServer(1, silent.entry());
     setServer(2, sntpEntry_);
     syncTime();

@@ -244,7 +244,7 @@ class TimeSyncTest : public TimeSyncFixture {
   protected:
     void SetUp() override {
         TimeSyncFixture::SetUp();
-        syncTimeoutMs = 300;
+        timeSync.timeoutMs = 300;
         fakeSystemClock.fixedUtc = kNow;
         fakeSystemClock.localMinusUtc = kLocalBias;
         // Each request draws its nonce; the whole-second clock alone would be guessable.
@@ -269,7 +269,7 @@ TEST_F(TimeSyncTest, SntpAnswerMovesTheClockByTheOffset) {
     // The request's sub-millisecond nonce leaves at most half a millisecond of difference.
     TimeValue expected = kNow + 100 * kTimeSecond + kLocalBias;
     EXPECT_NEAR(double(setTime()), double(expected), 10'000.0);
-    EXPECT_EQ(useRfc868Only, 0);
+    EXPECT_EQ(timeSync.rfc868Only, 0);
     EXPECT_NE(log().find("Synced Time"), std::string::npos);
 }
 
@@ -353,7 +353,7 @@ TEST_F(TimeSyncTest, FarOffsetSetsServerTimeAndSwitchesToTimeProtocolForGood) {
     syncTime();
     // T3's whole seconds; no ticks passed on the fake clock.
     EXPECT_EQ(setTime(), kNow + 20 * kTimeDay + kLocalBias);
-    EXPECT_EQ(useRfc868Only, 1);
+    EXPECT_EQ(timeSync.rfc868Only, 1);
 
     // Now the same SNTP setting goes over TCP to the time service.
     TimeResponder timeServer({big32(0xEB000000)});
@@ -419,14 +419,14 @@ TEST_F(TimeSyncTest, OnlyAClockBefore2004ForcesTheTimeProtocol) {
         {timeOf(2003, 12, 31, 23, 59, 59), true},
     };
     for (const Case& c : cases) {
-        useRfc868Only = 0;
+        timeSync.rfc868Only = 0;
         fakeSystemClock.fixedUtc = c.utc;
         // One entry per protocol: the port says which protocol was used.
         setServer(1, c.forced ? timeServer.entry() : sntpServer.entry());
         SyncAttempt attempt = queryServer(1);
         EXPECT_FALSE(attempt.attemptFailed) << c.utc;
         EXPECT_EQ(attempt.sntp, !c.forced) << c.utc;
-        EXPECT_EQ(useRfc868Only, c.forced ? 1 : 0) << c.utc;
+        EXPECT_EQ(timeSync.rfc868Only, c.forced ? 1 : 0) << c.utc;
     }
 }
 

@@ -47,8 +47,8 @@ class MainWindowProc : public ::testing::Test {
         ASSERT_NE(window_, nullptr);
         resetProgramState();
         MainWindow = window_;
-        WindowVisible = false;
-        ListRefreshRequested = false;
+        windowState.visible = false;
+        windowState.listRefreshRequested = false;
         lastSeenDay = 0;
     }
 
@@ -69,9 +69,9 @@ class MainWindowProc : public ::testing::Test {
 
 TEST_F(MainWindowProc, ShowingAndHidingSetTheVisibleFlag) {
     ShowWindow(window_, SW_SHOW);
-    EXPECT_TRUE(WindowVisible);
+    EXPECT_TRUE(windowState.visible);
     ShowWindow(window_, SW_HIDE);
-    EXPECT_FALSE(WindowVisible);
+    EXPECT_FALSE(windowState.visible);
 }
 
 TEST_F(MainWindowProc, CloseHidesStoresThePlacementAndStopsTheClockTick) {
@@ -84,7 +84,7 @@ TEST_F(MainWindowProc, CloseHidesStoresThePlacementAndStopsTheClockTick) {
 
     EXPECT_TRUE(IsWindow(window_)) << "closing must not destroy the window";
     EXPECT_FALSE(IsWindowVisible(window_));
-    EXPECT_FALSE(WindowVisible);
+    EXPECT_FALSE(windowState.visible);
     EXPECT_FALSE(timerWasArmed(ClockTickTimer));
     EXPECT_TRUE(timerWasArmed(RescanTimer)) << "only the clock tick stops";
 
@@ -110,16 +110,16 @@ TEST_F(MainWindowProc, TheClockTickRunsOnlyWhileTheWindowIsShown) {
     EXPECT_FALSE(IsWindowVisible(window_)) << "/q";
     EXPECT_FALSE(timerWasArmed(ClockTickTimer)) << "a quiet start has no clock tick";
 
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
     ShowWindow(window_, SW_SHOW);
     pump();
-    EXPECT_TRUE(WindowVisible);
-    EXPECT_FALSE(ListRefreshRequested) << "the first tick ran at once";
+    EXPECT_TRUE(windowState.visible);
+    EXPECT_FALSE(windowState.listRefreshRequested) << "the first tick ran at once";
     EXPECT_TRUE(timerWasArmed(ClockTickTimer));
 
     SetTimer(window_, ClockTickTimer, kClockTickMs, nullptr);
     ShowWindow(window_, SW_HIDE);
-    EXPECT_FALSE(WindowVisible);
+    EXPECT_FALSE(windowState.visible);
     EXPECT_FALSE(timerWasArmed(ClockTickTimer)) << "any hide stops it, not only WM_CLOSE";
 
     showAtStart(false, false);
@@ -134,14 +134,14 @@ TEST_F(MainWindowProc, DayChangeTimerRearmsAndRequestsARefreshOncePerDay) {
     SendMessageA(window_, WM_TIMER, DayChangeTimer, 0);
     GetLocalTime(&after);
     EXPECT_TRUE(lastSeenDay == before.wDay || lastSeenDay == after.wDay) << lastSeenDay;
-    EXPECT_TRUE(ListRefreshRequested);
+    EXPECT_TRUE(windowState.listRefreshRequested);
     EXPECT_TRUE(timerWasArmed(DayChangeTimer));
 
-    ListRefreshRequested = false;
+    windowState.listRefreshRequested = false;
     const int day = lastSeenDay;
     SendMessageA(window_, WM_TIMER, DayChangeTimer, 0);
     if (lastSeenDay == day) {
-        EXPECT_FALSE(ListRefreshRequested) << "same day, nothing to refresh";
+        EXPECT_FALSE(windowState.listRefreshRequested) << "same day, nothing to refresh";
     }
     EXPECT_TRUE(timerWasArmed(DayChangeTimer));
 }

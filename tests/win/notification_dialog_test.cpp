@@ -475,12 +475,12 @@ TEST_F(NotificationDialogTest, PlayMediaOpensAChildWindowAndTerminateSoundCloses
         {zeroAlarm(), {.target = tmp_.program() + "no such clip.avi", .action = ActionPlayMedia}});
     executeAction(1);
     ASSERT_TRUE(mediaPlaying());
-    HWND media = reinterpret_cast<HWND>(mediaWindow.load());
+    HWND media = reinterpret_cast<HWND>(mediaPlayer.window.load());
     EXPECT_EQ(GetParent(media), MainWindow);
 
     SendMessageA(MainWindow, WM_COMMAND, 2013, 0);
     EXPECT_FALSE(mediaPlaying());
-    EXPECT_EQ(mediaLength, 0u);
+    EXPECT_EQ(mediaPlayer.length, 0u);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(media); }));
 }
 

@@ -140,12 +140,12 @@ class TimeSyncSocketTest : public ::testing::Test {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
         settings.syncProtocol = 1;
-        useRfc868Only = 0;
-        syncTimeoutMs = 300;
+        timeSync.rfc868Only = 0;
+        timeSync.timeoutMs = 300;
     }
     void TearDown() override {
-        useRfc868Only = 0;
-        syncTimeoutMs = kDefaultSyncTimeoutMs;
+        timeSync.rfc868Only = 0;
+        timeSync.timeoutMs = kDefaultSyncTimeoutMs;
         WSACleanup();
     }
     void setServer(const std::string& entry) { copyText(entry.c_str(), settings.timeServers[0]); }

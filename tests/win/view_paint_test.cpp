@@ -152,7 +152,7 @@ TEST_F(PaintedViews, PreviewWritesTheBiorhythmAndTheClockTickRepaintsOnlyTheCloc
     // The clock tick asks for the clock block only, and that paint leaves the
     // rest (and the flag) alone.
     std::strcpy(previewLines[0], "");
-    ListRefreshRequested = false;
+    windowState.listRefreshRequested = false;
     ValidateRect(window_, nullptr);
     SendMessageA(window_, WM_TIMER, ClockTickTimer, 0);
     RECT update{};

@@ -89,7 +89,7 @@ int showMainView(uint32_t view, uint32_t sidePanelMode) {
                                   scaleForDpi(8, dpi), scaleForDpi(20, dpi), scaleForDpi(784, dpi),
                                   scaleForDpi(540, dpi), nullptr, nullptr, appInstance, nullptr);
     scanAlarms();
-    WindowVisible = true;
+    windowState.visible = true;
     ShowWindow(window, SW_SHOW);
     SetTimer(window, ClockTickTimer, 1000, nullptr);
     SetForegroundWindow(window);

@@ -102,7 +102,7 @@ int measureWindow(int argc, char** argv) {
         const std::string what =
             "clock tick list rebuild, " + std::string(view == 0 ? "Next Alarms" : "View All");
         measure(what.c_str(), [&] {
-            ListRefreshRequested = true;
+            windowState.listRefreshRequested = true;
             SendMessageA(window, WM_TIMER, ClockTickTimer, 0);
         });
     }

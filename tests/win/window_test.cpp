@@ -189,14 +189,14 @@ TEST_F(MainWindowTest, LeavingPreviewSavesItsWidthsAndShowsTheListWithSetZero) {
     EXPECT_FALSE(IsWindowVisible(sideList));
     EXPECT_TRUE(IsWindowVisible(alarmList));
     EXPECT_EQ(columnWidths(), widthsOf(settings.columnWidthsView0));
-    EXPECT_TRUE(ListRefreshRequested);
+    EXPECT_TRUE(windowState.listRefreshRequested);
 
     // The same view again: nothing is saved.
     SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, 4, 33);
-    ListRefreshRequested = false;
+    windowState.listRefreshRequested = false;
     chooseView(ViewNextAlarms);
     EXPECT_NE(settings.columnWidthsView0[4], 33u);
-    EXPECT_FALSE(ListRefreshRequested);
+    EXPECT_FALSE(windowState.listRefreshRequested);
 }
 
 TEST_F(MainWindowTest, ShowAllAndResetColumns) {
@@ -300,12 +300,12 @@ std::string contextMenuFor(HWND window, int x, int y) {
 TEST_F(MainWindowTest, TrayMenuByState) {
     settings.showQuickShutdown = 0;
     create(ViewAll);
-    WindowVisible = false;
+    windowState.visible = false;
     EXPECT_EQ(menuShown(window_, true),
               "About|Help|Status...|Options...|-|Alarms...|Turn Alarms Off|Pause Alarms|Test "
               "Alarm|Add Alarm|Instant(5 Mn|10 Mn|15 Mn|30 Mn|1 Hr|1.5 Hr|2 Hr|4 Hr|6 Hr|12 Hr|1 "
               "Dy|2 Dy|4 Dy|1 Wk)|-|Exit");
-    WindowVisible = true;
+    windowState.visible = true;
     settings.showQuickShutdown = 1;
     settings.alarmsEnabled = 0;
     EXPECT_EQ(menuShown(window_, true),
@@ -607,7 +607,7 @@ TEST_F(MainWindowKeysTest, EnterEditsTheFocusedAlarmAndInsertOrCtrlNAddOne) {
 
 TEST_F(MainWindowKeysTest, CtrlOOpensTheOptionsWhileTheWindowIsShown) {
     create(ViewAll);
-    WindowVisible = true;
+    windowState.visible = true;
     expectDialog(TOCKWISE_TITLE, IDCANCEL);
     EXPECT_TRUE(press('O', true));
     EXPECT_TRUE(dialogSeen.opened);

@@ -279,7 +279,7 @@ void changeDatabase(HWND page) {
     bool loaded = loadDatabaseCopy(path);
     releaseDatabase();
     if (!loaded) uiAsk(BoxMessage, "Unable to open or create Database", nullptr, path, nullptr);
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
 }
 
 void newDatabase(HWND page) {
@@ -300,12 +300,12 @@ void newDatabase(HWND page) {
     bool created = createDatabaseAt(path);
     releaseDatabase();
     if (!created) uiAsk(BoxMessage, nullptr, "Unable to open or create Database", nullptr, nullptr);
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
 }
 
 void copyDatabase() {
     DatabaseHold hold = DatabaseHold::takeWithin3s();
-    if (hold && moveDatabaseToDataDirectory()) ListRefreshRequested = true;
+    if (hold && moveDatabaseToDataDirectory()) windowState.listRefreshRequested = true;
 }
 
 void showExchangeResult(const ExchangeResult& result) {
@@ -326,7 +326,7 @@ void importFromCalendarFile(HWND page) {
     if (!chooseDataFile(page, path, kCalendarFilter, ChooseOpen)) return;
     const ExchangeResult result = importAlarmsFromFile(path);
     if (result.ok) {
-        ListRefreshRequested = true;
+        windowState.listRefreshRequested = true;
         PostMessageA(MainWindow, kRescanRequest, 0, 0);
     }
     showExchangeResult(result);

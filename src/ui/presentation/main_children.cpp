@@ -358,7 +358,7 @@ void applyView(HWND window) {
         previewFullPaint = true;
     }
     applyColumnWidths();
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
 }
 
 void changeSidePanel() {
@@ -418,7 +418,7 @@ void updateMainStatusBar() {
 }
 
 void onShowWindow(HWND window) {
-    WindowVisible = true;
+    windowState.visible = true;
     SetForegroundWindow(window);
     // Until the clock tick brings the rows.
     clearListRows();
@@ -426,7 +426,7 @@ void onShowWindow(HWND window) {
     showListRows(alarmList);
     uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
     uiSetTimer(ClockTickTimer, kClockTickMs);
-    ListRefreshRequested = true;
+    windowState.listRefreshRequested = true;
 }
 
 void resetColumnWidths(HWND window) {

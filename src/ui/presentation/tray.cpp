@@ -85,7 +85,7 @@ bool listRowSelected() {
 MenuState currentMenuState() {
     MenuState s;
     s.optionsOpen = OptionsOpen;
-    s.windowVisible = WindowVisible;
+    s.windowVisible = windowState.visible;
     s.editorOpen = editorOpen;
     s.alarmsEnabled = settings.alarmsEnabled == 1;
     s.paused = scheduler.paused;
@@ -97,7 +97,7 @@ MenuState currentMenuState() {
     s.selectedRepeats = s.rowSelected && selectedAlarmRepeats();
     s.view = settings.currentView;
     // Media that has played to its end is closed first and offers nothing.
-    s.mediaPlaying = mediaLength.load() != 0 && closeMediaWindowIfFinished();
+    s.mediaPlaying = mediaPlayer.length.load() != 0 && closeMediaWindowIfFinished();
     return s;
 }
 
@@ -158,7 +158,7 @@ void onTrayEvent(HWND window, WPARAM iconId, LPARAM mouseMessage) {
             break;
         case WM_LBUTTONDOWN:
             if (OptionsOpen) break;
-            if (!WindowVisible) {
+            if (!windowState.visible) {
                 PostMessageA(window, WM_COMMAND, MenuShowAlarms, 0);
             } else {
                 ShowWindow(window, SW_SHOWNORMAL);
