@@ -386,6 +386,57 @@ TEST_F(MainWindowTest, FocusAndSelectionStayWithTheirAlarmAcrossRebuilds) {
     EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
 }
 
+// A selection of a few rows and one of many rows (cleared row by row, and
+// at once): after a rebuild exactly the rows of the alarms still there are
+// selected, whatever rows they moved to.
+TEST_F(MainWindowTest, ASelectionOfManyRowsFollowsItsAlarmsAcrossRebuilds) {
+    auto rebuild = [] {
+        acquireDatabase();
+        clearListRows();
+        fillAlarmList([](void*, int, const AlarmRow& row) { addListRow(row); }, nullptr);
+        releaseDatabase();
+        showListRows(alarmList);
+    };
+    auto selectedRows = [] {
+        std::vector<LRESULT> rows;
+        for (LRESULT row = -1; (row = SendMessageA(alarmList, LVM_GETNEXTITEM,
+                                                   static_cast<WPARAM>(row), LVNI_SELECTED)) >= 0;)
+            rows.push_back(row);
+        return rows;
+    };
+    auto select = [](int row, UINT state) {
+        LVITEMA item{};
+        item.state = state;
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(alarmList, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+    };
+    for (const int alarms : {5, 100}) {
+        SCOPED_TRACE(alarms);
+        closeFile(recordFile.file);
+        std::vector<AlarmSpec> specs(static_cast<size_t>(alarms));
+        ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat", specs));
+        create(ViewAll);
+        rebuild();
+        select(-1, 0);  // nothing left over from the case before
+        // Rows 0, 2 and 3 of five; every row but the first of a hundred.
+        for (int row = 0; row < alarms; ++row)
+            if (alarms == 5 ? row != 1 && row != 4 : row != 0) select(row, LVIS_SELECTED);
+        const size_t before = selectedRows().size();
+        deleteRecord(2);  // a selected alarm: the rows after it move up by one
+        rebuild();
+        const std::vector<LRESULT> expected = alarms == 5 ? std::vector<LRESULT>{0, 2} : [&] {
+            std::vector<LRESULT> rows;
+            for (LRESULT row = 1; row < alarms - 1; ++row) rows.push_back(row);
+            return rows;
+        }();
+        EXPECT_EQ(selectedRows(), expected);
+        EXPECT_EQ(selectedRows().size(), before - 1);
+        DestroyWindow(window_);
+        window_ = nullptr;
+    }
+}
+
 TEST_F(MainWindowTest, DisableAndUndeleteActOnTheFocusedRow) {
     create(ViewNextAlarms);
     showFocusedRow("1");  // the first alarm

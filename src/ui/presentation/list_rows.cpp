@@ -46,6 +46,25 @@ void setRowState(HWND list, int row, UINT state, UINT mask) {
     SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
+// The focus and the selection off the rows that have them, a few rows one
+// at a time: for index -1 the list view of some systems visits every row,
+// which at 65,535 rows was most of a refresh.
+void clearRowStates(HWND list) {
+    constexpr LRESULT kFewRows = 64;
+    const LRESULT focused =
+        SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+    if (focused >= 0) setRowState(list, static_cast<int>(focused), 0, LVIS_FOCUSED);
+    const LRESULT selected = SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selected == 0) return;
+    if (selected > kFewRows) {
+        setRowState(list, -1, 0, LVIS_SELECTED);
+        return;
+    }
+    for (LRESULT row = -1;
+         (row = SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)) >= 0;)
+        setRowState(list, static_cast<int>(row), 0, LVIS_SELECTED);
+}
+
 }  // namespace
 
 void clearListRows() {
@@ -79,9 +98,9 @@ const char* listCell(int row, int column) {
 }
 
 void showListRows(HWND list) {
-    SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listRowCount()), 0);
     restoring = true;
-    setRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    clearRowStates(list);
+    SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listRowCount()), 0);
     const int32_t focused = focusedAlarm.get();
     {
         std::lock_guard<std::mutex> hold(selectionLock);
