@@ -4,8 +4,10 @@
 //    rewriting the same record area in place with one flush, and countRecords;
 //  - 10,000 alarms (every fifth of 12,500 slots deleted): sortByField on the
 //    300-byte text field 15.
-// The ratios are printed after the runs; what they are read against is in
-// docs/performance.md, the one place for the goals.
+// The ratios are printed after the runs, then what one run of each asks of
+// the files (writes, flushes, files made and moved over the database);
+// what they are read against is in docs/performance.md, the one place for
+// the goals.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -126,6 +128,24 @@ BENCHMARK(BM_CountRecords65535)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FileCopy10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortByField10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One more run of the operation on a fresh copy, the file calls counted.
+template <typename Operation>
+void countCalls(const char* what, const char* name, Operation operation) {
+    const std::string from = scratchPath(name), work = scratchPath("work.dat");
+    fileCopy(from.c_str(), work.c_str(), true);
+    openFile(kNoFile, work.c_str(), true);
+    resetFileSeam();
+    fileSeam.logging = true;
+    operation();
+    closeFile(recordFile.file);
+    std::map<SeamCall, int> calls;
+    for (const SeamEvent& e : fileSeam.log) ++calls[e.call];
+    std::printf("%-22s %4d writes, %d flushes, %d files made, %d moved over, %d deleted\n", what,
+                calls[SeamCall::Write], calls[SeamCall::Flush], calls[SeamCall::Create],
+                calls[SeamCall::Replace], calls[SeamCall::Delete]);
+    resetFileSeam();
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> times;
@@ -157,6 +177,9 @@ int main(int argc, char** argv) {
           "rewriting it in place");
     ratio("BM_CountRecords65535/real_time", "BM_FileCopy65535/real_time", "a copy");
     ratio("BM_SortByField10000/real_time", "BM_FileCopy10000/real_time", "a copy");
+    std::printf("\n");
+    countCalls("compactFile, 65,535", "big.dat", [] { compactFile(); });
+    countCalls("sortByField, 10,000", "sort.dat", [] { sortByField(15); });
     benchmark::Shutdown();
     return 0;
 }

@@ -9,8 +9,6 @@ constexpr char kSettingsFileName[] = "dTokAlm.dat";
 constexpr char kProgramFileName[] = "Tockwise.exe";
 // Appended to the full name of any data file, extension included.
 constexpr char kBackupSuffix[] = " Bak";
-// A new database is laid out under this name beside its place, then moved over it.
-constexpr char kBuildingSuffix[] = " New";
 
 // Where this run's files are: one instance (dataLocations) owned by this module.
 struct DataLocations {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/locale.h"
@@ -27,6 +28,9 @@ constexpr size_t kChunkBytes = size_t{1} << 20;
 constexpr size_t kTextMax = sizeof(recordFile.textSlot) - 1;  // characters a read can carry
 // Beyond this a sort run is not held in memory but permuted slot by slot.
 constexpr uint64_t kSortInMemoryBytes = uint64_t{64} << 20;
+// What the journal holds for a record a compaction moves: an entry naming
+// its target and checksum (record_journal.cpp), not its bytes.
+constexpr uint64_t kMovedRecordJournalBytes = 40;
 
 const uint8_t kZeros[65536] = {};
 
@@ -40,10 +44,14 @@ void putWord(uint8_t* p, uint16_t v) {
 }
 
 // Reads count bytes at offset into a cleared buffer: missing bytes read as 0.
-void readCleared(uint64_t offset, void* buffer, size_t count) {
-    int64_t n = fileRead(recordFile.file, offset, buffer, count);
+void readCleared(FileHandle file, uint64_t offset, void* buffer, size_t count) {
+    int64_t n = fileRead(file, offset, buffer, count);
     size_t got = n > 0 ? static_cast<size_t>(n) : 0;
     std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
+}
+
+void readCleared(uint64_t offset, void* buffer, size_t count) {
+    readCleared(recordFile.file, offset, buffer, count);
 }
 
 // Where the file ends (0 when unknown): slots past it read as zeros.
@@ -62,9 +70,66 @@ uint64_t slotOffset(uint32_t slot) {
     return recordFile.recordAreaOffset + uint64_t{slot} * recordFile.recordSize;
 }
 
-// Changes of a file opened for writing are journaled while a change is open.
+// Changes of a file opened for writing are journaled while a change is open,
+// unless the change is being written beside the database (rewriteBeside).
 bool journaling() {
-    return isOpen() && recordFile.changeDepth > 0 && !recordFile.journal.path.empty();
+    return isOpen() && recordFile.changeDepth > 0 && !recordFile.journal.path.empty() &&
+           recordFile.database == kNoFile;
+}
+
+// A change has written something that its commit must settle.
+bool changePending() {
+    return recordFile.journal.file != kNoFile || recordFile.database != kNoFile;
+}
+
+std::string buildingPath() { return recordFile.path + kBuildingSuffix; }
+
+// [begin, end) of one file into another at the same offsets, a chunk at a time.
+bool copyBytes(FileHandle from, FileHandle to, uint64_t begin, uint64_t end, uint8_t* buffer) {
+    for (uint64_t at = begin; at < end;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, end - at));
+        if (fileRead(from, at, buffer, n) != static_cast<int64_t>(n) ||
+            fileWrite(to, at, buffer, n) != static_cast<int64_t>(n))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+std::unique_ptr<uint8_t[]> chunkBuffer() {
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kChunkBytes]);
+}
+
+// A change that rewrites most of the file costs less written beside it. In
+// place, every byte it overwrites goes to the journal first and both files
+// are flushed: those bytes are written twice and flushed twice. Beside, the
+// whole new file "<database> New" is written once, flushed once and moved
+// over the database at the commit (settleBeside). Taken when the file is no
+// larger than what the change would write in place plus what it would keep
+// in the journal, and only as the change's first write, while the database
+// still holds the old state (nothing kept yet). The bytes outside
+// [holeBegin, holeEnd) are copied now; the caller writes all of the hole
+// before anything reads it there, taking the old bytes it needs from the
+// database (the file until this returns). False: the change goes on in place.
+bool rewriteBeside(uint64_t writes, uint64_t kept, uint64_t holeBegin, uint64_t holeEnd) {
+    if (!journaling() || recordFile.journal.file != kNoFile) return false;
+    const uint64_t size = fileEnd();
+    if (size == 0 || size > writes + kept) return false;
+    const std::string path = buildingPath();
+    const FileHandle building = fileCreate(path.c_str(), FileShare::None);
+    if (building == kNoFile) return false;
+    holeEnd = std::min(holeEnd, size);
+    holeBegin = std::min(holeBegin, holeEnd);
+    std::unique_ptr<uint8_t[]> buffer = chunkBuffer();
+    if (!buffer || !copyBytes(recordFile.file, building, 0, holeBegin, buffer.get()) ||
+        !copyBytes(recordFile.file, building, holeEnd, size, buffer.get())) {
+        fileClose(building);
+        fileDelete(path.c_str());
+        return false;
+    }
+    recordFile.database = recordFile.file;
+    recordFile.file = building;
+    return true;
 }
 
 void noteFailure() {
@@ -128,15 +193,68 @@ bool writeWord(uint64_t offset, uint16_t value) {
     return putBytes(offset, b, 2);
 }
 
+// The new file's bytes over the database in place, the whole old file kept
+// in the journal first (one segment): settleChange then commits or undoes
+// this as any change.
+bool copyInPlace(const char* buildingName) {
+    const FileHandle building = fileOpenExisting(buildingName, false, FileShare::Read);
+    const int64_t size = building == kNoFile ? -1 : fileSize(building);
+    const JournalRange whole{0, recordFile.journal.originalSize};
+    std::unique_ptr<uint8_t[]> buffer = chunkBuffer();
+    const bool ok =
+        size >= 0 && buffer && journalKeep(recordFile.journal, recordFile.file, &whole, 1) &&
+        copyBytes(building, recordFile.file, 0, static_cast<uint64_t>(size), buffer.get()) &&
+        fileTruncate(recordFile.file, static_cast<uint64_t>(size));
+    if (building != kNoFile) fileClose(building);
+    return ok;
+}
+
+void clearLayout();
+
+// Ends a change written beside the database. Kept: the new file, flushed,
+// takes the database's name in one step; the database is closed first, as
+// Windows moves nothing over a file held open, and the new one opened in
+// its place. Where the move fails (another program holds the database
+// open), the new bytes are copied in place under the journal instead.
+// Undone: the new file is dropped, and the database, never touched, is the
+// file again.
+bool settleBeside(bool ok) {
+    const FileHandle building = recordFile.file;
+    recordFile.file = std::exchange(recordFile.database, kNoFile);
+    const std::string buildingName = buildingPath();
+    ok = ok && fileFlush(building);
+    fileClose(building);
+    if (!ok) {
+        fileDelete(buildingName.c_str());
+        recordFile.capacity = recordFile.changeCapacity;
+        return false;
+    }
+    fileClose(recordFile.file);
+    const bool moved = fileReplace(buildingName.c_str(), recordFile.path.c_str());
+    recordFile.file = fileOpenExisting(recordFile.path.c_str(), true, FileShare::Read);
+    if (!isOpen()) {
+        // Taken by another program in between: nothing can be written now.
+        if (!moved) fileDelete(buildingName.c_str());
+        clearLayout();
+        return false;
+    }
+    if (moved) return true;
+    ok = copyInPlace(buildingName.c_str());
+    fileDelete(buildingName.c_str());
+    return ok;
+}
+
 // Ends the change at hand: undone when one of its writes failed, else
-// flushed; then its journal goes, which commits it.
+// flushed; then its journal goes (or its new file takes the database's
+// name), which commits it.
 bool settleChange() {
     bool ok = !recordFile.changeFailed;
+    if (recordFile.database != kNoFile) ok = settleBeside(ok);
     // Kept for the caller that checks a whole user operation (endUserChange).
     if (!ok) recordFile.writeFailed = true;
     RecordJournal& journal = recordFile.journal;
     if (journal.file != kNoFile) {
-        if (!ok && journalUndo(journal, recordFile.file))
+        if (!ok && isOpen() && journalUndo(journal, recordFile.file))
             recordFile.capacity = recordFile.changeCapacity;
         if (!fileFlush(recordFile.file)) ok = false;
         journalClose(journal);
@@ -318,17 +436,23 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
                      [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
 
     if (run) {
-        // Write back in chunks, only from the first slot that changes.
-        uint32_t from = 0;
+        // Write back in chunks, only the slots from the first to the last
+        // that change.
+        uint32_t from = 0, to = n;
         while (from < n && order[from] == from) ++from;
         if (from == n) return;
-        const JournalRange moving{slotOffset(first + from), uint64_t{n - from} * rs};
-        if (!keep(&moving, 1)) return;
+        while (order[to - 1] == to - 1) --to;
+        const JournalRange moving{slotOffset(first + from), uint64_t{to - from} * rs};
+        // In place the journal keeps what the sort overwrites.
+        if (!rewriteBeside(moving.length, moving.length, moving.offset,
+                           moving.offset + moving.length) &&
+            !keep(&moving, 1))
+            return;
         const uint32_t perChunk = static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
-        std::unique_ptr<uint8_t[]> out = slotBuffer(std::min(perChunk, n - from));
+        std::unique_ptr<uint8_t[]> out = slotBuffer(std::min(perChunk, to - from));
         if (!out) return;
-        for (uint32_t i = from; i < n;) {
-            uint32_t m = std::min(perChunk, n - i);
+        for (uint32_t i = from; i < to;) {
+            uint32_t m = std::min(perChunk, to - i);
             for (uint32_t k = 0; k < m; ++k)
                 std::memcpy(out.get() + k * rs, run.get() + uint64_t{order[i + k]} * rs, rs);
             if (!putBytes(slotOffset(first + i), out.get(), m * rs)) return;
@@ -365,6 +489,7 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
 
 void clearLayout() {
     recordFile.journal.path.clear();
+    recordFile.path.clear();
     recordFile.file = kNoFile;
     recordFile.fieldCount = 0;
     recordFile.capacity = 0;
@@ -427,8 +552,11 @@ bool commitChange() {
 }
 
 FileHandle openFile(FileHandle previous, const char* path, bool writable) {
-    // A change in progress on the file being left ends with it.
-    if (recordFile.journal.file != kNoFile) settleChange();
+    // A change in progress on the file being left ends with it (and may
+    // leave it under another handle).
+    const bool leavingOpenFile = previous != kNoFile && previous == recordFile.file;
+    if (changePending()) settleChange();
+    if (leavingOpenFile) previous = recordFile.file;
     if (previous != kNoFile) fileClose(previous);
     // compactionHold is left alone: it counts the dialogs open now, whatever
     // file they came from.
@@ -457,14 +585,20 @@ FileHandle openFile(FileHandle previous, const char* path, bool writable) {
         size += fieldWidth(getWord(&table[kTypeEntryBytes * f]));
     recordFile.recordSize = size;
     recordFile.recordAreaOffset = recordAreaOffsetFor(recordFile.fieldCount);
-    if (writable) recordFile.journal.path = std::move(journalPath);
+    if (writable) {
+        recordFile.journal.path = std::move(journalPath);
+        recordFile.path = path;
+        // What a stop left of a new file being made beside this one.
+        const std::string building = buildingPath();
+        if (fileExists(building.c_str())) fileDelete(building.c_str());
+    }
     recordFile.journal.originalSize = fileEnd();
     recordFile.changeCapacity = recordFile.capacity;
     return file;
 }
 
 FileHandle createFile(FileHandle, const char* path, uint32_t fieldCount) {
-    if (recordFile.journal.file != kNoFile) settleChange();
+    if (changePending()) settleChange();
     clearLayout();
     if (fieldCount > 0xFFFF) return kNoFile;
     FileHandle file = fileCreate(path, FileShare::None);
@@ -525,9 +659,14 @@ int setHeaderWord(uint16_t value) {
 
 void closeFile(FileHandle file) {
     if (file == kNoFile) return;
-    if (file == recordFile.file && recordFile.journal.file != kNoFile) settleChange();
-    fileClose(file);
-    if (file == recordFile.file) clearLayout();
+    if (file != recordFile.file) {
+        fileClose(file);
+        return;
+    }
+    // Settling may leave the file under another handle.
+    if (changePending()) settleChange();
+    fileClose(recordFile.file);
+    clearLayout();
 }
 
 int32_t allocateRecord() {
@@ -598,20 +737,33 @@ int compactFile() {
         std::min<uint64_t>(std::max<uint64_t>(1, kChunkBytes / rs), std::max(capacity, 1u)));
     std::unique_ptr<uint8_t[]> in = slotBuffer(perChunk), out = slotBuffer(perChunk);
     if (!in || !out) return 0;
-    // The moves write from the first free slot up to the last occupied one:
-    // those bytes are kept first, in one segment.
-    const int32_t firstFree =
-        scanStatuses(0, capacity, true, [](uint32_t, uint16_t s) { return s <= kStatusFreeMax; });
-    const int32_t lastOccupied =
-        firstFree < 0 ? -1
-                      : scanStatuses(static_cast<uint32_t>(firstFree), capacity, false,
-                                     [](uint32_t, uint16_t s) { return s >= kStatusOccupiedMin; });
+    // The moves write from the first free slot up to the last occupied one,
+    // whose own slot only changes status.
+    int64_t firstFree = -1, lastOccupied = -1;
+    uint32_t freeSeen = 0, freeBelowLast = 0;
+    scanStatuses(0, capacity, true, [&](uint32_t slot, uint16_t s) {
+        if (s <= kStatusFreeMax) {
+            if (firstFree < 0) firstFree = slot;
+            ++freeSeen;
+        } else if (firstFree >= 0) {
+            lastOccupied = slot;
+            freeBelowLast = freeSeen;
+        }
+        return false;
+    });
     if (lastOccupied < 0) return 1;  // nothing moves
-    // The journal keeps the free slots' bytes and only where each record goes.
-    if (journaling() &&
-        !journalKeepCompaction(recordFile.journal, recordFile.file,
-                               slotOffset(static_cast<uint32_t>(firstFree)), rs,
-                               static_cast<uint32_t>(lastOccupied + 1 - firstFree))) {
+    const uint32_t region = static_cast<uint32_t>(lastOccupied + 1 - firstFree);
+    const uint64_t regionOffset = slotOffset(static_cast<uint32_t>(firstFree));
+    // Read from the database even when the new file is written beside it.
+    const FileHandle source = recordFile.file;
+    // In place the journal keeps the free slots' bytes and only where each
+    // record goes, in one segment.
+    const uint64_t kept =
+        uint64_t{freeBelowLast} * rs + uint64_t{region - freeBelowLast} * kMovedRecordJournalBytes;
+    if (!rewriteBeside(region * rs, kept, regionOffset,
+                       slotOffset(static_cast<uint32_t>(lastOccupied))) &&
+        journaling() &&
+        !journalKeepCompaction(recordFile.journal, recordFile.file, regionOffset, rs, region)) {
         noteFailure();
         return 0;
     }
@@ -629,7 +781,7 @@ int compactFile() {
     // Past the end of the file every slot reads as unused: nothing more moves.
     for (uint32_t s = 0; s < capacity && slotOffset(s) < eof;) {
         uint32_t n = std::min(perChunk, capacity - s);
-        readCleared(slotOffset(s), in.get(), n * rs);
+        readCleared(source, slotOffset(s), in.get(), n * rs);
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* record = in.get() + uint64_t{i} * rs;
             if (getWord(record) <= kStatusFreeMax) {

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "platform/file.h"
@@ -50,8 +51,15 @@ struct RecordFileState {
     uint8_t valueSlot[4] = {};
     char textSlot[1024] = {};
     char searchText[1024] = {};
+    // The open file's path (a writable open; empty otherwise).
+    std::string path;
     // The change in progress (see RecordChange).
     RecordJournal journal;
+    // While a change writes the whole new file beside the database instead of
+    // changing it in place (see rewriteBeside in record_file.cpp), file is that
+    // new file, "<path> New", and this is the database, untouched until the
+    // commit moves the new file over it.
+    FileHandle database = kNoFile;
     int changeDepth = 0;
     bool changeFailed = false;
     // Set when a change could not be stored (a full disk, a read-only file)
@@ -67,6 +75,11 @@ extern std::atomic<int> compactionHold;
 
 // The header. Only the magic, fieldCount, capacity and the type table are
 // read; the other words are written at creation for files older readers open.
+// A file made beside its place and then moved over it: a new database laid
+// out (createAlarmSchema) or a change that rewrites most of the open one.
+// A writable open deletes one it finds: it is what a stop left half made.
+inline constexpr char kBuildingSuffix[] = " New";
+
 inline constexpr char kRecordFileMagic[] = "DATA0007";  // 8 bytes, no terminator stored
 constexpr uint32_t kMagicCheckBytes = 4;                // "DATA": any version opens
 constexpr uint32_t kHeaderWordOffset = 608;             // setHeaderWord; 1 at creation

@@ -56,6 +56,7 @@ bool proceed(SeamCall call, const std::string& path, bool* tear = nullptr) {
     if (fileSeam.stopped) return false;
     if (call == SeamCall::Flush) return true;
     ++fileSeam.calls;
+    if (fileSeam.calls == fileSeam.failAt) return false;
     if (fileSeam.failOnce) {
         if (fileSeam.calls != fileSeam.stopAt) return true;
         if (tear) *tear = fileSeam.tornPerMille > 0;
@@ -159,6 +160,7 @@ void resetFileSeam() {
     fileSeam.stopAt = 0;
     fileSeam.tornPerMille = 0;
     fileSeam.failOnce = false;
+    fileSeam.failAt = 0;
     fileSeam.stopped = false;
     fileSeam.logging = false;
     fileSeam.log.clear();

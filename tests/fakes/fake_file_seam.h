@@ -46,6 +46,9 @@ struct FileSeam {
     // Only the call at stopAt fails (a full disk for one write); the work
     // goes on after it.
     bool failOnce = false;
+    // This one mutating call (1-based) fails and the work goes on, whatever
+    // stopAt says (a move refused because another program holds the file).
+    int failAt = 0;
     bool stopped = false;
     bool realFlush = false;
     bool logging = false;

@@ -532,6 +532,22 @@ TEST_F(RecordFileTest, CompactionRefusesSlotsNoLayoutCanHave) {
     EXPECT_EQ(after, b);
 }
 
+// A new file a stop left half written beside the database is never read:
+// a writable open deletes it, a read-only one leaves it alone.
+TEST_F(RecordFileTest, WritableOpenDeletesAHalfMadeNewFileBesideIt) {
+    createAlarmLayout("db.dat");
+    closeFile(recordFile.file);
+    const Bytes before = contents("db.dat");
+    writeContents("db.dat New", Bytes(before.begin(), before.begin() + 100));
+    ASSERT_NE(openFile(kNoFile, path("db.dat").c_str(), false), kNoFile);
+    closeFile(recordFile.file);
+    EXPECT_TRUE(fileExists(path("db.dat New").c_str()));
+    ASSERT_NE(openFile(kNoFile, path("db.dat").c_str(), true), kNoFile);
+    closeFile(recordFile.file);
+    EXPECT_FALSE(fileExists(path("db.dat New").c_str()));
+    EXPECT_EQ(contents("db.dat"), before);
+}
+
 TEST_F(RecordFileTest, FailedCompactionDoesNotShrinkOverRecords) {
     // Slots of 70002 bytes: compaction cannot get its buffer and moves nothing,
     // so the last ten slots still hold records when the load says "shrink".

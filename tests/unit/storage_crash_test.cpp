@@ -97,10 +97,25 @@ std::vector<Operation> operations() {
         {"AddWithGrowth", someAlarms(49, 0), 60, nullptr, [] { addAlarm(); }},
         {"Growth", plain, 60, nullptr, [] { growFile(); }},
         {"Compaction", plain, 60, nullptr, [] { compactFile(); }},
+        // Every other slot free: the compaction rewrites most of the file, so
+        // it writes the new file beside the database and moves it over.
+        {"CompactionBeside", someAlarms(50, 2), 60, nullptr, [] { compactFile(); }},
+        // The same at an allocation, with the shrink and the new alarm's
+        // fields written into the new file.
+        {"AddCompactingBeside", someAlarms(60, 2), 70, nullptr, [] { addAlarm(); }},
         // 21 of 70 in use: compaction, then ten slots fewer.
         {"Shrink", someAlarms(30, 3), 70, nullptr, [] { balanceLoad(); }},
         {"Sort", someAlarms(40, 0), 60, nullptr, [] { sortByField(FieldAlarmText); }},
         {"SortWithGaps", plain, 60, nullptr, [] { sortByField(FieldAlarmText); }},
+        {"SortWithGapsBeside", someAlarms(50, 2), 60, nullptr, [] { sortByField(FieldAlarmText); }},
+        // A change that has written in place already stays there for the sort.
+        {"EditThenSort", someAlarms(40, 0), 60, nullptr,
+         [] {
+             RecordChange change;
+             writeText(5, FieldAlarmText, "edited before the sort");
+             sortByField(FieldAlarmText);
+             change.commit();
+         }},
         {"SettingsSave", plain, 60, [] { settings.alarmsEnabled = 0; },
          [] { saveSettings(false); }},
         {"Backups", plain, 60, nullptr, [] { backupDataFiles(); }},
@@ -112,6 +127,16 @@ std::vector<Operation> operations() {
          },
          [] { saveSettings(true); }},
     };
+}
+
+// Every file in now as it was in old or as it is in after.
+void expectOldOrNew(const Files& old, const Files& after, const Files& now) {
+    for (const auto& [name, bytes] : now) {
+        const auto was = old.find(name), becomes = after.find(name);
+        EXPECT_TRUE((was != old.end() && was->second == bytes) ||
+                    (becomes != after.end() && becomes->second == bytes))
+            << name << " is neither old nor new";
+    }
 }
 
 bool isScratch(const std::string& name) {
@@ -173,9 +198,10 @@ class StorageCrashTest : public ::testing::Test {
     }
 
     // Runs op from a fresh folder, stopped at mutating call stopAt (0: not
-    // stopped); returns the files before it and the mutating calls it made.
+    // stopped) and with call failAt refused (0: none); returns the files
+    // before it and the mutating calls it made.
     Files runStopped(const Operation& op, int stopAt, int tornPerMille, int* calls,
-                     std::chrono::microseconds* took = nullptr) {
+                     std::chrono::microseconds* took = nullptr, int failAt = 0) {
         lay(op);
         start();
         if (op.prepare) op.prepare();
@@ -183,6 +209,7 @@ class StorageCrashTest : public ::testing::Test {
         resetFileSeam();
         fileSeam.stopAt = stopAt;
         fileSeam.tornPerMille = tornPerMille;
+        fileSeam.failAt = failAt;
         const auto begin = std::chrono::steady_clock::now();
         op.run();
         if (took)
@@ -281,8 +308,9 @@ TEST_F(StorageCrashTest, OneFailedCallLeavesTheOldOrTheNewFilesWithoutARestart) 
 }
 
 // A kill is not the only stop: a power cut loses what was not flushed. The
-// journal must be on disk before the database changes in place, and the
-// database before the journal goes.
+// journal must be on disk before the database changes in place, the
+// database before the journal goes, and a new file written beside the
+// database before it is moved over it.
 TEST_F(StorageCrashTest, JournalIsFlushedBeforeTheDatabaseChangesAndDeletedAfterItsFlush) {
     for (const Operation& op : operations()) {
         SCOPED_TRACE(op.name);
@@ -293,8 +321,17 @@ TEST_F(StorageCrashTest, JournalIsFlushedBeforeTheDatabaseChangesAndDeletedAfter
         fileSeam.logging = true;
         op.run();
         const std::string db = dataLocations.databasePath, journal = db + " Journal";
+        const std::string building = db + " New";
         bool journalFlushed = false, databaseWritten = false, databaseFlushed = false;
+        bool buildingFlushed = false;
         for (const SeamEvent& e : fileSeam.log) {
+            if (e.path == building && e.call == SeamCall::Write) buildingFlushed = false;
+            if (e.path == building && e.call == SeamCall::Flush) buildingFlushed = true;
+            if (e.path == db && e.call == SeamCall::Replace) {
+                EXPECT_TRUE(buildingFlushed) << "the new file replaced the database unflushed";
+                databaseWritten = true;
+                databaseFlushed = true;
+            }
             if (e.path == journal && e.call == SeamCall::Write) journalFlushed = false;
             if (e.path == journal && e.call == SeamCall::Flush) journalFlushed = true;
             if (e.path == db && (e.call == SeamCall::Write || e.call == SeamCall::Truncate)) {
@@ -314,8 +351,57 @@ TEST_F(StorageCrashTest, JournalIsFlushedBeforeTheDatabaseChangesAndDeletedAfter
             EXPECT_TRUE(databaseFlushed);
         }
         EXPECT_FALSE(fs::exists(hostPath(journal)));
+        EXPECT_FALSE(fs::exists(hostPath(building)));
         kill();
     }
+}
+
+// A new file written beside the database whose move over it is refused
+// (another program holds the database open) is copied in place under the
+// journal instead: a stop at any call after the refusal still leaves the
+// old or the new files.
+TEST_F(StorageCrashTest, ARefusedMoveAndAStopAfterItLeaveTheOldOrTheNewFiles) {
+    int cases = 0;
+    for (const Operation& op : operations()) {
+        SCOPED_TRACE(op.name);
+        lay(op);
+        start();
+        if (op.prepare) op.prepare();
+        resetFileSeam();
+        fileSeam.logging = true;
+        op.run();
+        int call = 0, moveAt = 0;
+        for (const SeamEvent& e : fileSeam.log) {
+            if (e.call == SeamCall::Flush) continue;
+            ++call;
+            if (e.call == SeamCall::Replace && e.path == dataLocations.databasePath) moveAt = call;
+        }
+        kill();
+        if (moveAt == 0) continue;
+        const Files old = runStopped(op, 0, 0, nullptr);
+        start();
+        const Files after = files();
+        kill();
+        int calls = 0;
+        runStopped(op, 0, 0, &calls, nullptr, moveAt);
+        start();
+        expectOldOrNew(old, after, files());
+        EXPECT_EQ(files(), after) << "the refused move was not made good in place";
+        kill();
+        for (int stop = moveAt + 1; stop <= calls; ++stop) {
+            for (int torn : {0, 500}) {
+                SCOPED_TRACE("stopped at call " + std::to_string(stop) +
+                             (torn ? ", half written" : ""));
+                runStopped(op, stop, torn, nullptr, nullptr, moveAt);
+                start();
+                ++cases;
+                EXPECT_NE(recordFile.file, kNoFile);
+                expectOldOrNew(old, after, files());
+                kill();
+            }
+        }
+    }
+    EXPECT_GT(cases, 0) << "no operation moved a new file over the database";
 }
 
 // A journal cut short, or one whose bytes do not match its checksum, was
@@ -394,12 +480,7 @@ TEST_F(StorageCrashTest, ForkAndKillAtRandomMomentsLeavesTheOldOrTheNewFiles) {
         start();
         EXPECT_NE(recordFile.file, kNoFile);
         EXPECT_TRUE(fake.boxes.empty());
-        for (const auto& [name, bytes] : files()) {
-            const auto was = old.find(name), becomes = after.find(name);
-            EXPECT_TRUE((was != old.end() && was->second == bytes) ||
-                        (becomes != after.end() && becomes->second == bytes))
-                << name << " is neither old nor new";
-        }
+        expectOldOrNew(old, after, files());
         kill();
     }
     std::printf("fork and kill: %d killed mid-operation\n", kills);

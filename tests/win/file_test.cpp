@@ -29,7 +29,8 @@ class WinFileTest : public ::testing::Test {
     }
     void TearDown() override {
         closeFile(recordFile.file);
-        for (const char* name : {"a.dat", "b.dat", "c.dat", "b.dat.copy-tmp"})
+        for (const char* name :
+             {"a.dat", "b.dat", "c.dat", "b.dat.copy-tmp", "a.dat New", "a.dat Journal"})
             fileDelete(path(name).c_str());
         RemoveDirectoryA(path("sub").c_str());
         RemoveDirectoryA(dir_.c_str());
@@ -96,6 +97,57 @@ TEST_F(WinFileTest, TheOpenDatabaseCanOnlyBeCopied) {
     EXPECT_EQ(fileRead(copy, 1512, text, 8), 8);
     EXPECT_STREQ(text, "wake up");
     fileClose(copy);
+}
+
+// A sort that rewrites most of the database writes the new file beside it
+// and moves it over the open database (closed for the move and opened
+// again). When another program holds the database open, Windows refuses the
+// move and the sort is copied in place under the journal instead; that
+// program then reads the sorted records through its own handle. Either way
+// nothing is left beside the database and it can be written again.
+TEST_F(WinFileTest, ASortMovesItsNewFileOverTheDatabaseOrCopiesItInWhenHeldOpenElsewhere) {
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere ? "held open elsewhere" : "held by the engine only");
+        ASSERT_NE(createFile(kNoFile, path("a.dat").c_str(), 25), kNoFile);
+        setHeaderWord(1);
+        for (uint32_t f = 1; f <= 25; ++f) setFieldType(f, kAlarmTypes[f - 1]);
+        ASSERT_EQ(finishLayout(), 1);
+        constexpr int kAlarms = 30;
+        for (int i = 0; i < kAlarms; ++i) {
+            const int32_t slot = allocateRecord();
+            ASSERT_EQ(slot, i);
+            const std::string text = "alarm " + std::to_string(100 + kAlarms - i);
+            writeText(slot, FieldAlarmText, text.c_str());
+        }
+        closeFile(recordFile.file);
+        ASSERT_NE(openFile(kNoFile, path("a.dat").c_str(), true), kNoFile);
+        HANDLE other = INVALID_HANDLE_VALUE;
+        if (heldElsewhere) {
+            other =
+                CreateFileA(path("a.dat").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        }
+        sortByField(FieldAlarmText);
+        char text[32];
+        for (int i = 0; i < kAlarms; ++i) {
+            const std::string expected = "alarm " + std::to_string(101 + i);
+            EXPECT_STREQ(readText(i, FieldAlarmText, text, sizeof text), expected.c_str()) << i;
+        }
+        EXPECT_FALSE(fileExists(path("a.dat New").c_str()));
+        EXPECT_FALSE(fileExists(path("a.dat Journal").c_str()));
+        EXPECT_EQ(writeText(0, FieldAlarmText, "written after the sort"), 13);
+        if (heldElsewhere) {
+            // The other handle reads the file in place: the sorted one.
+            char seen[16] = {};
+            const uint64_t at = recordFile.recordAreaOffset + recordFile.recordSize +
+                                (fieldPlace(FieldAlarmText).offset);
+            EXPECT_EQ(fileRead(reinterpret_cast<FileHandle>(other), at, seen, 9), 9);
+            EXPECT_STREQ(seen, "alarm 102");
+            CloseHandle(other);
+        }
+        closeFile(recordFile.file);
+    }
 }
 
 TEST_F(WinFileTest, CopyReplaceDeleteAndDirectories) {
