@@ -297,6 +297,19 @@ TEST_F(AlarmEditorTest, NextAndPreviousWrapAndTheToggleFollowsTheAlarm) {
     EXPECT_EQ(status(0), "Alarm 2 of 3");
 }
 
+// The ordinal and the count take only the alarms in use: a deleted slot
+// before the alarm and one after it count for neither.
+TEST_F(AlarmEditorTest, StatusBarCountsOnlyTheAlarmsInUse) {
+    openWith({{.text = "one"}, {.text = "two"}, {.text = "three"}, {.text = "four"}});
+    deleteRecord(0);
+    deleteRecord(3);
+    open(2);
+    EXPECT_EQ(text(IDC_EDIT_TEXT), "three");
+    EXPECT_EQ(status(0), "Alarm 2 of 2");
+    command(8);  // Previous
+    EXPECT_EQ(status(0), "Alarm 1 of 2");
+}
+
 TEST_F(AlarmEditorTest, DeleteShowsTheAlarmBeforeAndClosesAfterTheLast) {
     openWith({{.text = "one"}, {.text = "two"}, {.text = "three"}});
     open(2);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/win32/system_library.h"
@@ -81,6 +82,10 @@ struct EditorState {
     int32_t currentOrdinal = 0;
     int retargetTries = 0;
     uint32_t shownInterval = 0;  // the interval as loaded into its box
+    // Where each field lies in a slot, found once per editor: the layout
+    // stays while the editor is open.
+    FieldPlace places[kAlarmFieldCount + 1];
+    bool placesFound = false;
 };
 EditorState editor;
 
@@ -111,8 +116,12 @@ constexpr FixedTooltip kFixedTooltips[] = {
 
 bool checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
 void check(HWND dlg, int id, bool on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
+// Only a change: every ShowWindow is a round trip to the window server,
+// and a record's load would otherwise make some thirty of them.
 void show(HWND dlg, int id, bool visible) {
-    ShowWindow(GetDlgItem(dlg, id), visible ? SW_SHOW : SW_HIDE);
+    HWND control = GetDlgItem(dlg, id);
+    const bool shown = (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (control && shown != visible) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
 }
 uint32_t selection(HWND dlg, int id) {
     const LRESULT s = SendDlgItemMessageA(dlg, id, CB_GETCURSEL, 0, 0);
@@ -180,6 +189,46 @@ void updateControls(HWND dlg) {
     SendMessageA(editor.toolbar, TB_ENABLEBUTTON, CommandSkipNext, MAKELONG(skips, 0));
 }
 
+// The fields of one slot from one read of its bytes, as readNumber and
+// readText give them (a slot the bulk read cannot hold is read field by field).
+class SlotFields {
+  public:
+    explicit SlotFields(int32_t slot) : slot_(slot) {
+        if (!editor.placesFound) {
+            for (uint32_t field = 1; field <= kAlarmFieldCount; ++field)
+                editor.places[field] = fieldPlace(field);
+            editor.placesFound = true;
+        }
+        visitSlots(static_cast<uint32_t>(slot), static_cast<uint32_t>(slot) + 1,
+                   [&](int32_t, uint16_t, const uint8_t* bytes) {
+                       if (bytes) bytes_.assign(bytes, bytes + recordFile.recordSize);
+                       return true;
+                   });
+    }
+    uint32_t number(uint32_t field) const { return numberAt(slot_, held(), editor.places[field]); }
+    void text(uint32_t field, char* buffer, size_t size) const {
+        textAt(slot_, held(), editor.places[field], buffer, size);
+    }
+
+  private:
+    const uint8_t* held() const { return bytes_.empty() ? nullptr : bytes_.data(); }
+    int32_t slot_;
+    std::vector<uint8_t> bytes_;
+};
+
+// The alarm's ordinal and the number of alarms, in one pass over the slots.
+void countAlarms(int32_t slot, int32_t* ordinal, int32_t* count) {
+    int32_t seen = 0, at = -1;
+    visitSlots(0, recordFile.capacity, [&](int32_t s, uint16_t status, const uint8_t*) {
+        if (status != StatusInUse) return false;
+        ++seen;
+        if (s == slot) at = seen;
+        return false;
+    });
+    *ordinal = at;
+    *count = seen;
+}
+
 // The time the two pickers show together; false when they name no time.
 bool pickerTime(HWND dlg, TimeValue* time) {
     SYSTEMTIME clock{}, date{};
@@ -197,8 +246,10 @@ void updateStatusBar() {
     const int32_t slot = currentSlot;
     const bool inUse = getStatus(slot) == StatusInUse;
     if (!templateEditing) {
-        editor.currentOrdinal = ordinalOf(slot);
-        if (inUse) editor.alarmCount = countRecords();
+        if (inUse)
+            countAlarms(slot, &editor.currentOrdinal, &editor.alarmCount);
+        else
+            editor.currentOrdinal = -1;
     }
     editorSlotStatusText(templateEditing, inUse, slot, recordFile.capacity, editor.currentOrdinal,
                          editor.alarmCount, text, sizeof(text));
@@ -242,19 +293,20 @@ void loadRecord(HWND dlg, int32_t slot) {
         repeatInterval = NewAlarmDefaults::repeatInterval;
         repeatUnit = NewAlarmDefaults::repeatUnit;
     } else {
-        time = readAlarmTime(slot);
-        editor.repeatType = readNumber(slot, FieldRepeatType);
-        repeatInterval = readNumber(slot, FieldRepeatInterval);
-        repeatUnit = readNumber(slot, FieldRepeatUnit);
-        repeatSound = readNumber(slot, FieldRepeatSound);
-        enabled = readNumber(slot, FieldEnabled);
-        editor.action = readNumber(slot, FieldAction);
-        warnOrCutoff = readNumber(slot, FieldWarnOrCutoff);
-        readText(slot, FieldAlarmText, text, sizeof(text));
-        readText(slot, FieldTarget, target, sizeof(target));
-        readText(slot, FieldRunParameters, parameters, sizeof(parameters));
-        flags = readNumber(slot, FieldFlags);
-        for (int d = 0; d < kDays; ++d) days[d] = readNumber(slot, weekDayField(d));
+        const SlotFields fields(slot);
+        time = makeTime(fields.number(FieldTimeLow), fields.number(FieldTimeHigh));
+        editor.repeatType = fields.number(FieldRepeatType);
+        repeatInterval = fields.number(FieldRepeatInterval);
+        repeatUnit = fields.number(FieldRepeatUnit);
+        repeatSound = fields.number(FieldRepeatSound);
+        enabled = fields.number(FieldEnabled);
+        editor.action = fields.number(FieldAction);
+        warnOrCutoff = fields.number(FieldWarnOrCutoff);
+        fields.text(FieldAlarmText, text, sizeof(text));
+        fields.text(FieldTarget, target, sizeof(target));
+        fields.text(FieldRunParameters, parameters, sizeof(parameters));
+        flags = fields.number(FieldFlags);
+        for (int d = 0; d < kDays; ++d) days[d] = fields.number(weekDayField(d));
     }
     editor.toggleOn = enabled == 1;
     // A warning or cut-off is in use exactly when it has a value.
