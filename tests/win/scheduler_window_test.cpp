@@ -176,6 +176,8 @@ TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
 // take it, and the scan would then release the worker's hold).
 TEST_F(SchedulerWindow, PreviewRefreshInsideTheScanLeavesTheDatabaseHeld) {
     settings.currentView = 4;
+    applyView(window);  // the preview's calendar is made when the view is shown
+    ASSERT_NE(monthCalendar, nullptr);
     ShowWindow(window, SW_SHOW);
     acquireDatabase();  // as the scan holds it
     refreshPreviewPanel();

@@ -122,9 +122,17 @@ int measureWindow(int argc, char** argv) {
     const std::string database = tmp.program() + "sTokAlm.dat", copy = tmp.program() + "copy.dat";
     measure("  a copy of the database file",
             [&] { CopyFileA(database.c_str(), copy.c_str(), FALSE); });
-    settings.currentView = 0;
+    // The preview in its own view, whose calendar and lines it fills; the
+    // view chosen as the user chooses it.
+    const auto chooseView = [&](uint32_t view) {
+        SendMessageA(viewList, CB_SETCURSEL, view, 0);
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(kViewListId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(viewList));
+    };
+    chooseView(ViewPreview);
     measure("preview refresh (timer 18)",
             [&] { SendMessageA(window, WM_TIMER, PreviewRefreshTimer, 0); });
+    chooseView(ViewNextAlarms);
     currentSlot = firstRecord();
     HWND editor = nullptr;
     measure(

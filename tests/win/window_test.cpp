@@ -179,6 +179,33 @@ TEST_F(MainWindowTest, PreviewPaintsOnlyLeftOfTheCalendarAndTheListOnlyWhenThere
     EXPECT_GT(fontSize, 0);
 }
 
+// The calendar and the side list are made when the preview view is first
+// shown, placed, set to the side panel's mode and filled at once, and are
+// kept when the view is left and shown again.
+TEST_F(MainWindowTest, PreviewControlsAreMadeWhenThePreviewIsFirstShown) {
+    settings.sidePanelMode = 0;
+    create(ViewNextAlarms);
+    EXPECT_EQ(monthCalendar, nullptr);
+    EXPECT_EQ(sideList, nullptr);
+    chooseView(ViewPreview);
+    ASSERT_NE(monthCalendar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(monthCalendar));
+    EXPECT_TRUE(IsWindowVisible(sideList));
+    RECT calendar;
+    GetWindowRect(monthCalendar, &calendar);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&calendar), 2);
+    EXPECT_EQ(calendar.right, 800) << "laid out as in a window that started in the preview";
+    EXPECT_EQ(SendMessageA(sideList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(sideList, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(kSidePanelCount));
+    EXPECT_FALSE(DatabaseBusy.load());
+    const HWND made = monthCalendar;
+    chooseView(ViewNextAlarms);
+    EXPECT_FALSE(IsWindowVisible(monthCalendar));
+    chooseView(ViewPreview);
+    EXPECT_EQ(monthCalendar, made);
+    EXPECT_TRUE(IsWindowVisible(sideList));
+}
+
 TEST_F(MainWindowTest, LeavingPreviewSavesItsWidthsAndShowsTheListWithSetZero) {
     create(ViewPreview);
     SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, 4, 120);

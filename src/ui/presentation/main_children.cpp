@@ -115,7 +115,32 @@ void createAlarmList(HWND window) {
     if (!viewHasList(settings.currentView)) ShowWindow(alarmList, SW_HIDE);
 }
 
+void relayout(HWND window);
+
+// The preview view's calendar and side list, made when that view is first
+// shown: most starts never show it, and the two cost a fifth of the window's
+// children.
+void createPreviewControls(HWND window) {
+    if (monthCalendar) return;
+    monthCalendar = CreateWindowExA(0, MONTHCAL_CLASSA, "", WS_CHILD | MCS_DAYSTATE, 400, 30, 200,
+                                    170, window, nullptr, appInstance, nullptr);
+    selectCalendarDate(settings.sidePanelMode == PanelBioRhythms ? settings.birthDate : 0);
+    sideList = CreateWindowExA(
+        0, "ComboBox", "", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 400, 430, 200, 180, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSideListId)), appInstance, nullptr);
+    fillDropDown(sideList, kSidePanelNames, kSidePanelCount, settings.sidePanelMode);
+    SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+}
+
 void showPreviewControls(bool show) {
+    if (show && !monthCalendar) {
+        createPreviewControls(MainWindow);
+        relayout(MainWindow);
+        // Its month and lines at once, not a second later.
+        uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
+        onPreviewRefreshTimer();
+    }
+    if (!monthCalendar) return;
     ShowWindow(monthCalendar, show ? SW_SHOW : SW_HIDE);
     ShowWindow(sideList, show ? SW_SHOW : SW_HIDE);
 }
@@ -187,11 +212,50 @@ HWND createFlatToolbar(HWND parent, int id) {
     return toolbar;
 }
 
+namespace {
+
+// The toolbar images of one size, loaded once for the program and shared by
+// every toolbar of that size: the editor's toolbar, made again at each
+// opening, loads and maps no bitmap. The image list lives as long as the
+// program (a toolbar never destroys a list it was given).
+struct ToolbarImages {
+    HIMAGELIST list = nullptr;
+    int index[CommandSkipNext + 1];
+};
+
+// The image of command in the shared list of the DPI's size; -1 when its
+// bitmap cannot be loaded. Mapped to the system's button colours and masked
+// by the button face, as TB_ADDBITMAP does.
+int sharedToolbarImage(int command, int dpi, HIMAGELIST* list) {
+    static ToolbarImages sizes[2] = {};
+    const int size = toolbarImageSize(dpi);
+    ToolbarImages& images = sizes[size > 16 ? 1 : 0];
+    if (!images.list) {
+        images.list = ImageList_Create(size, size, ILC_COLORDDB | ILC_MASK, CommandSkipNext, 2);
+        if (!images.list) return -1;
+        std::fill(std::begin(images.index), std::end(images.index), -1);
+    }
+    *list = images.list;
+    if (command < 1 || command > CommandSkipNext) return -1;
+    int& index = images.index[command];
+    if (index < 0) {
+        HBITMAP bitmap =
+            CreateMappedBitmap(appInstance, toolbarBitmapOf(command, dpi), 0, nullptr, 0);
+        if (!bitmap) return -1;
+        index = ImageList_AddMasked(images.list, bitmap, GetSysColor(COLOR_BTNFACE));
+        DeleteObject(bitmap);
+    }
+    return index;
+}
+
+}  // namespace
+
 void addToolbarButtons(HWND toolbar, const int* commands, size_t count, int checkCommand) {
     // All buttons in one message: the toolbar lays itself out once, not once
     // a button.
     std::vector<TBBUTTON> buttons(count);
     const int dpi = windowDpi(GetParent(toolbar));
+    HIMAGELIST images = nullptr;
     for (size_t i = 0; i < count; ++i) {
         TBBUTTON& button = buttons[i];
         const int command = commands[i];
@@ -200,12 +264,9 @@ void addToolbarButtons(HWND toolbar, const int* commands, size_t count, int chec
                          : command == checkCommand ? BTNS_CHECK
                                                    : BTNS_BUTTON;
         button.fsState = TBSTATE_ENABLED;
-        if (command != 0) {
-            TBADDBITMAP bitmap{appInstance, static_cast<UINT_PTR>(toolbarBitmapOf(command, dpi))};
-            button.iBitmap = static_cast<int>(
-                SendMessageA(toolbar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&bitmap)));
-        }
+        if (command != 0) button.iBitmap = sharedToolbarImage(command, dpi, &images);
     }
+    if (images) SendMessageA(toolbar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
     SendMessageA(toolbar, TB_ADDBUTTONS, static_cast<WPARAM>(count),
                  reinterpret_cast<LPARAM>(buttons.data()));
 }
@@ -269,19 +330,14 @@ void createChildren(HWND window) {
     }
     createAlarmList(window);
 
-    monthCalendar = CreateWindowExA(0, MONTHCAL_CLASSA, "", WS_CHILD | WS_VISIBLE | MCS_DAYSTATE,
-                                    400, 30, 200, 170, window, nullptr, appInstance, nullptr);
-    selectCalendarDate(settings.sidePanelMode == PanelBioRhythms ? settings.birthDate : 0);
-    sideList = CreateWindowExA(
-        0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 400, 430, 200,
-        180, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSideListId)), appInstance,
-        nullptr);
-    fillDropDown(sideList, kSidePanelNames, kSidePanelCount, settings.sidePanelMode);
-
-    SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
-
+    // A new window has none yet (a handle left from an earlier one names nothing).
+    monthCalendar = nullptr;
+    sideList = nullptr;
+    if (settings.currentView == ViewPreview) {
+        createPreviewControls(window);
+        showPreviewControls(true);
+    }
     uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
-    if (settings.currentView != ViewPreview) showPreviewControls(false);
     if (settings.transparencyOn == 1 && win2000OrLater) setTransparency(window, true);
     setOnTop(window);
 }
@@ -572,6 +628,8 @@ POINT keyboardMenuAnchor(HWND window) {
 }
 
 void refreshPreviewPanel() {
+    // Nothing shows the panel before the preview view's first showing.
+    if (!monthCalendar) return;
     SYSTEMTIME selected{};
     SendMessageA(monthCalendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
     for (auto& line : previewLines) line[0] = '\0';
