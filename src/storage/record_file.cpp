@@ -4,6 +4,7 @@
 #include "storage/record_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,8 +21,7 @@ std::atomic<int> compactionHold{0};
 
 namespace {
 
-constexpr uint32_t kStatusFreeMax = 9;  // compaction and sort: 9 or less is free
-constexpr uint32_t kStatusOccupiedMin = 10;
+constexpr uint32_t kStatusFreeMax = 9;  // compaction and sort: 9 or less is free, more occupied
 constexpr uint32_t kGrowthSlots = 10;
 constexpr uint32_t kMaxCapacity = 65535;
 constexpr size_t kChunkBytes = size_t{1} << 20;
@@ -375,26 +375,66 @@ std::unique_ptr<uint8_t[]> slotBuffer(uint64_t slots) {
     return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[slots * rs]);
 }
 
-// The sort key of a field held in memory, built as readField would: the text
-// up to its terminator, or the decimal text of the signed 32-bit value.
-std::string keyFromBytes(uint16_t type, const uint8_t* bytes, uint32_t width) {
-    if (type >= 10)
-        return std::string(reinterpret_cast<const char*>(bytes),
-                           strnlen(reinterpret_cast<const char*>(bytes), width));
+// The text a field sorts by, as readField would give it: the text up to its
+// terminator, or the decimal text of the signed 32-bit value. From the slot's
+// bytes in memory, or (bytes null) from the file. out holds kTextMax + 1.
+const char* sortText(uint16_t type, const uint8_t* bytes, uint32_t width, int32_t slot,
+                     uint32_t field, char* out) {
     uint32_t v = 0;
-    for (uint32_t i = 0; i < width; ++i) v |= uint32_t{bytes[i]} << (8 * i);
-    char text[12];
-    formatDecimal(static_cast<int32_t>(v), text, sizeof text);
-    return text;
+    if (!bytes) {
+        if (readField(slot, field) >= 10) return recordFile.textSlot;
+        v = slotValue();
+    } else if (type >= 10) {
+        const size_t n = strnlen(reinterpret_cast<const char*>(bytes), width);
+        std::memcpy(out, bytes, n);
+        out[n] = 0;
+        return out;
+    } else {
+        for (uint32_t i = 0; i < width; ++i) v |= uint32_t{bytes[i]} << (8 * i);
+    }
+    formatDecimal(static_cast<int32_t>(v), out, 12);
+    return out;
 }
 
-std::string keyFromFile(int32_t slot, uint32_t field) {
-    int type = readField(slot, field);
-    if (type >= 10) return recordFile.textSlot;
-    char text[12];
-    formatDecimal(static_cast<int32_t>(slotValue()), text, sizeof text);
-    return text;
+// Eight key bytes as a number that orders as the bytes do.
+uint64_t keyWord(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
 }
+
+// The collation keys of a run end to end in one buffer, compared byte by
+// byte as std::string compares, eight bytes at a time: keys share long
+// beginnings (texts that start alike), and a sort compares n log n times.
+class SortKeys {
+  public:
+    explicit SortKeys(uint32_t n) { ends_.reserve(n); }
+    void add(const std::string& key) {
+        bytes_ += key;
+        ends_.push_back(bytes_.size());
+    }
+    bool less(uint32_t a, uint32_t b) const {
+        const size_t aBegin = a ? ends_[a - 1] : 0, bBegin = b ? ends_[b - 1] : 0;
+        const size_t aSize = ends_[a] - aBegin, bSize = ends_[b] - bBegin;
+        const char* x = bytes_.data() + aBegin;
+        const char* y = bytes_.data() + bBegin;
+        const size_t n = std::min(aSize, bSize);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const uint64_t u = keyWord(x + i), v = keyWord(y + i);
+            if (u != v) return u < v;
+        }
+        for (; i < n; ++i)
+            if (x[i] != y[i])
+                return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]);
+        return aSize < bSize;
+    }
+
+  private:
+    std::string bytes_;
+    std::vector<size_t> ends_;
+};
 
 // Tells the held slots where sortRun's records went: slot first + i now
 // holds what was in first + order[i].
@@ -423,17 +463,17 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
 
     // One collation key per record, compared byte by byte: the system's
     // collation runs n times instead of in each of the n log n comparisons.
-    std::vector<std::string> keys(n);
+    SortKeys keys(n);
+    char text[kTextMax + 1];
     for (uint32_t i = 0; i < n; ++i)
-        keys[i] = platformSortKey(
-            (run && keyInsideSlot ? keyFromBytes(entry.type, run.get() + i * rs + inSlot, width)
-                                  : keyFromFile(static_cast<int32_t>(first + i), field))
-                .c_str());
+        keys.add(platformSortKey(
+            sortText(entry.type, run && keyInsideSlot ? run.get() + i * rs + inSlot : nullptr,
+                     width, static_cast<int32_t>(first + i), field, text)));
 
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t x, uint32_t y) { return keys[x] < keys[y]; });
+                     [&](uint32_t x, uint32_t y) { return keys.less(x, y); });
 
     if (run) {
         // Write back in chunks, only the slots from the first to the last
@@ -726,7 +766,9 @@ int growFile() {
 // next target slot, in order. This leaves exactly what moving them one slot
 // at a time leaves: every slot the last occupied record passed through on its
 // way down holds that record's bytes with status 5; slots past it are untouched.
-int compactFile() {
+// The occupied slots are then [0, *occupied).
+namespace {
+int compactRecords(uint32_t* occupied) {
     if (!isOpen()) return 0;
     RecordChange change;
     const uint64_t rs = recordFile.recordSize;
@@ -741,11 +783,15 @@ int compactFile() {
     // whose own slot only changes status.
     int64_t firstFree = -1, lastOccupied = -1;
     uint32_t freeSeen = 0, freeBelowLast = 0;
+    *occupied = 0;
     scanStatuses(0, capacity, true, [&](uint32_t slot, uint16_t s) {
         if (s <= kStatusFreeMax) {
             if (firstFree < 0) firstFree = slot;
             ++freeSeen;
-        } else if (firstFree >= 0) {
+            return false;
+        }
+        ++*occupied;
+        if (firstFree >= 0) {
             lastOccupied = slot;
             freeBelowLast = freeSeen;
         }
@@ -821,6 +867,12 @@ int compactFile() {
     if (!change.commit()) return 0;
     reportSlotMoves(std::move(moves));
     return 1;
+}
+}  // namespace
+
+int compactFile() {
+    uint32_t occupied;
+    return compactRecords(&occupied);
 }
 
 int shrinkFile() {
@@ -1032,22 +1084,11 @@ int32_t recordMatches(int32_t slot) {
 void sortByField(uint32_t field) {
     if (!isOpen() || recordFile.capacity <= 2 || field == 0) return;
     RecordChange change;
-    if (!compactFile()) return;
     // Only adjacent occupied slots ever exchange, so each run of occupied
-    // slots sorts on its own (after compaction there is one, from slot 0).
-    std::vector<std::pair<uint32_t, uint32_t>> runs;
-    uint32_t runStart = 0;
-    bool inRun = false;
-    scanStatuses(0, recordFile.capacity, true, [&](uint32_t r, uint16_t s) {
-        bool occupied = s >= kStatusOccupiedMin;
-        if (occupied && !inRun) runStart = r;
-        if (!occupied && inRun) runs.emplace_back(runStart, r - runStart);
-        inRun = occupied;
-        return false;
-    });
-    if (inRun) runs.emplace_back(runStart, recordFile.capacity - runStart);
-    for (auto [first, n] : runs)
-        if (n >= 2) sortRun(first, n, field);
+    // slots sorts on its own; after the compaction there is one, from slot 0.
+    uint32_t occupied = 0;
+    if (!compactRecords(&occupied)) return;
+    if (occupied >= 2) sortRun(0, occupied, field);
 }
 
 FieldPlace fieldPlace(uint32_t field) {

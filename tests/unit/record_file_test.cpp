@@ -772,6 +772,56 @@ TEST_F(RecordFileTest, SortMatchesTheExchangeSort) {
     }
 }
 
+// A long run with keys longer than the eight bytes compared at a time:
+// every record whole, in the collation's order, equal texts in their old
+// order.
+TEST_F(RecordFileTest, LongRunSortsStablyInTheCollationsOrder) {
+    makeLayout("big.dat", {2, 13});
+    const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
+    closeFile(recordFile.file);
+    constexpr uint32_t kRecords = 10003;
+    const char* texts[] = {"pear", "Pear", "apple", "apple pie", "Apple", "fig", "", "10", "9"};
+    std::mt19937 random(5);
+    Bytes b = contents("big.dat");
+    b.resize(area + kRecords * rs);
+    b[kCapacityOffset] = static_cast<uint8_t>(kRecords);
+    b[kCapacityOffset + 1] = static_cast<uint8_t>(kRecords >> 8);
+    for (uint32_t s = 0; s < kRecords; ++s) {
+        uint8_t* slot = &b[area + s * rs];
+        slot[0] = StatusInUse;
+        std::memcpy(slot + 2, &s, 4);  // where it was
+        const char* text = texts[random() % std::size(texts)];
+        std::memcpy(slot + 6, text, std::strlen(text));
+        slot[rs - 1] = static_cast<uint8_t>(random());  // bytes past the text travel too
+    }
+    writeContents("big.dat", b);
+    ASSERT_NE(openFile(kNoFile, path("big.dat").c_str(), true), kNoFile);
+    sortByField(2);
+    closeFile(recordFile.file);
+    const Bytes sorted = contents("big.dat");
+    ASSERT_EQ(sorted.size(), b.size());
+    std::vector<bool> seen(kRecords, false);
+    uint32_t previous = 0;
+    for (uint32_t s = 0; s < kRecords; ++s) {
+        const uint8_t* slot = &sorted[area + s * rs];
+        uint32_t was;
+        std::memcpy(&was, slot + 2, 4);
+        ASSERT_LT(was, kRecords);
+        ASSERT_FALSE(seen[was]) << "slot " << s;
+        seen[was] = true;
+        ASSERT_EQ(std::memcmp(slot, &b[area + was * rs], rs), 0) << "slot " << s;
+        if (s > 0) {
+            const int order = platformCompareText(reinterpret_cast<const char*>(slot - rs + 6),
+                                                  reinterpret_cast<const char*>(slot + 6));
+            ASSERT_LE(order, 0) << "slot " << s;
+            if (order == 0) {
+                ASSERT_LT(previous, was) << "slot " << s;
+            }
+        }
+        previous = was;
+    }
+}
+
 TEST_F(RecordFileTest, SortDoesNothingForFieldZeroOrTinyFiles) {
     makeLayout("db.dat", {2});
     setStatuses({5, 10, 10});

@@ -1,6 +1,7 @@
 // "--measure-window N [RUNS]": times the main window's work on the UI thread
 // over a database of N alarms (the clock tick's list rebuild in views 0 and
-// 1, the column sort by text against a copy of the database file, the
+// 1, the column sort by text against a copy of the database file (plain, and
+// flushed as the program's copies are), the
 // preview refresh, the editor's open and Next, the live tray tip) and prints
 // each step's median and fastest of RUNS runs (5 unless given). A benchmark,
 // never a test: nothing here passes or fails.
@@ -19,6 +20,7 @@
 #include "core/main_window.h"
 #include "data_files.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "program_state.h"
 #include "schedule/alarm_list.h"
 #include "schedule/alarm_scan.h"
@@ -122,6 +124,10 @@ int measureWindow(int argc, char** argv) {
     const std::string database = tmp.program() + "sTokAlm.dat", copy = tmp.program() + "copy.dat";
     measure("  a copy of the database file",
             [&] { CopyFileA(database.c_str(), copy.c_str(), FALSE); });
+    // The sort's own floor: its new file must be on the disk before it
+    // takes the database's place, as the program's copies are.
+    measure("  a copy, flushed before it takes its place",
+            [&] { fileCopy(database.c_str(), copy.c_str(), true); });
     // The preview in its own view, whose calendar and lines it fills; the
     // view chosen as the user chooses it.
     const auto chooseView = [&](uint32_t view) {
