@@ -227,6 +227,46 @@ TEST_F(AlarmEditorTest, RepeatTypesAndDayButtons) {
     for (int d = 0; d < 7; ++d) EXPECT_FALSE(ticked(IDC_EDIT_SUNDAY + d));
 }
 
+// The day boxes are made when a "Selected Days" alarm is first shown. Until
+// then the days loaded are kept and saved as they are; once made, the boxes
+// hold them, sit where the other controls of their row do and follow the
+// repeat unit in tab order.
+TEST_F(AlarmEditorTest, DayBoxesAreMadeWhenFirstShownAndKeepTheDaysUntilThen) {
+    openWith({{.repeatType = RepeatJustOnce, .weekDays = {0, 1, 0, 1, 0, 0, 0}},
+              {.repeatType = RepeatSelectedDays, .weekDays = {1, 0, 0, 0, 0, 0, 1}}});
+    open(0);
+    EXPECT_EQ(GetDlgItem(dlg_, IDC_EDIT_SUNDAY), nullptr) << "not needed by a one-time alarm";
+    command(9);  // Next: saves the first alarm, shows the second
+    EXPECT_EQ(readNumber(0, weekDayField(1)), 1u);
+    EXPECT_EQ(readNumber(0, weekDayField(3)), 1u);
+    EXPECT_EQ(readNumber(0, weekDayField(0)), 0u);
+    ASSERT_NE(GetDlgItem(dlg_, IDC_EDIT_SUNDAY), nullptr);
+    std::string days;
+    for (int d = 0; d < 7; ++d) days += ticked(IDC_EDIT_SUNDAY + d) ? '1' : '0';
+    EXPECT_EQ(days, "1000001");
+    EXPECT_EQ(text(IDC_EDIT_SUNDAY + 2), "Tue");
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_ALL_DAYS, WM_GETFONT, 0, 0),
+              SendMessageA(dlg_, WM_GETFONT, 0, 0));
+
+    RECT expected{92, 99, 118, 109}, box{};
+    MapDialogRect(dlg_, &expected);
+    GetWindowRect(GetDlgItem(dlg_, IDC_EDIT_SUNDAY), &box);
+    MapWindowPoints(nullptr, dlg_, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, expected.left);
+    EXPECT_EQ(box.top, expected.top);
+    EXPECT_EQ(box.right, expected.right);
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_UNIT), GW_HWNDNEXT),
+              GetDlgItem(dlg_, IDC_EDIT_SUNDAY));
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_NO_DAYS), GW_HWNDNEXT),
+              GetDlgItem(dlg_, IDC_EDIT_TIMING_GROUP));
+
+    command(9);  // back to the first: its boxes now show its days, hidden
+    days.clear();
+    for (int d = 0; d < 7; ++d) days += ticked(IDC_EDIT_SUNDAY + d) ? '1' : '0';
+    EXPECT_EQ(days, "0101000");
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg_, IDC_EDIT_SUNDAY), GWL_STYLE) & WS_VISIBLE, 0);
+}
+
 TEST_F(AlarmEditorTest, LoadsAndSavesEveryField) {
     TimeValue at;
     ASSERT_TRUE(civilToTime({2026, 12, 0, 24, 7, 30, 0, 0}, &at));

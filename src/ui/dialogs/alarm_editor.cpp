@@ -86,6 +86,8 @@ struct EditorState {
     // stays while the editor is open.
     FieldPlace places[kAlarmFieldCount + 1];
     bool placesFound = false;
+    // The week days as loaded, for as long as their boxes do not exist.
+    bool days[kDays] = {};
 };
 EditorState editor;
 
@@ -115,6 +117,38 @@ constexpr FixedTooltip kFixedTooltips[] = {
 };
 
 bool checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
+
+// The day boxes and their three buttons, made when an alarm of the "Selected
+// Days" kind is first shown: most openings never show them, and ten controls
+// are a good part of making the dialog. Places in dialog units; in tab
+// order they follow the repeat unit, as the other controls of that row.
+struct DayControl {
+    int id;
+    const char* text;
+    DWORD style;
+    RECT place;
+};
+constexpr DWORD kDayBox = BS_AUTOCHECKBOX | WS_TABSTOP;
+constexpr DWORD kDaysButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DayControl kDayControls[] = {
+    {IDC_EDIT_SUNDAY, "Sun", kDayBox, {92, 99, 118, 109}},
+    {IDC_EDIT_SUNDAY + 1, "Mon", kDayBox, {118, 99, 144, 109}},
+    {IDC_EDIT_SUNDAY + 2, "Tue", kDayBox, {144, 99, 170, 109}},
+    {IDC_EDIT_SUNDAY + 3, "Wed", kDayBox, {170, 99, 196, 109}},
+    {IDC_EDIT_SUNDAY + 4, "Thu", kDayBox, {196, 99, 222, 109}},
+    {IDC_EDIT_SUNDAY + 5, "Fri", kDayBox, {222, 99, 248, 109}},
+    {IDC_EDIT_SATURDAY, "Sat", kDayBox, {248, 99, 274, 109}},
+    {IDC_EDIT_ALL_DAYS, "All", kDaysButton, {92, 112, 126, 125}},
+    {IDC_EDIT_WORK_DAYS, "Work", kDaysButton, {130, 112, 164, 125}},
+    {IDC_EDIT_NO_DAYS, "None", kDaysButton, {168, 112, 202, 125}},
+};
+
+bool dayBoxesMade(HWND dlg) { return GetDlgItem(dlg, IDC_EDIT_SUNDAY) != nullptr; }
+
+// A day as the editor holds it: its box once made, else as loaded.
+bool dayTicked(HWND dlg, int day) {
+    return dayBoxesMade(dlg) ? checked(dlg, IDC_EDIT_SUNDAY + day) : editor.days[day];
+}
 void check(HWND dlg, int id, bool on) { CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
 // Only a change: every ShowWindow is a round trip to the window server,
 // and a record's load would otherwise make some thirty of them.
@@ -151,6 +185,27 @@ void addEntry(void* context, AutoTextList list, const char* entry) {
                         reinterpret_cast<LPARAM>(entry));
 }
 
+void makeDayControls(HWND dlg) {
+    if (dayBoxesMade(dlg)) return;
+    const auto font = static_cast<WPARAM>(SendMessageA(dlg, WM_GETFONT, 0, 0));
+    HWND previous = GetDlgItem(dlg, IDC_EDIT_UNIT);
+    for (const DayControl& c : kDayControls) {
+        RECT r = c.place;
+        MapDialogRect(dlg, &r);
+        HWND control = CreateWindowExA(0, "Button", c.text, WS_CHILD | c.style, r.left, r.top,
+                                       r.right - r.left, r.bottom - r.top, dlg,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                                       appInstance, nullptr);
+        if (!control) continue;
+        SendMessageA(control, WM_SETFONT, font, FALSE);
+        SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control;
+    }
+    for (int d = 0; d < kDays; ++d) check(dlg, IDC_EDIT_SUNDAY + d, editor.days[d]);
+    for (const FixedTooltip& t : kFixedTooltips)
+        if (t.id >= IDC_EDIT_ALL_DAYS && t.id <= IDC_EDIT_SATURDAY) addTooltip(dlg, t.id, t.text);
+}
+
 void updateControls(HWND dlg) {
     const EditorControls c =
         editorControls(editor.action, editor.repeatType, editor.useOn, templateEditing);
@@ -176,6 +231,7 @@ void updateControls(HWND dlg) {
     }
     show(dlg, IDC_EDIT_NEURON, c.neuron);
 
+    if (c.days) makeDayControls(dlg);
     for (int id = IDC_EDIT_ALL_DAYS; id <= IDC_EDIT_SATURDAY; ++id) show(dlg, id, c.days);
     show(dlg, IDC_EDIT_INTERVAL, c.interval);
     show(dlg, IDC_EDIT_UNIT, c.interval);
@@ -329,7 +385,10 @@ void loadRecord(HWND dlg, int32_t slot) {
     check(dlg, IDC_EDIT_NEURON, flags & AlarmFlags::Neuron);
     check(dlg, IDC_EDIT_SUBTLE, flags & AlarmFlags::Subtle);
     check(dlg, IDC_EDIT_CASUAL, flags & AlarmFlags::Casual);
-    for (int d = 0; d < kDays; ++d) check(dlg, IDC_EDIT_SUNDAY + d, days[d] != 0);
+    for (int d = 0; d < kDays; ++d) {
+        editor.days[d] = days[d] != 0;
+        check(dlg, IDC_EDIT_SUNDAY + d, editor.days[d]);  // once its box is made
+    }
 
     updateStatusBar();
     updateControls(dlg);
@@ -354,7 +413,7 @@ void saveRecord(HWND dlg) {
     if (pickerTime(dlg, &time)) writeAlarmTime(slot, time);
 
     for (int d = 0; d < kDays; ++d) {
-        writeNumber(slot, weekDayField(d), checked(dlg, IDC_EDIT_SUNDAY + d) ? 1 : 0);
+        writeNumber(slot, weekDayField(d), dayTicked(dlg, d) ? 1 : 0);
     }
     writeNumber(slot, FieldRepeatUnit, selection(dlg, IDC_EDIT_UNIT));
     // The up-down's range; a longer number typed in is held to it. A stored
@@ -394,7 +453,7 @@ void skipNextTime(HWND dlg) {
     rule.repeatInterval = storedRepeatInterval(number(dlg, IDC_EDIT_INTERVAL));
     rule.repeatUnit = selection(dlg, IDC_EDIT_UNIT);
     for (int d = 0; d < kDays; ++d)
-        if (checked(dlg, IDC_EDIT_SUNDAY + d)) rule.weekDays |= static_cast<uint8_t>(1u << d);
+        if (dayTicked(dlg, d)) rule.weekDays |= static_cast<uint8_t>(1u << d);
     TimeValue shown = 0, moved = 0;
     if (pickerTime(dlg, &shown) && skipNextOccurrence(rule, shown, localNowValue(), &moved))
         setPickers(dlg, moved);
