@@ -34,6 +34,7 @@ if(WIN_TESTS)
                            tests/win/views_screenshots.cpp
                            tests/win/window_screenshots.cpp
                            tests/win/window_measure.cpp
+                           tests/win/window_state_reset.cpp
                            resources/tockwise.rc)
   # version: the test that reads the version block of Tockwise.exe.
   # ole32 and ws2_32: tests that call COM and Winsock directly.
@@ -63,7 +64,8 @@ add_dependencies(package_tests Tockwise)
 # the real window procedure and scheduler, with the recorders in place of the
 # shutdown requests and the clock setter.
 add_executable(punctuality_wine tests/win/punctuality_wine.cpp tests/win/power_recorder.cpp
-                                tests/win/clock_setter_recorder.cpp resources/tockwise.rc)
+                                tests/win/clock_setter_recorder.cpp
+                                tests/win/window_state_reset.cpp resources/tockwise.rc)
 target_link_libraries(punctuality_wine PRIVATE tockwise_test_support tockwise_window)
 target_link_options(punctuality_wine PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(punctuality_wine PRIVATE ${TOCKWISE_WARNINGS})

@@ -29,7 +29,7 @@ constexpr unsigned kTerminateSoundCommand = 2013;
 // repeat, it ends afterwards as the dialog would have ended it.
 void onEditFromNotificationTimer() {
     if (DatabaseBusy.load()) return;  // again in 100 ms
-    KillTimer(MainWindow, EditFromNotificationTimer);
+    KillTimer(app.mainWindow, EditFromNotificationTimer);
     const HeldSlot edited(notificationEditSlot.take());
     if (edited.gone()) return;
     acquireDatabase();
@@ -37,7 +37,7 @@ void onEditFromNotificationTimer() {
     releaseDatabase();
     if (!editorOpen) {
         currentSlot = edited;
-        openEditor(MainWindow);
+        openEditor(app.mainWindow);
     }
     acquireDatabase();
     if (!edited.gone() && getStatus(edited) == StatusInUse &&
@@ -51,7 +51,7 @@ void onEditFromNotificationTimer() {
 }  // namespace
 
 void installAlarmExecution() {
-    platformSetMediaParent(MainWindow);
+    platformSetMediaParent(app.mainWindow);
     installAlarmRunner({startNotificationThread, executeAction});
 }
 
@@ -74,10 +74,10 @@ bool onAlarmExecutionTimer(WPARAM id) {
 void quickShutdown(int kind) {
     const QuickShutdownQuestion question = quickShutdownQuestion(settings.quickShutdownMode);
     if (question.ask) {
-        boxMode = BoxConfirm;
-        boxLine1 = kQuickShutdownLine1;
-        boxLine3 = kQuickShutdownLine3;
-        boxAutoClose = question.autoCloseSeconds;
+        boxRequest.mode = BoxConfirm;
+        boxRequest.line1 = kQuickShutdownLine1;
+        boxRequest.line3 = kQuickShutdownLine3;
+        boxRequest.autoClose = question.autoCloseSeconds;
         // No owner; closing itself ("Warn") counts as consent.
         if (showMessageBox(nullptr) == BoxSecondButton) return;
     }

@@ -5,7 +5,7 @@
 // shutdown commands (2040-2043).
 #include <windows.h>
 
-// At start-up, once MainWindow exists.
+// At start-up, once app.mainWindow exists.
 void installAlarmExecution();
 // True when id is one of the timers above (and it has been handled).
 bool onAlarmExecutionTimer(WPARAM id);

@@ -252,7 +252,7 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
     }
     switch (id) {
         case MenuPause:
-            if (messageBoxOpen.load() == 0) togglePause();
+            if (messageBoxes.open.load() == 0) togglePause();
             break;
         case CommandAddAlarm:
         case MenuAddAlarm:
@@ -322,7 +322,7 @@ void onCommand(HWND window, WPARAM wParam, LPARAM) {
             testTipAlarmCommand();
             break;
         case MenuStatus:
-            if (messageBoxOpen.load() == 0) uptimeCommand();
+            if (messageBoxes.open.load() == 0) uptimeCommand();
             break;
         case MenuAbout:
             showAbout(window);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// WM_COMMAND of MainWindow.
+// WM_COMMAND of app.mainWindow.
 void onCommand(HWND window, WPARAM wParam, LPARAM lParam);
 
 // Runs the alarm editor on currentSlot unless it is already open; then

@@ -35,8 +35,7 @@
 #include "ui/presentation/window_rules.h"
 #include "util/version.h"
 
-int lastSeenDay;
-bool AutoExitRequested;
+MainWindowState mainWindowState;
 
 static_assert(sizeof(WINDOWPLACEMENT) == sizeof(Settings::mainWindowPlacement),
               "the settings record stores a WINDOWPLACEMENT as it is");
@@ -49,8 +48,8 @@ void armDayChangeTimer() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     uiSetTimer(DayChangeTimer, dayChangeDelayMs(now.wHour, now.wMinute));
-    if (now.wDay != lastSeenDay) {
-        lastSeenDay = now.wDay;
+    if (now.wDay != mainWindowState.lastSeenDay) {
+        mainWindowState.lastSeenDay = now.wDay;
         // "Today" and "Tomorrow" in the list mean other days now.
         windowState.listRefreshRequested = true;
         if (settings.currentView == ViewPreview && windowState.visible)
@@ -61,8 +60,8 @@ void armDayChangeTimer() {
 bool nothingOpenOrPending() {
     // A notification counts from its thread's start to its end, countdown
     // included; one that asked for the editor counts until the editor opens.
-    return !OptionsOpen && !windowState.visible && !DatabaseBusy.load() && !editorOpen &&
-           !AboutOpen && messageBoxOpen.load() == 0 && notificationsOpen.load() == 0 &&
+    return !optionsSheet.open && !windowState.visible && !DatabaseBusy.load() && !editorOpen &&
+           !AboutOpen && messageBoxes.open.load() == 0 && notificationsOpen.load() == 0 &&
            notificationEditSlot.gone() && !missedAlarmsWindow();
 }
 
@@ -206,11 +205,12 @@ bool dropDownOpen(HWND list) { return list && SendMessageA(list, CB_GETDROPPEDST
 }  // namespace
 
 bool translateMainWindowKey(MSG* msg) {
-    if (!MainWindow || !msg->hwnd) return false;
-    if (msg->hwnd != MainWindow && GetAncestor(msg->hwnd, GA_ROOT) != MainWindow) return false;
+    if (!app.mainWindow || !msg->hwnd) return false;
+    if (msg->hwnd != app.mainWindow && GetAncestor(msg->hwnd, GA_ROOT) != app.mainWindow)
+        return false;
     // An open drop-down list keeps Enter and the arrows to itself.
     if (dropDownOpen(viewList) || dropDownOpen(sideList)) return false;
-    return TranslateAcceleratorA(MainWindow, mainWindowKeys(), msg) != 0;
+    return TranslateAcceleratorA(app.mainWindow, mainWindowKeys(), msg) != 0;
 }
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -263,7 +263,7 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_CREATE:
             createChildren(window);
-            if (AutoExitRequested) uiSetTimer(AutoExitTimer, kAutoExitCheckMs);
+            if (mainWindowState.autoExitRequested) uiSetTimer(AutoExitTimer, kAutoExitCheckMs);
             return 0;
         case WM_COMMAND:
             if (onAlarmExecutionCommand(LOWORD(wParam))) return 0;

@@ -9,9 +9,13 @@
 #include "util/user_interface.h"
 
 // Window state (UI thread only); the flags the scheduler reads too
-// (windowState) are in schedule/window_state.h.
-extern int lastSeenDay;         // day of month at the last day-change check; 0 at start
-extern bool AutoExitRequested;  // "/r"
+// (windowState) are in schedule/window_state.h. One instance
+// (mainWindowState) owned by this module.
+struct MainWindowState {
+    int lastSeenDay = 0;             // day of month at the last day-change check; 0 at start
+    bool autoExitRequested = false;  // "/r"
+};
+extern MainWindowState mainWindowState;
 
 // What "/r" waits for: the window hidden, the database free, and no editor,
 // options sheet, About, message box or notification open or about to open.

@@ -40,11 +40,11 @@ HWND findRunningWindow() {
 bool runAndReport(const RemoteCommand& command) {
     const ExchangeResult result = runRemoteCommand(command);
     if (result.ok && command.kind != RemoteCommand::Export)
-        PostMessageA(MainWindow, kRescanRequest, 0, 0);
+        PostMessageA(app.mainWindow, kRescanRequest, 0, 0);
     const bool tell = !result.ok || result.message.find('\n') != std::string::npos;
     if (tell) {
         resultMessage = result.message;
-        PostMessageA(MainWindow, kRemoteResultMessage, 0, 0);
+        PostMessageA(app.mainWindow, kRemoteResultMessage, 0, 0);
     }
     return result.ok;
 }

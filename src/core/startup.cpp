@@ -35,7 +35,7 @@ constexpr const char* kWindowClass = "AlarmBox";
 constexpr const char* kWindowTitle = TOCKWISE_TITLE;
 
 void applySwitches(const StartupSwitches& switches) {
-    AutoExitRequested = switches.autoExit;
+    mainWindowState.autoExitRequested = switches.autoExit;
     windowState.stealthState = switches.stealth;
     if (switches.databaseGiven) {
         copyText(switches.databasePath, dataLocations.databasePath);
@@ -50,7 +50,7 @@ void registerWindowClass(HINSTANCE instance) {
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = mainWindowProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = smallIcon;
+    windowClass.hIcon = app.smallIcon;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = kWindowClass;
@@ -62,10 +62,10 @@ void registerWindowClass(HINSTANCE instance) {
 void showWithSavedPlacement() {
     WINDOWPLACEMENT placement;
     std::memcpy(&placement, settings.mainWindowPlacement, sizeof(placement));
-    if (placement.length == sizeof(placement) && SetWindowPlacement(MainWindow, &placement)) {
+    if (placement.length == sizeof(placement) && SetWindowPlacement(app.mainWindow, &placement)) {
         return;
     }
-    ShowWindow(MainWindow, SW_SHOW);
+    ShowWindow(app.mainWindow, SW_SHOW);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void showAtStart(bool firstRun, bool quiet) {
     // The clock tick is armed by the show (WM_SHOWWINDOW): a "/q" start
     // stays hidden and idle until the window is first shown.
     if (firstRun) {
-        ShowWindow(MainWindow, SW_SHOW);
+        ShowWindow(app.mainWindow, SW_SHOW);
     } else if (!quiet) {
         windowState.visible = true;
         showWithSavedPlacement();
@@ -98,7 +98,7 @@ void enableSystemTimePrivilege() {
 }
 
 StartupOutcome startProgram(HINSTANCE instance) {
-    appInstance = instance;
+    app.instance = instance;
     installWin32UserInterface();
     const bool firstInstance = takeInstanceMutex();
     // A command for the running instance (/add, /export=, /import=) is
@@ -128,18 +128,18 @@ StartupOutcome startProgram(HINSTANCE instance) {
     loadExtraSettings();
 
     char systemText[600];
-    win2000OrLater = describeSystem(systemText, sizeof(systemText)) >= 16;
+    app.win2000OrLater = describeSystem(systemText, sizeof(systemText)) >= 16;
 
     // The tray's icon size, which grows with the scale of the screen.
     const int icon = GetSystemMetrics(SM_CXSMICON);
-    smallIcon =
+    app.smallIcon =
         static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_TOCKWISE), IMAGE_ICON,
                                       icon > 0 ? icon : 16, icon > 0 ? icon : 16, LR_DEFAULTCOLOR));
     registerWindowClass(instance);
     // WM_CREATE builds the child windows and the tray icon once those exist.
     // 520 x 400 at 100%, as large again on a scaled screen.
     const int dpi = windowDpi(nullptr);
-    MainWindow =
+    app.mainWindow =
         CreateWindowExA(0, kWindowClass, kWindowTitle, WS_OVERLAPPEDWINDOW, scaleForDpi(100, dpi),
                         scaleForDpi(100, dpi), scaleForDpi(520, dpi), scaleForDpi(400, dpi),
                         nullptr, nullptr, instance, nullptr);
@@ -163,7 +163,7 @@ void runMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (translateMainWindowKey(&msg)) continue;
-        if (IsDialogMessageA(MainWindow, &msg) || handleMissedAlarmsMessage(&msg)) continue;
+        if (IsDialogMessageA(app.mainWindow, &msg) || handleMissedAlarmsMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

@@ -16,7 +16,7 @@ bool takeInstanceMutex();
 // Everything from the instance handle to the day-change timer.
 StartupOutcome startProgram(HINSTANCE instance);
 
-// The first show of MainWindow: plainly on a first run, hidden with "/q",
+// The first show of app.mainWindow: plainly on a first run, hidden with "/q",
 // otherwise with the saved placement. The show arms the clock tick, so a
 // hidden start has none.
 void showAtStart(bool firstRun, bool quiet);

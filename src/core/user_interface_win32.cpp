@@ -1,5 +1,5 @@
 // The real table behind util/user_interface.h: the program's message box,
-// the system file dialogs and the timers of MainWindow.
+// the system file dialogs and the timers of app.mainWindow.
 #include "core/user_interface_win32.h"
 
 #include <windows.h>
@@ -18,15 +18,15 @@ namespace {
 int askWithMessageBox(int mode, const char* line1, const char* line2, const char* line3,
                       const char* line4) {
     // The calling thread's own request: safe from worker threads too.
-    boxMode = mode;
-    boxLine1 = line1;
-    boxLine2 = line2;
-    boxLine3 = line3;
-    boxLine4 = line4;
-    boxAutoClose = 0;
+    boxRequest.mode = mode;
+    boxRequest.line1 = line1;
+    boxRequest.line2 = line2;
+    boxRequest.line3 = line3;
+    boxRequest.line4 = line4;
+    boxRequest.autoClose = 0;
     // After the end of the loop (a failed last save) the window is gone: a
     // box owned by a destroyed window would not show at all.
-    return static_cast<int>(showMessageBox(IsWindow(MainWindow) ? MainWindow : nullptr));
+    return static_cast<int>(showMessageBox(IsWindow(app.mainWindow) ? app.mainWindow : nullptr));
 }
 
 bool chooseWithFileDialog(void* owner, char* path, size_t size, const char* filter, int mode) {
@@ -53,21 +53,22 @@ bool chooseWithFileDialog(void* owner, char* path, size_t size, const char* filt
 }
 
 bool onMainWindowThread() {
-    return !MainWindow || GetWindowThreadProcessId(MainWindow, nullptr) == GetCurrentThreadId();
+    return !app.mainWindow ||
+           GetWindowThreadProcessId(app.mainWindow, nullptr) == GetCurrentThreadId();
 }
 
 void setMainWindowTimer(unsigned id, uint32_t milliseconds) {
     if (onMainWindowThread())
-        SetTimer(MainWindow, id, milliseconds, nullptr);
+        SetTimer(app.mainWindow, id, milliseconds, nullptr);
     else
-        PostMessageA(MainWindow, kSetTimerRequest, id, static_cast<LPARAM>(milliseconds));
+        PostMessageA(app.mainWindow, kSetTimerRequest, id, static_cast<LPARAM>(milliseconds));
 }
 
 void killMainWindowTimer(unsigned id) {
     if (onMainWindowThread())
-        KillTimer(MainWindow, id);
+        KillTimer(app.mainWindow, id);
     else
-        PostMessageA(MainWindow, kKillTimerRequest, id, 0);
+        PostMessageA(app.mainWindow, kKillTimerRequest, id, 0);
 }
 
 void setTrayTip(const char* text) { trayIcon(NIM_MODIFY, text); }  // cut to 127 there
@@ -75,7 +76,7 @@ void removeTrayIcon() { trayIcon(NIM_DELETE, nullptr); }
 void refreshPreview() { refreshPreviewPanel(); }
 
 void repaintMainWindow() {
-    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (app.mainWindow) InvalidateRect(app.mainWindow, nullptr, FALSE);
 }
 
 void showBalloon(const char* title, const char* text) { trayBalloon(title, text); }

@@ -6,7 +6,7 @@
 
 void installWin32UserInterface();
 
-// A timer of MainWindow can only be set or killed on the thread that owns the
+// A timer of app.mainWindow can only be set or killed on the thread that owns the
 // window; other threads (the notification dialogs and the actions they run)
 // post these and the window procedure applies them. wParam: the timer id; lParam:
 // the period in milliseconds.

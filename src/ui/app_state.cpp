@@ -1,6 +1,3 @@
 #include "ui/app_state.h"
 
-HINSTANCE appInstance;
-HWND MainWindow;
-HICON smallIcon;
-bool win2000OrLater;
+AppState app;

@@ -1,6 +1,7 @@
 #pragma once
 // Failure codes appended as decimal digits, no separators, at most 599 codes.
 #include <cstddef>
+#include <mutex>
 
 enum ErrorCode : int {
     ErrorNoFreeSlot = 0,          // for a new, copied, instant or snoozed alarm or a template
@@ -8,7 +9,13 @@ enum ErrorCode : int {
     ErrorDeleteAfterSkipped = 2,  // a "Delete After" follow-up: the database stayed busy
     ErrorThreadNotStarted = 3,    // a notification or wallpaper thread could not be started
 };
-extern char errorTrace[600];
+// One instance (errorTrace) owned by this module. Codes come from the UI
+// thread and the notification threads, under its lock.
+struct ErrorTrace {
+    char codes[600] = {};
+    std::mutex lock;
+};
+extern ErrorTrace errorTrace;
 void recordError(int code);
 void clearErrorTrace();
 // A copy taken under the trace's lock, so a code appended meanwhile on

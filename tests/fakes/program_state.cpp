@@ -1,7 +1,5 @@
 #include "program_state.h"
 
-#include <memory>
-
 #include "actions/media.h"
 #include "actions/notification.h"
 #include "actions/shutdown.h"
@@ -23,20 +21,6 @@
 #include "fake_platform.h"
 #endif
 
-namespace {
-
-// A module's state struct as a fresh process has it, every member at once, so
-// a member added later is reset too. Made anew in place rather than assigned:
-// some hold a lock or atomics, which cannot be assigned. No other thread of
-// the test uses the state meanwhile.
-template <class State>
-void renew(State& state) {
-    std::destroy_at(&state);
-    std::construct_at(&state);
-}
-
-}  // namespace
-
 void resetProgramState() {
 #ifndef _WIN32
     // The Windows tests keep the real platform and the window table main installed.
@@ -48,20 +32,23 @@ void resetProgramState() {
     DatabaseBusy = false;
     settings = Settings{};
     extraSettings = ExtraSettings{};
-    clearErrorTrace();
+    renewState(errorTrace);
     editorMode = EditExisting;
     currentSlot = -1;
     notificationEditSlot = -1;
     uptimeSeconds = UptimeCounter{};
 
-    renew(dataLocations);
+    renewState(dataLocations);
 
     resetSchedulerState();
-    renew(windowState);
+    renewState(windowState);
     installAlarmRunner({});
 
-    renew(mediaPlayer);
+    renewState(mediaPlayer);
     wallpaperBusy = false;
     shutdownFlags = 0;
-    renew(timeSync);
+    renewState(timeSync);
+#ifdef _WIN32
+    resetWindowState();
+#endif
 }

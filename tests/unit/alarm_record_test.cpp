@@ -247,7 +247,7 @@ TEST_F(AlarmRecordTest, FailedAllocationRecordsCodeZeroAndReleasesTheDatabase) {
     // No database open: no slot can be allocated.
     editorMode = InstantBlank;
     EXPECT_EQ(addAlarm(), -1);
-    EXPECT_STREQ(errorTrace, "0");
+    EXPECT_STREQ(errorTrace.codes, "0");
     EXPECT_EQ(editorMode, InstantBlank);
     EXPECT_FALSE(DatabaseBusy.load());
 }

@@ -283,7 +283,7 @@ TEST_F(Scheduler, TheRouteFollowsTheActionAndDeleteAfterGoesOnTheDirectOne) {
     for (size_t i = 0; i < std::size(routes); ++i)
         EXPECT_EQ(sim.handOvers[i].dialog, routes[i].dialog) << routes[i].action;
     EXPECT_EQ(getStatus(gone), StatusDeleted) << "played and deleted at once";
-    EXPECT_STREQ(errorTrace, "");
+    EXPECT_STREQ(errorTrace.codes, "");
 }
 
 TEST_F(Scheduler, DeleteAfterKeptWhenTheDatabaseStaysBusyRecordsCodeTwo) {
@@ -298,7 +298,7 @@ TEST_F(Scheduler, DeleteAfterKeptWhenTheDatabaseStaysBusyRecordsCodeTwo) {
     dispatchTimer(AlarmTimer);
     DatabaseBusy = false;
     EXPECT_EQ(getStatus(a), StatusInUse);
-    EXPECT_STREQ(errorTrace, "2");
+    EXPECT_STREQ(errorTrace.codes, "2");
     // Its time is not after lastScanTime, so it is not found again.
     runUntil(t + kTimeMinute);
     EXPECT_NE(scheduler.dueRecord == a && scheduler.alarmArmed, true);
@@ -314,7 +314,7 @@ TEST_F(Scheduler, NotificationThatCannotStartGivesTheDatabaseBack) {
     sim.notificationThreadsFail = true;
     runUntil(t + kTimeSecond);
     EXPECT_FALSE(DatabaseBusy.load());
-    EXPECT_STREQ(errorTrace, "3");
+    EXPECT_STREQ(errorTrace.codes, "3");
     sim.notificationThreadsFail = false;
     runUntil(t + 2 * kTimeMinute);
     ASSERT_EQ(sim.handOvers.size(), 1u);

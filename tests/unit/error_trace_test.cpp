@@ -8,15 +8,15 @@
 
 TEST(ErrorTrace, AppendsCodesWithoutSeparatorsAndStopsAt599) {
     clearErrorTrace();
-    EXPECT_STREQ(errorTrace, "");
+    EXPECT_STREQ(errorTrace.codes, "");
     recordError(0);
     recordError(2);
     recordError(1);
-    EXPECT_STREQ(errorTrace, "021");
+    EXPECT_STREQ(errorTrace.codes, "021");
 
     for (int i = 0; i < 1000; ++i) recordError(1);
-    EXPECT_EQ(std::strlen(errorTrace), 599u);  // the terminator still fits in the 600 bytes
-    EXPECT_EQ(std::string(errorTrace, 3), "021");
+    EXPECT_EQ(std::strlen(errorTrace.codes), 599u);  // the terminator still fits in the 600 bytes
+    EXPECT_EQ(std::string(errorTrace.codes, 3), "021");
     clearErrorTrace();
 }
 
@@ -30,7 +30,7 @@ TEST(ErrorTrace, CodesFromTwoThreadsAreAllKept) {
     });
     a.join();
     b.join();
-    std::string trace = errorTrace;
+    std::string trace = errorTrace.codes;
     ASSERT_EQ(trace.size(), 400u);
     size_t ones = 0;
     for (char c : trace) ones += c == '1';

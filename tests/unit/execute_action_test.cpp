@@ -317,7 +317,7 @@ TEST_F(ExecuteActionTest, WallpaperThreadThatCannotStartGivesTheClaimBack) {
     fakeOs.threadsFail = true;
     executeAction(slot);
     EXPECT_FALSE(wallpaperBusy);
-    EXPECT_STREQ(errorTrace, "3");
+    EXPECT_STREQ(errorTrace.codes, "3");
     EXPECT_TRUE(fakeOs.calls.empty());
 
     fakeOs.threadsFail = false;

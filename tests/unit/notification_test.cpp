@@ -142,14 +142,14 @@ TEST_F(NotificationTest, SnoozeMovesADeleteAfterAlarmAndCopiesAnyOther) {
     EXPECT_STREQ(readText(copy, FieldTarget, text, sizeof text), "C:\\a.wav");
     EXPECT_EQ(readNumber(copy, FieldFlags), AlarmFlags::Log);
     EXPECT_EQ(readNumber(copy, FieldAction), ActionPlayWaveFile);
-    EXPECT_STREQ(errorTrace, "");
+    EXPECT_STREQ(errorTrace.codes, "");
 }
 
 TEST_F(NotificationTest, SnoozeWithoutAFreeSlotNotesErrorZeroAndChangesNothing) {
     int32_t daily = addTestAlarm({.repeatType = RepeatEvery});
     closeFile(recordFile.file);  // nothing can be allocated any more
     EXPECT_FALSE(snoozeAlarm(0, daily));
-    EXPECT_STREQ(errorTrace, "0");
+    EXPECT_STREQ(errorTrace.codes, "0");
     ASSERT_TRUE(openDatabase());
     EXPECT_EQ(countRecords(), 2);
 }

@@ -43,7 +43,7 @@ TEST(TemplateSlot, ExistingTemplateOrANewSlotAfterGrowingTheFile) {
     EXPECT_EQ(recordFile.capacity, 20u);  // grown although slots were free
     ASSERT_GE(slot, 0);
     EXPECT_EQ(getStatus(slot), StatusNormalTemplate);
-    EXPECT_STREQ(errorTrace, "");
+    EXPECT_STREQ(errorTrace.codes, "");
     closeFile(recordFile.file);
 }
 
@@ -52,7 +52,7 @@ TEST(TemplateSlot, NoSlotRecordsErrorZero) {
     bool isNew = true;
     EXPECT_EQ(templateSlotForEditing(StatusNormalTemplate, &isNew), -1);
     EXPECT_FALSE(isNew);
-    EXPECT_STREQ(errorTrace, "0");
+    EXPECT_STREQ(errorTrace.codes, "0");
 }
 
 namespace {

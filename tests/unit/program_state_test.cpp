@@ -10,6 +10,7 @@
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "ui/presentation/view_paint_rules.h"
+#include "util/error_trace.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ const LeftBehind kLeftBehind[] = {
     {"windowState", [] { windowState.stealthState = 2; },
      [] { return windowState.stealthState == 0; }},
     {"mediaPlayer", [] { mediaPlayer.length = 777; }, [] { return mediaPlayer.length == 0; }},
+    {"errorTrace", [] { recordError(ErrorNoFreeSlot); }, [] { return errorTrace.codes[0] == 0; }},
     {"timeSync", [] { timeSync.timeoutMs = 300; },
      [] { return timeSync.timeoutMs == kDefaultSyncTimeoutMs; }},
 };

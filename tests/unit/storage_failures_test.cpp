@@ -228,7 +228,7 @@ TEST_F(StorageFailureTest, GrowthOnAFullDiskKeepsTheCapacityAndReportsTheAdd) {
         // 9 of 10 in use: the allocation grows the file first.
         EXPECT_EQ(addAlarm(), -1);
         EXPECT_EQ(recordFile.capacity, 10u);
-        EXPECT_STREQ(errorTrace, "0");
+        EXPECT_STREQ(errorTrace.codes, "0");
         ASSERT_EQ(fake.boxes.size(), 1u);
         EXPECT_EQ(fake.boxes[0].line1, "The change could not be saved in:");
         EXPECT_EQ(fake.boxes[0].line2, programPath(database()));

@@ -153,7 +153,7 @@ class AlarmEditorTest : public ::testing::Test {
             }
             Sleep(10);
         }
-        for (int i = 0; i < 500 && messageBoxOpen.load() > 0; ++i) Sleep(10);
+        for (int i = 0; i < 500 && messageBoxes.open.load() > 0; ++i) Sleep(10);
     }
 
     HWND dlg_ = nullptr, toolbar_ = nullptr, status_ = nullptr;
@@ -471,17 +471,17 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
     searchFor("tea");
     EXPECT_EQ(currentSlot, 0) << "found in other letter case";
     EXPECT_EQ(text(IDC_EDIT_TEXT), "Tea time");
-    for (int i = 0; i < 500 && messageBoxOpen.load() == 0; ++i) Sleep(10);
-    EXPECT_EQ(messageBoxOpen.load(), 1) << "the navigator is open";
+    for (int i = 0; i < 500 && messageBoxes.open.load() == 0; ++i) Sleep(10);
+    EXPECT_EQ(messageBoxes.open.load(), 1) << "the navigator is open";
     SendMessageA(dlg_, kSearchNext, 0, 0);
     EXPECT_EQ(currentSlot, 2);
     EXPECT_EQ(text(IDC_EDIT_TEXT), "More TEA");
     SendMessageA(dlg_, kSearchNext, 0, 0);
     EXPECT_EQ(currentSlot, 2);
-    EXPECT_STREQ(searchStatus, "No Match Found");
+    EXPECT_STREQ(messageBoxes.searchStatus, "No Match Found");
     SendMessageA(dlg_, kSearchPrevious, 0, 0);
     EXPECT_EQ(currentSlot, 0);
-    EXPECT_STREQ(searchStatus, "");
+    EXPECT_STREQ(messageBoxes.searchStatus, "");
     // Shown, as the user sees it: the navigator in front of the editor.
     ShowWindow(dlg_, SW_SHOW);
     HWND navigator = nullptr;
@@ -506,7 +506,7 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
 TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
     openWith({{.text = "Tea time"}, {.text = "Bed"}, {.text = "More TEA"}});
     HWND main = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                appInstance, nullptr);
+                                app.instance, nullptr);
     std::thread typist([] {
         for (int i = 0; i < 500; ++i) {
             HWND box = FindWindowA("#32770", TOCKWISE_TITLE);

@@ -46,10 +46,10 @@ class MainWindowProc : public ::testing::Test {
         window_ = createMainWindowUnderTest();
         ASSERT_NE(window_, nullptr);
         resetProgramState();
-        MainWindow = window_;
+        app.mainWindow = window_;
         windowState.visible = false;
         windowState.listRefreshRequested = false;
-        lastSeenDay = 0;
+        mainWindowState.lastSeenDay = 0;
     }
 
     void TearDown() override {
@@ -57,7 +57,7 @@ class MainWindowProc : public ::testing::Test {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        MainWindow = nullptr;
+        app.mainWindow = nullptr;
         DatabaseBusy = false;
     }
 
@@ -133,14 +133,16 @@ TEST_F(MainWindowProc, DayChangeTimerRearmsAndRequestsARefreshOncePerDay) {
     GetLocalTime(&before);
     SendMessageA(window_, WM_TIMER, DayChangeTimer, 0);
     GetLocalTime(&after);
-    EXPECT_TRUE(lastSeenDay == before.wDay || lastSeenDay == after.wDay) << lastSeenDay;
+    EXPECT_TRUE(mainWindowState.lastSeenDay == before.wDay ||
+                mainWindowState.lastSeenDay == after.wDay)
+        << mainWindowState.lastSeenDay;
     EXPECT_TRUE(windowState.listRefreshRequested);
     EXPECT_TRUE(timerWasArmed(DayChangeTimer));
 
     windowState.listRefreshRequested = false;
-    const int day = lastSeenDay;
+    const int day = mainWindowState.lastSeenDay;
     SendMessageA(window_, WM_TIMER, DayChangeTimer, 0);
-    if (lastSeenDay == day) {
+    if (mainWindowState.lastSeenDay == day) {
         EXPECT_FALSE(windowState.listRefreshRequested) << "same day, nothing to refresh";
     }
     EXPECT_TRUE(timerWasArmed(DayChangeTimer));

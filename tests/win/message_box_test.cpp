@@ -41,24 +41,24 @@ struct Outcome {
 Outcome collect(intptr_t returned) {
     Outcome out;
     out.returned = returned;
-    out.result = boxResult;
-    out.mode = boxMode;
-    out.lines[0] = boxLine1;
-    out.lines[1] = boxLine2;
-    out.lines[2] = boxLine3;
-    out.lines[3] = boxLine4;
-    out.autoClose = boxAutoClose;
+    out.result = boxRequest.result;
+    out.mode = boxRequest.mode;
+    out.lines[0] = boxRequest.line1;
+    out.lines[1] = boxRequest.line2;
+    out.lines[2] = boxRequest.line3;
+    out.lines[3] = boxRequest.line4;
+    out.autoClose = boxRequest.autoClose;
     return out;
 }
 
 Outcome runBox(const Request& r) {
-    boxMode = r.mode;
-    boxLine1 = r.lines[0];
-    boxLine2 = r.lines[1];
-    boxLine3 = r.lines[2];
-    boxLine4 = r.lines[3];
-    boxAutoClose = r.autoClose;
-    boxResult = r.resultIn;
+    boxRequest.mode = r.mode;
+    boxRequest.line1 = r.lines[0];
+    boxRequest.line2 = r.lines[1];
+    boxRequest.line3 = r.lines[2];
+    boxRequest.line4 = r.lines[3];
+    boxRequest.autoClose = r.autoClose;
+    boxRequest.result = r.resultIn;
     return collect(showMessageBox(nullptr));
 }
 
@@ -217,7 +217,7 @@ TEST_P(MessageBoxModes, ShowTheirButtonsAndLines) {
     BoxThread t([&] { out = runBox(r); });
     HWND box = t.waitForBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(messageBoxOpen.load(), 1);
+    EXPECT_EQ(messageBoxes.open.load(), 1);
 
     char caption[64] = {};
     GetWindowTextA(box, caption, sizeof caption);
@@ -264,7 +264,7 @@ TEST_P(MessageBoxModes, ShowTheirButtonsAndLines) {
     EXPECT_EQ(out.returned, 1);
     EXPECT_EQ(out.result, 1);
     expectCleared(out);
-    EXPECT_EQ(messageBoxOpen.load(), 0);
+    EXPECT_EQ(messageBoxes.open.load(), 0);
     EXPECT_EQ(target.next + target.previous, 0);
 }
 
@@ -410,7 +410,7 @@ TEST(MessageBoxAutoClose, ClosesByItselfWithResultZero) {
     EXPECT_EQ(out.returned, 0);
     EXPECT_EQ(out.result, 0);
     expectCleared(out);
-    EXPECT_EQ(messageBoxOpen.load(), 0);
+    EXPECT_EQ(messageBoxes.open.load(), 0);
 }
 
 // DialogBoxParamA gives 0, the timed-out result, when the owner is no longer
@@ -420,14 +420,14 @@ TEST(MessageBoxAutoClose, ABoxThatCouldNotBeShownIsDeclinedNotTimedOut) {
     HWND gone = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(gone, nullptr);
     DestroyWindow(gone);
-    boxMode = BoxConfirm;
-    boxLine1 = "Shutdown";
-    boxAutoClose = 10;
+    boxRequest.mode = BoxConfirm;
+    boxRequest.line1 = "Shutdown";
+    boxRequest.autoClose = 10;
     Outcome out = collect(showMessageBox(gone));
     EXPECT_EQ(out.returned, 2);
     EXPECT_EQ(out.result, 2);
     expectCleared(out);
-    EXPECT_EQ(messageBoxOpen.load(), 0);
+    EXPECT_EQ(messageBoxes.open.load(), 0);
 }
 
 TEST(MessageBoxNavigator, StepsTheTargetAndOnlyContinueCloses) {
@@ -454,7 +454,7 @@ TEST(MessageBoxNavigator, StepsTheTargetAndOnlyContinueCloses) {
         {true, VK_ESCAPE, "Match 2 of 3 (Escape)", 2, 1},  // Escape acts as "Next"
     };
     for (const Step& s : steps) {
-        std::strcpy(searchStatus, s.status);
+        std::strcpy(messageBoxes.searchStatus, s.status);
         if (s.useKey) {
             t.key(box, s.what);
         } else {
@@ -475,7 +475,7 @@ TEST(MessageBoxNavigator, StepsTheTargetAndOnlyContinueCloses) {
     expectCleared(out);
     EXPECT_EQ(target.next, 2);
     EXPECT_EQ(target.previous, 1);
-    searchStatus[0] = 0;
+    messageBoxes.searchStatus[0] = 0;
 }
 
 TEST(MessageBoxNavigator, CanBeClaimedByAnotherTarget) {
@@ -514,7 +514,7 @@ TEST(MessageBoxSequence, ABoxWithoutModeAfterAnyBoxIsAPlainMessage) {
         confirm.mode = BoxConfirm;
         runBox(confirm);
         // Only a line set, as a careless caller would.
-        boxLine2 = "No Match Found";
+        boxRequest.line2 = "No Match Found";
         plain = collect(showMessageBox(nullptr));
     });
     HWND box = nullptr;
@@ -545,8 +545,8 @@ TEST(MessageBoxSequence, ABoxWithoutModeAfterAnyBoxIsAPlainMessage) {
 
 TEST(MessageBoxThreads, BoxesOnTwoThreadsKeepTheirOwnRequests) {
     // The test thread's own request must not be touched by the others.
-    boxLine1 = "main thread";
-    boxResult = 5;
+    boxRequest.line1 = "main thread";
+    boxRequest.result = 5;
 
     char answer[300] = "start";
     Outcome outA, outB;
@@ -569,7 +569,7 @@ TEST(MessageBoxThreads, BoxesOnTwoThreadsKeepTheirOwnRequests) {
     });
     HWND boxB = b.waitForBox();
     ASSERT_NE(boxB, nullptr);
-    EXPECT_EQ(messageBoxOpen.load(), 2);
+    EXPECT_EQ(messageBoxes.open.load(), 2);
 
     EXPECT_EQ(itemText(boxA, IDC_BOX_LINE1), "Question A");
     EXPECT_EQ(itemText(boxA, IDC_BOX_LINE2), "7 x 6 =");
@@ -586,8 +586,8 @@ TEST(MessageBoxThreads, BoxesOnTwoThreadsKeepTheirOwnRequests) {
     ASSERT_TRUE(b.waitFinished());
     EXPECT_EQ(outB.result, 2);
     expectCleared(outB);
-    EXPECT_EQ(messageBoxOpen.load(), 1);
-    EXPECT_NE(messageBoxOpen.load(), 0) << "still open in another thread";
+    EXPECT_EQ(messageBoxes.open.load(), 1);
+    EXPECT_NE(messageBoxes.open.load(), 0) << "still open in another thread";
 
     EXPECT_EQ(itemText(boxA, IDC_BOX_LINE1), "Question A");
     ASSERT_TRUE(waitForFocus(a, GetDlgItem(boxA, IDC_BOX_INPUT)));
@@ -598,16 +598,16 @@ TEST(MessageBoxThreads, BoxesOnTwoThreadsKeepTheirOwnRequests) {
     EXPECT_EQ(outA.result, 1);
     EXPECT_STREQ(answer, "42");
     expectCleared(outA);
-    EXPECT_EQ(messageBoxOpen.load(), 0);
+    EXPECT_EQ(messageBoxes.open.load(), 0);
 
-    EXPECT_STREQ(boxLine1, "main thread");
-    EXPECT_EQ(boxResult, 5);
-    boxLine1 = nullptr;
-    boxResult = 0;
+    EXPECT_STREQ(boxRequest.line1, "main thread");
+    EXPECT_EQ(boxRequest.result, 5);
+    boxRequest.line1 = nullptr;
+    boxRequest.result = 0;
 }
 
 TEST(UserInterfaceAsk, ShowsTheRequestAndReturnsTheAnswer) {
-    ASSERT_EQ(MainWindow, nullptr) << "the box has no owner before the main window exists";
+    ASSERT_EQ(app.mainWindow, nullptr) << "the box has no owner before the main window exists";
     int answer = -1;
     BoxThread t([&] {
         answer = uiAsk(BoxConfirm, "Overwrite existing file?", nullptr, "Confirm?", nullptr);

@@ -52,7 +52,7 @@ TEST(MissedAlarmsWindow, AReplayThatPassedOverAnAlarmShowsItsSummary) {
         {{.time = now - kTimeHour, .text = "Coffee break", .flags = AlarmFlags::Casual}}));
     HWND window = createMainWindowUnderTest();
     ASSERT_NE(window, nullptr);
-    MainWindow = window;
+    app.mainWindow = window;
     scheduler.state = StartingUp;
     scanAlarms();
 
@@ -73,7 +73,7 @@ TEST(MissedAlarmsWindow, AReplayThatPassedOverAnAlarmShowsItsSummary) {
     EXPECT_EQ(missedAlarmsWindow(), nullptr);
     EXPECT_TRUE(nothingOpenOrPending());
     DestroyWindow(window);
-    MainWindow = nullptr;
+    app.mainWindow = nullptr;
     closeFile(recordFile.file);
     resetProgramState();
 }

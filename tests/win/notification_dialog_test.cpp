@@ -61,9 +61,9 @@ class NotificationDialogTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (MainWindow) {
-            DestroyWindow(MainWindow);
-            MainWindow = nullptr;
+        if (app.mainWindow) {
+            DestroyWindow(app.mainWindow);
+            app.mainWindow = nullptr;
             // Its WM_DESTROY posts WM_QUIT, which would end the next modal loop here.
             MSG quit;
             PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
@@ -82,9 +82,9 @@ class NotificationDialogTest : public ::testing::Test {
     // A window of the real main window procedure, installed as the program's
     // main window with the alarm runner and the media window's parent.
     bool createTestMainWindow() {
-        MainWindow = createMainWindowUnderTest();
-        if (MainWindow) installAlarmExecution();
-        return MainWindow != nullptr;
+        app.mainWindow = createMainWindowUnderTest();
+        if (app.mainWindow) installAlarmExecution();
+        return app.mainWindow != nullptr;
     }
 
     // As the scheduler does it: scheduler.dueRecord set, DatabaseBusy held and handed over.
@@ -476,9 +476,9 @@ TEST_F(NotificationDialogTest, PlayMediaOpensAChildWindowAndTerminateSoundCloses
     executeAction(1);
     ASSERT_TRUE(mediaPlaying());
     HWND media = reinterpret_cast<HWND>(mediaPlayer.window.load());
-    EXPECT_EQ(GetParent(media), MainWindow);
+    EXPECT_EQ(GetParent(media), app.mainWindow);
 
-    SendMessageA(MainWindow, WM_COMMAND, 2013, 0);
+    SendMessageA(app.mainWindow, WM_COMMAND, 2013, 0);
     EXPECT_FALSE(mediaPlaying());
     EXPECT_EQ(mediaPlayer.length, 0u);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(media); }));
@@ -489,8 +489,8 @@ TEST_F(NotificationDialogTest, ForcedShutdownTimerRepeatsTheRequestWithForce) {
     ASSERT_TRUE(createTestMainWindow());
     clearRecordedPowerCalls();
     shutdownFlags = kExitLogOff;
-    SendMessageA(MainWindow, WM_TIMER, ForcedShutdownTimer, 0);
-    SendMessageA(MainWindow, WM_TIMER, ForcedShutdownTimer, 0);
+    SendMessageA(app.mainWindow, WM_TIMER, ForcedShutdownTimer, 0);
+    SendMessageA(app.mainWindow, WM_TIMER, ForcedShutdownTimer, 0);
     EXPECT_EQ(recordedPowerCalls(), (std::vector<std::string>{"ExitWindows 4", "ExitWindows 4"}));
 }
 

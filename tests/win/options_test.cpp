@@ -103,8 +103,8 @@ bool scriptedChoose(void*, char* path, size_t size, const char*, int) {
     copyText(chosenFile.c_str(), path, size);
     return true;
 }
-void setMainTimer(unsigned id, uint32_t ms) { SetTimer(MainWindow, id, ms, nullptr); }
-void killMainTimer(unsigned id) { KillTimer(MainWindow, id); }
+void setMainTimer(unsigned id, uint32_t ms) { SetTimer(app.mainWindow, id, ms, nullptr); }
+void killMainTimer(unsigned id) { KillTimer(app.mainWindow, id); }
 
 struct TemplateEdit {
     int32_t slot = -1;
@@ -114,7 +114,7 @@ struct TemplateEdit {
 };
 TemplateEdit lastEdit;
 EditorMode editorEnds = EditExisting;
-void (*const realEditor)(HWND, int32_t) = templateEditor;
+void (*const realEditor)(HWND, int32_t) = editTemplateInEditor;
 void recordingEditor(HWND, int32_t slot) {
     lastEdit = {slot, getStatus(slot), recordFile.capacity, editorMode};
     editorMode = editorEnds;
@@ -125,15 +125,15 @@ class OptionsSheet : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
         resetProgramState();
-        OptionsOpen = false;
+        optionsSheet.open = false;
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof(windowClass);
         windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = appInstance;
+        windowClass.hInstance = app.instance;
         windowClass.lpszClassName = "OptionsTestOwner";
         RegisterClassExA(&windowClass);
-        MainWindow = CreateWindowExA(0, "OptionsTestOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 500,
-                                     400, nullptr, nullptr, appInstance, nullptr);
+        app.mainWindow = CreateWindowExA(0, "OptionsTestOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0,
+                                         500, 400, nullptr, nullptr, app.instance, nullptr);
         copyText(dir_.program().c_str(), dataLocations.dataDirectory);
         copyText(dir_.program().c_str(), dataLocations.programDirectory);
         applyDefaults();
@@ -143,7 +143,7 @@ class OptionsSheet : public ::testing::Test {
         questionsAsked.clear();
         chosenFile.clear();
         chooseCalls = 0;
-        templateEditor = recordingEditor;
+        optionsSheet.templateEditor = recordingEditor;
         editorEnds = EditExisting;
         lastEdit = {};
         ASSERT_TRUE(openAlarmDatabase(dir_.host() + "sTokAlm.dat",
@@ -151,10 +151,10 @@ class OptionsSheet : public ::testing::Test {
     }
     void TearDown() override {
         installWin32UserInterface();
-        templateEditor = nullptr;
+        optionsSheet.templateEditor = nullptr;
         if (recordFile.file != kNoFile) closeFile(recordFile.file);
-        DestroyWindow(MainWindow);
-        MainWindow = nullptr;
+        DestroyWindow(app.mainWindow);
+        app.mainWindow = nullptr;
         mainStatusBar = nullptr;
     }
 
@@ -169,7 +169,7 @@ class OptionsSheet : public ::testing::Test {
 TEST_F(OptionsSheet, OpensOnAlarmsWithoutApplyAndBlocksASecondOpening) {
     bool openMeanwhile = false;
     EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
-        openMeanwhile = OptionsOpen;
+        openMeanwhile = optionsSheet.open;
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, 0x3021)));  // the Apply button
         HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
         EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 4);
@@ -189,7 +189,7 @@ TEST_F(OptionsSheet, OpensOnAlarmsWithoutApplyAndBlocksASecondOpening) {
         cancelSheet(sheet);
     }));
     EXPECT_TRUE(openMeanwhile);
-    EXPECT_FALSE(OptionsOpen);
+    EXPECT_FALSE(optionsSheet.open);
 }
 
 TEST_F(OptionsSheet, CancelOnTheFirstPageStillSavesAndRescans) {
@@ -208,7 +208,7 @@ TEST_F(OptionsSheet, CancelOnTheFirstPageStillSavesAndRescans) {
     EXPECT_GT(settings.lastScanTime, at(2020, 1, 1));
     // The scan found the alarm of the next hour and armed its timer.
     EXPECT_TRUE(scheduler.alarmArmed);
-    EXPECT_TRUE(KillTimer(MainWindow, AlarmTimer));
+    EXPECT_TRUE(KillTimer(app.mainWindow, AlarmTimer));
 }
 
 // What each row's field holds before the sheet opens (the row's position on
@@ -449,21 +449,21 @@ TEST_F(OptionsSheet, AutoStartBoxShowsTheRunValueThatSetupWroteOrRemoved) {
 
 TEST_F(OptionsSheet, StatusOffRemovesTheStatusBarAndOnBringsItBack) {
     settings.showStatusBar = 1;
-    mainStatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, MainWindow, 60);
+    mainStatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, app.mainWindow, 60);
     EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, MiscTab);
         check(page, IDC_OPT_STATUS, false);
         showTab(sheet, AlarmsTab);
-        EXPECT_EQ(GetDlgItem(MainWindow, 60), nullptr);
+        EXPECT_EQ(GetDlgItem(app.mainWindow, 60), nullptr);
         EXPECT_EQ(mainStatusBar, nullptr);
         EXPECT_EQ(settings.showStatusBar, 0u);
         page = showTab(sheet, MiscTab);
         check(page, IDC_OPT_STATUS, true);
         showTab(sheet, AlarmsTab);
-        HWND bar = GetDlgItem(MainWindow, 60);
+        HWND bar = GetDlgItem(app.mainWindow, 60);
         EXPECT_NE(bar, nullptr);
         EXPECT_EQ(bar, mainStatusBar);
-        EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(MainWindow));
+        EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(app.mainWindow));
         EXPECT_EQ(settings.showStatusBar, 1u);
         cancelSheet(sheet);
     }));
@@ -521,7 +521,7 @@ TEST_F(OptionsSheet, SetForAMissingTemplateGrowsTheFileAndCancelDeletesTheSlot) 
 }
 
 TEST_F(OptionsSheet, SetOpensTheRealEditorOnTheTemplate) {
-    templateEditor = realEditor;
+    optionsSheet.templateEditor = realEditor;
     EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, AlarmsTab);
         // Cancelled: the new template slot goes again.

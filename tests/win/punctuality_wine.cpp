@@ -59,7 +59,7 @@ void probeExecuteAction(int32_t slot) {
 }  // namespace
 
 int main() {
-    appInstance = GetModuleHandleA(nullptr);
+    app.instance = GetModuleHandleA(nullptr);
     installWin32UserInterface();
     resetProgramState();
     TempDirectory tmp("tockwise-punctuality");
@@ -68,8 +68,8 @@ int main() {
     copyText(tmp.program().c_str(), dataLocations.programDirectory);
     settings.alarmsEnabled = 1;
 
-    MainWindow = createMainWindowUnderTest();
-    if (!MainWindow) return 1;
+    app.mainWindow = createMainWindowUnderTest();
+    if (!app.mainWindow) return 1;
     installAlarmExecution();
     installAlarmRunner({startNotificationThread, probeExecuteAction});
 
@@ -96,7 +96,7 @@ int main() {
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         }
     }
-    DestroyWindow(MainWindow);
+    DestroyWindow(app.mainWindow);
     closeFile(recordFile.file);
 
     if (latenessMs.empty()) {

@@ -48,7 +48,7 @@ TEST(ReadMe, MissingGuideIsReportedWithItsPathOverTheAskingWindow) {
     ASSERT_TRUE(dir.ok());
     copyText(dir.program().c_str(), dataLocations.programDirectory);
     HWND owner = CreateWindowExA(0, "STATIC", "asking window", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
-                                 nullptr, nullptr, appInstance, nullptr);
+                                 nullptr, nullptr, app.instance, nullptr);
     ASSERT_NE(owner, nullptr);
 
     SeenBox seen;

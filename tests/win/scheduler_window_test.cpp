@@ -57,7 +57,7 @@ class SchedulerWindow : public ::testing::Test {
     void createWindow() {
         window = createMainWindowUnderTest();
         ASSERT_NE(window, nullptr);
-        MainWindow = window;
+        app.mainWindow = window;
     }
 
     void TearDown() override {
@@ -65,8 +65,8 @@ class SchedulerWindow : public ::testing::Test {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        MainWindow = nullptr;
-        AutoExitRequested = false;
+        app.mainWindow = nullptr;
+        mainWindowState.autoExitRequested = false;
         resetProgramState();
     }
 
@@ -125,7 +125,7 @@ TEST_F(SchedulerWindow, ColumnClickSortsTheAllViewOnly) {
 
 TEST_F(SchedulerWindow, AutoExitWaitsUntilTheWindowIsHidden) {
     DestroyWindow(window);
-    AutoExitRequested = true;
+    mainWindowState.autoExitRequested = true;
     createWindow();
     ASSERT_TRUE(timerWasArmed(AutoExitTimer)) << "armed at window creation";
 
@@ -147,7 +147,7 @@ TEST_F(SchedulerWindow, AutoExitWaitsUntilTheWindowIsHidden) {
 // yet, a message box, About, the options sheet.
 TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
     DestroyWindow(window);
-    AutoExitRequested = true;
+    mainWindowState.autoExitRequested = true;
     createWindow();
     struct {
         const char* name;
@@ -156,9 +156,9 @@ TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
         {"editor", [](bool on) { editorOpen = on; }},
         {"notification", [](bool on) { notificationsOpen += on ? 1 : -1; }},
         {"editor asked for by a notification", [](bool on) { notificationEditSlot = on ? 1 : -1; }},
-        {"message box", [](bool on) { messageBoxOpen += on ? 1 : -1; }},
+        {"message box", [](bool on) { messageBoxes.open += on ? 1 : -1; }},
         {"About", [](bool on) { AboutOpen = on; }},
-        {"options sheet", [](bool on) { OptionsOpen = on; }},
+        {"options sheet", [](bool on) { optionsSheet.open = on; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

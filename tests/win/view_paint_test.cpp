@@ -47,7 +47,7 @@ class PaintedViews : public ::testing::Test {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        MainWindow = nullptr;
+        app.mainWindow = nullptr;
         closeFile(recordFile.file);
     }
 

@@ -79,7 +79,7 @@ int showMainView(uint32_t view, uint32_t sidePanelMode) {
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.hInstance = appInstance;
+    windowClass.hInstance = app.instance;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = "AlarmBoxScreenshot";
@@ -87,7 +87,7 @@ int showMainView(uint32_t view, uint32_t sidePanelMode) {
     const int dpi = windowDpi(nullptr);  // sizes given for 96 dpi
     HWND window = CreateWindowExA(0, "AlarmBoxScreenshot", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW,
                                   scaleForDpi(8, dpi), scaleForDpi(20, dpi), scaleForDpi(784, dpi),
-                                  scaleForDpi(540, dpi), nullptr, nullptr, appInstance, nullptr);
+                                  scaleForDpi(540, dpi), nullptr, nullptr, app.instance, nullptr);
     scanAlarms();
     windowState.visible = true;
     ShowWindow(window, SW_SHOW);

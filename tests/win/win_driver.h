@@ -150,9 +150,9 @@ inline HWND createMainWindowUnderTest() {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.hInstance = appInstance;
+    windowClass.hInstance = app.instance;
     windowClass.lpszClassName = "AlarmBoxUnderTest";
     RegisterClassExA(&windowClass);  // fails harmlessly once it is registered
     return CreateWindowExA(0, windowClass.lpszClassName, TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 100,
-                           100, 520, 400, nullptr, nullptr, appInstance, nullptr);
+                           100, 520, 400, nullptr, nullptr, app.instance, nullptr);
 }

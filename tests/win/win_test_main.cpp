@@ -27,10 +27,10 @@ int showMessageBoxForScreenshot() {
         Sleep(1500);
         if (HWND box = FindWindowA("#32770", TOCKWISE_TITLE)) SetForegroundWindow(box);
     });
-    boxMode = BoxConfirm;
-    boxLine1 = "This will disable alarms for 2 hours";
-    boxLine3 = "Are you sure that you want to do this?";
-    boxAutoClose = 6;
+    boxRequest.mode = BoxConfirm;
+    boxRequest.line1 = "This will disable alarms for 2 hours";
+    boxRequest.line3 = "Are you sure that you want to do this?";
+    boxRequest.autoClose = 6;
     showMessageBox(nullptr);
     activate.join();
     return 0;
@@ -93,7 +93,7 @@ int showMissedAlarmsForScreenshot();
 int measureWindow(int argc, char** argv);
 
 int main(int argc, char** argv) {
-    appInstance = GetModuleHandleA(nullptr);
+    app.instance = GetModuleHandleA(nullptr);
     installWin32UserInterface();
     if (argc > 1 && std::strcmp(argv[1], "--show-message-box") == 0)
         return showMessageBoxForScreenshot();

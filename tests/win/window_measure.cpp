@@ -89,11 +89,11 @@ int measureWindow(int argc, char** argv) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.hInstance = appInstance;
+    windowClass.hInstance = app.instance;
     windowClass.lpszClassName = "AlarmBoxMeasured";
     RegisterClassExA(&windowClass);
     HWND window = CreateWindowExA(0, "AlarmBoxMeasured", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW, 30,
-                                  30, 720, 420, nullptr, nullptr, appInstance, nullptr);
+                                  30, 720, 420, nullptr, nullptr, app.instance, nullptr);
     ShowWindow(window, SW_SHOW);
     scanAlarms();
 

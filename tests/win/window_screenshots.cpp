@@ -105,7 +105,7 @@ void prepare(const TempDirectory& tmp, uint32_t view) {
     settings.transparencyOn = 0;
     settings.alwaysOnTop = 0;
     settings.lastScanTime = localNowValue();
-    win2000OrLater = true;
+    app.win2000OrLater = true;
     openSample(tmp);
 }
 
@@ -114,21 +114,21 @@ HWND createMainWindow() {
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = mainWindowProc;
-    windowClass.hInstance = appInstance;
-    windowClass.hIcon = LoadIconA(appInstance, MAKEINTRESOURCEA(500));
+    windowClass.hInstance = app.instance;
+    windowClass.hIcon = LoadIconA(app.instance, MAKEINTRESOURCEA(500));
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = "AlarmBox";
     RegisterClassExA(&windowClass);
     const int icon = GetSystemMetrics(SM_CXSMICON);
-    smallIcon = static_cast<HICON>(
-        LoadImageA(appInstance, MAKEINTRESOURCEA(500), IMAGE_ICON, icon, icon, LR_DEFAULTCOLOR));
+    app.smallIcon = static_cast<HICON>(
+        LoadImageA(app.instance, MAKEINTRESOURCEA(500), IMAGE_ICON, icon, icon, LR_DEFAULTCOLOR));
     // The same picture at every scale: sizes given for 96 dpi.
     const int dpi = windowDpi(nullptr);
     HWND window = CreateWindowExA(0, "AlarmBox", TOCKWISE_TITLE, WS_OVERLAPPEDWINDOW,
                                   scaleForDpi(30, dpi), scaleForDpi(30, dpi), scaleForDpi(720, dpi),
-                                  scaleForDpi(420, dpi), nullptr, nullptr, appInstance, nullptr);
-    MainWindow = window;
+                                  scaleForDpi(420, dpi), nullptr, nullptr, app.instance, nullptr);
+    app.mainWindow = window;
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     uiSetTimer(ClockTickTimer, 1000);

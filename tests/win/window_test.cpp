@@ -44,7 +44,7 @@ class MainWindowTest : public ::testing::Test {
         settings.showStatusBar = 1;
         settings.transparencyOn = 0;
         settings.alwaysOnTop = 0;
-        OptionsOpen = false;
+        optionsSheet.open = false;
         editorOpen = false;
         ASSERT_TRUE(tmp_.ok());
         copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
@@ -54,7 +54,7 @@ class MainWindowTest : public ::testing::Test {
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof(windowClass);
         windowClass.lpfnWndProc = mainWindowProc;
-        windowClass.hInstance = appInstance;
+        windowClass.hInstance = app.instance;
         windowClass.lpszClassName = "AlarmBoxViewsUnderTest";
         RegisterClassExA(&windowClass);
     }
@@ -64,7 +64,7 @@ class MainWindowTest : public ::testing::Test {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
-        MainWindow = nullptr;
+        app.mainWindow = nullptr;
         closeFile(recordFile.file);
     }
 
@@ -75,7 +75,7 @@ class MainWindowTest : public ::testing::Test {
         AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
         window_ = CreateWindowExA(0, "AlarmBoxViewsUnderTest", "Tockwise 1.27", WS_OVERLAPPEDWINDOW,
                                   50, 50, frame.right - frame.left, frame.bottom - frame.top,
-                                  nullptr, nullptr, appInstance, nullptr);
+                                  nullptr, nullptr, app.instance, nullptr);
         ASSERT_NE(window_, nullptr);
         ShowWindow(window_, SW_SHOW);
         MSG msg;
@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, TrayMenuByState) {
 
 TEST_F(MainWindowTest, ContextMenuByViewAndSelection) {
     create(ViewNextAlarms);
-    win2000OrLater = true;
+    app.win2000OrLater = true;
     settings.alwaysOnTop = 1;
     EXPECT_EQ(menuShown(window_, false),
               "About|Help\tF1|Options...\tCtrl+O|Disable this Alarm|Add Alarm\tIns|-|Turn Alarms "
@@ -689,7 +689,7 @@ TEST_F(MainWindowKeysTest, CtrlOOpensTheOptionsWhileTheWindowIsShown) {
     expectDialog(TOCKWISE_TITLE, IDCANCEL);
     EXPECT_TRUE(press('O', true));
     EXPECT_TRUE(dialogSeen.opened);
-    EXPECT_FALSE(OptionsOpen);
+    EXPECT_FALSE(optionsSheet.open);
 }
 
 TEST_F(MainWindowKeysTest, AnOpenDropDownKeepsItsKeys) {
@@ -700,7 +700,7 @@ TEST_F(MainWindowKeysTest, AnOpenDropDownKeepsItsKeys) {
     SendMessageA(viewList, CB_SHOWDROPDOWN, FALSE, 0);
     // Messages of another window are not the main window's keys.
     HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                 appInstance, nullptr);
+                                 app.instance, nullptr);
     EXPECT_FALSE(press(VK_F5, false, other));
     DestroyWindow(other);
 }

@@ -74,7 +74,7 @@ void aboutDirectoriesText(char* out, size_t size) {
 void aboutDiagnosticsText(char* out, size_t size) {
     char system[256];
     describeSystem(system, sizeof system);
-    char trace[sizeof errorTrace];
+    char trace[sizeof errorTrace.codes];
     copyErrorTrace(trace, sizeof trace);
     copyText(system, out, size);
     appendText(out, size, "\r\n\r\n");
@@ -84,6 +84,6 @@ void aboutDiagnosticsText(char* out, size_t size) {
 void showAbout(HWND owner) {
     if (AboutOpen) return;
     AboutOpen = true;
-    DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ABOUT), owner, aboutProc, 0);
+    DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, aboutProc, 0);
     AboutOpen = false;  // also when the dialog could not be shown
 }

@@ -195,7 +195,7 @@ void makeDayControls(HWND dlg) {
         HWND control = CreateWindowExA(0, "Button", c.text, WS_CHILD | c.style, r.left, r.top,
                                        r.right - r.left, r.bottom - r.top, dlg,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                                       appInstance, nullptr);
+                                       app.instance, nullptr);
         if (!control) continue;
         SendMessageA(control, WM_SETFONT, font, FALSE);
         SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -510,7 +510,7 @@ void initialise(HWND dlg) {
         loadRecord(dlg, currentSlot);
         // A navigator left open by the main window's search follows this
         // editor; one that is still on its way is claimed once it is up.
-        if (!(messageBoxOpen.load() > 0 && retargetSearchNavigator(dlg)) &&
+        if (!(messageBoxes.open.load() > 0 && retargetSearchNavigator(dlg)) &&
             navigatorStarting.load()) {
             SetTimer(dlg, kRetargetTimer, 50, nullptr);
         }
@@ -558,9 +558,9 @@ int32_t matchAtOrAfterStart() {
 void startNavigator(HWND owner, HWND target) {
     navigatorStarting = true;
     std::thread([owner, target] {
-        boxMode = BoxNavigator;
-        boxLine1 = "Search for...";
-        boxResult = reinterpret_cast<intptr_t>(target);
+        boxRequest.mode = BoxNavigator;
+        boxRequest.line1 = "Search for...";
+        boxRequest.result = reinterpret_cast<intptr_t>(target);
         showMessageBox(owner);
         navigatorStarting = false;
     }).detach();
@@ -587,9 +587,9 @@ void searchStep(HWND dlg, bool forward) {
 }
 
 void deleteCommand(HWND dlg) {
-    boxMode = BoxConfirm;
-    boxLine2 = "Confirm?";
-    if (showMessageBox(MainWindow) != BoxFirstButton) return;
+    boxRequest.mode = BoxConfirm;
+    boxRequest.line2 = "Confirm?";
+    if (showMessageBox(app.mainWindow) != BoxFirstButton) return;
     const int32_t count = editor.alarmCount;
     const int32_t ordinal = editor.currentOrdinal;
     const int32_t deleted = currentSlot;  // the held slot is emptied by the deletion
@@ -609,9 +609,9 @@ void gotoCommand(HWND dlg) {
     saveRecord(dlg);
     char input[300];
     formatDecimal(editor.currentOrdinal, input, sizeof(input));
-    boxMode = BoxInput;
-    boxLine1 = "Goto";
-    boxLine3 = input;
+    boxRequest.mode = BoxInput;
+    boxRequest.line1 = "Goto";
+    boxRequest.line3 = input;
     if (showMessageBox(dlg) != BoxFirstButton) return;
     const int32_t s = recordAt(static_cast<int32_t>(parseDecimal(input)));
     if (s == -1) {
@@ -791,31 +791,31 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
 INT_PTR runAlarmEditor(HWND owner) {
     if (dataLocations.databaseReadOnly) tellDatabaseReadOnly();
     editor = EditorState{};
-    return DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc, 0);
+    return DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc, 0);
 }
 
 HWND createAlarmEditor(HWND owner) {
     if (dataLocations.databaseReadOnly) tellDatabaseReadOnly();
     editor = EditorState{};
     editor.modal = false;
-    return CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc,
+    return CreateDialogParamA(app.instance, MAKEINTRESOURCEA(IDD_ALARM_EDITOR), owner, editorProc,
                               0);
 }
 
 bool searchForAlarm(HWND owner, HWND target) {
     char input[300] = {};
-    boxMode = BoxInput;
-    boxLine1 = "Search for...";
-    boxLine3 = input;
+    boxRequest.mode = BoxInput;
+    boxRequest.line1 = "Search for...";
+    boxRequest.line3 = input;
     if (showMessageBox(owner) != BoxFirstButton || textLength(input) < 3) return false;
     acquireDatabase();
     copyText(input, recordFile.searchText);
     const int32_t s = matchAtOrAfterStart();
     releaseDatabase();
     if (s == -1) {
-        boxMode = BoxMessage;
-        boxLine2 = "No Match Found";
-        showMessageBox(MainWindow);
+        boxRequest.mode = BoxMessage;
+        boxRequest.line2 = "No Match Found";
+        showMessageBox(app.mainWindow);
         return false;
     }
     currentSlot = s;

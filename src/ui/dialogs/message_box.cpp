@@ -1,35 +1,20 @@
 #include "ui/dialogs/message_box.h"
 
-#include <mutex>
-
 #include "resource.h"
 #include "ui/app_state.h"
 #include "util/text.h"
 
-thread_local int boxMode;
-thread_local const char* boxLine1;
-thread_local const char* boxLine2;
-thread_local const char* boxLine3;
-thread_local const char* boxLine4;
-thread_local int boxAutoClose;
-thread_local intptr_t boxResult;
-
-std::atomic<int> messageBoxOpen{0};
-
-char searchStatus[kSearchStatusSize];
-
-namespace {
-std::mutex searchStatusLock;
-}  // namespace
+thread_local BoxRequest boxRequest;
+MessageBoxesState messageBoxes;
 
 void setSearchStatus(const char* text) {
-    std::lock_guard<std::mutex> hold(searchStatusLock);
-    copyText(text, searchStatus);
+    std::lock_guard<std::mutex> hold(messageBoxes.searchStatusLock);
+    copyText(text, messageBoxes.searchStatus);
 }
 
 void copySearchStatus(char* out, size_t size) {
-    std::lock_guard<std::mutex> hold(searchStatusLock);
-    copyText(searchStatus, out, size);
+    std::lock_guard<std::mutex> hold(messageBoxes.searchStatusLock);
+    copyText(messageBoxes.searchStatus, out, size);
 }
 
 namespace {
@@ -50,9 +35,6 @@ constexpr int kInputSize = 300;
 constexpr UINT kBoxRetarget = WM_APP + 1;
 // Posted by raiseSearchNavigatorAbove; wParam is the window it must be in front of.
 constexpr UINT kBoxRaise = WM_APP + 2;
-
-// The navigator open at the moment, if any (the editor may claim it).
-std::atomic<HWND> openNavigator{nullptr};
 
 // The editor it steps opened after it, or was activated since, and with "On
 // Top" it is topmost as well: to the top of the topmost band again, without
@@ -117,7 +99,7 @@ BOOL initBox(HWND dlg, BoxState* box) {
             showControl(dlg, IDC_BOX_BUTTON2, true);
             showControl(dlg, IDC_BOX_BUTTON3, true);
             box->lines[0] = "Search for...";
-            openNavigator.store(dlg);
+            messageBoxes.navigator.store(dlg);
             break;
         default:
             break;
@@ -154,7 +136,7 @@ void endBox(HWND dlg, INT_PTR result) {
 void pressButton(HWND dlg, BoxState* box, int id) {
     if (box->mode == BoxNavigator && id != IDC_BOX_BUTTON1) {
         PostMessageA(box->target, id == IDC_BOX_BUTTON2 ? kSearchNext : kSearchPrevious, 0, 0);
-        // The editor's search step writes searchStatus meanwhile.
+        // The editor's search step writes messageBoxes.searchStatus meanwhile.
         Sleep(100);
         char status[kSearchStatusSize];
         copySearchStatus(status, sizeof status);
@@ -205,7 +187,7 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_DESTROY: {
             HWND self = dlg;
-            openNavigator.compare_exchange_strong(self, nullptr);
+            messageBoxes.navigator.compare_exchange_strong(self, nullptr);
             return FALSE;
         }
         default:
@@ -216,34 +198,35 @@ INT_PTR CALLBACK boxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 intptr_t showMessageBox(HWND owner) {
-    BoxState box{boxMode, {boxLine1, boxLine2, boxLine3, boxLine4}, boxAutoClose, nullptr, false};
+    BoxState box{boxRequest.mode,
+                 {boxRequest.line1, boxRequest.line2, boxRequest.line3, boxRequest.line4},
+                 boxRequest.autoClose,
+                 nullptr,
+                 false};
     if (box.mode == BoxNavigator) {
-        box.target = reinterpret_cast<HWND>(boxResult);
+        box.target = reinterpret_cast<HWND>(boxRequest.result);
     } else {
-        boxResult = 0;
+        boxRequest.result = 0;
     }
-    ++messageBoxOpen;
-    INT_PTR result = DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner, boxProc,
-                                     reinterpret_cast<LPARAM>(&box));
+    ++messageBoxes.open;
+    INT_PTR result = DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_MESSAGE_BOX), owner,
+                                     boxProc, reinterpret_cast<LPARAM>(&box));
     // A box that could not be shown was not agreed to. DialogBoxParamA gives
     // -1, or 0 (the timed-out result) for an owner that is no longer a window.
     if (result < 0 || !box.shown) result = 2;
 
-    boxMode = BoxMessage;
-    boxLine1 = boxLine2 = boxLine3 = boxLine4 = nullptr;
-    boxAutoClose = 0;
-    boxResult = result;
-    --messageBoxOpen;
+    boxRequest = BoxRequest{.result = result};
+    --messageBoxes.open;
     return result;
 }
 
 void raiseSearchNavigatorAbove(HWND target) {
-    if (HWND navigator = openNavigator.load())
+    if (HWND navigator = messageBoxes.navigator.load())
         PostMessageA(navigator, kBoxRaise, reinterpret_cast<WPARAM>(target), 0);
 }
 
 bool retargetSearchNavigator(HWND target) {
-    HWND navigator = openNavigator.load();
+    HWND navigator = messageBoxes.navigator.load();
     return navigator &&
            SendMessageA(navigator, kBoxRetarget, reinterpret_cast<WPARAM>(target), 0) == 1;
 }

@@ -68,7 +68,7 @@ INT_PTR CALLBACK summaryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 void showMissedAlarmsWindow(const MissedAlarmLine* lines, size_t count) {
     if (!summary) {
-        summary = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MISSED_ALARMS), nullptr,
+        summary = CreateDialogParamA(app.instance, MAKEINTRESOURCEA(IDD_MISSED_ALARMS), nullptr,
                                      summaryProc, 0);
         if (!summary) return;
     }

@@ -192,9 +192,9 @@ int32_t mathsTest(HWND owner) {
     }
     const MathsQuestion question = makeMathsQuestion(level);
     char answer[300] = "";
-    boxMode = BoxInput;
-    boxLine1 = question.text;
-    boxLine3 = answer;
+    boxRequest.mode = BoxInput;
+    boxRequest.line1 = question.text;
+    boxRequest.line3 = answer;
     showMessageBox(owner);
     return mathsAnswerDifference(answer, question.expected);
 }
@@ -214,7 +214,7 @@ void runNotification() {
     HeldSlot slot;
     dialogSlot = &slot;
     ++compactionHold;
-    DialogBoxParamA(appInstance, MAKEINTRESOURCEA(IDD_NOTIFICATION), nullptr, notificationProc, 0);
+    DialogBoxParamA(app.instance, MAKEINTRESOURCEA(IDD_NOTIFICATION), nullptr, notificationProc, 0);
     --compactionHold;
     dialogSlot = nullptr;
     // A dialog that could not be created never read its alarm: the flag the
@@ -224,7 +224,7 @@ void runNotification() {
     // The apartment a "Run File" of this alarm may have needed.
     comThreadEnd();
     // The dialog thread may not arm the main window's timers itself.
-    if (MainWindow) PostMessageA(MainWindow, kRescanRequest, 0, 0);
+    if (app.mainWindow) PostMessageA(app.mainWindow, kRescanRequest, 0, 0);
     holdAwakeWhileNotified(false);
     --notificationsOpen;
 }

@@ -24,11 +24,11 @@ void openReadMe(HWND owner) {
         advice = "Open it in a web browser yourself.";
     }
     if (!problem) return;
-    boxMode = BoxMessage;
-    boxLine1 = problem;
-    boxLine2 = named ? path : dataLocations.programDirectory;
-    boxLine3 = nullptr;
-    boxLine4 = advice;
-    boxAutoClose = 0;
-    showMessageBox(owner ? owner : MainWindow);
+    boxRequest.mode = BoxMessage;
+    boxRequest.line1 = problem;
+    boxRequest.line2 = named ? path : dataLocations.programDirectory;
+    boxRequest.line3 = nullptr;
+    boxRequest.line4 = advice;
+    boxRequest.autoClose = 0;
+    showMessageBox(owner ? owner : app.mainWindow);
 }

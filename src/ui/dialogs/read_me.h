@@ -4,5 +4,5 @@
 
 // Opens the user guide "ReadMe.htm" of the program directory with the
 // shell. When it is missing, or the shell cannot open it, a message box owned
-// by owner (MainWindow when null) says so and names the file.
+// by owner (app.mainWindow when null) says so and names the file.
 void openReadMe(HWND owner = nullptr);

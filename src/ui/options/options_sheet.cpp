@@ -132,19 +132,19 @@ void enableRangeControls(HWND page) {
 // not only showStatusBar, which "Restore Defaults" may have set meanwhile.
 void applyStatusBar(bool on) {
     if (mainStatusBar && !IsWindow(mainStatusBar)) mainStatusBar = nullptr;
-    if (on && !mainStatusBar && MainWindow) {
-        mainStatusBar =
-            CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, MainWindow, kStatusBarId);
+    if (on && !mainStatusBar && app.mainWindow) {
+        mainStatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, app.mainWindow,
+                                            kStatusBarId);
     } else if (!on && mainStatusBar) {
         DestroyWindow(mainStatusBar);
         mainStatusBar = nullptr;
     }
     settings.showStatusBar = on ? 1 : 0;
-    if (!MainWindow) return;
+    if (!app.mainWindow) return;
     // The list and the bar's three parts are laid out for the new height.
     RECT client;
-    GetClientRect(MainWindow, &client);
-    SendMessageA(MainWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    GetClientRect(app.mainWindow, &client);
+    SendMessageA(app.mainWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     if (on) updateMainStatusBar();
 }
 
@@ -228,7 +228,7 @@ void editTemplate(HWND page, int setButton) {
     if (slot.gone()) return;
     if (isNew) editorMode = NewBlank;
 
-    templateEditor(page, slot);
+    optionsSheet.templateEditor(page, slot);
 
     if (editorMode == CancelledNew) {
         if (tryAcquireDatabase()) {
@@ -327,7 +327,7 @@ void importFromCalendarFile(HWND page) {
     const ExchangeResult result = importAlarmsFromFile(path);
     if (result.ok) {
         windowState.listRefreshRequested = true;
-        PostMessageA(MainWindow, kRescanRequest, 0, 0);
+        PostMessageA(app.mainWindow, kRescanRequest, 0, 0);
     }
     showExchangeResult(result);
 }
@@ -467,7 +467,7 @@ PROPSHEETPAGEA sheetPage(int templateId, OptionsPage kind) {
     PROPSHEETPAGEA page{};
     page.dwSize = sizeof(page);
     page.dwFlags = PSP_DEFAULT;
-    page.hInstance = appInstance;
+    page.hInstance = app.instance;
     page.pszTemplate = MAKEINTRESOURCEA(templateId);
     page.pfnDlgProc = pageProc;
     page.lParam = kind;
@@ -476,16 +476,14 @@ PROPSHEETPAGEA sheetPage(int templateId, OptionsPage kind) {
 
 }  // namespace
 
-namespace {
 void editTemplateInEditor(HWND owner, int32_t slot) {
     currentSlot = slot;
     templateEditing = true;
     runAlarmEditor(owner);
     templateEditing = false;
 }
-}  // namespace
 
-void (*templateEditor)(HWND owner, int32_t slot) = editTemplateInEditor;
+OptionsSheetState optionsSheet;
 
 void refreshOptionControls(HWND page) {
     for (const OptionRow& row : rowsOf(page)) {
@@ -538,11 +536,9 @@ bool autoStartValueExists() {
     return found;
 }
 
-bool OptionsOpen;
-
 void showOptions() {
-    if (OptionsOpen) return;
-    OptionsOpen = true;
+    if (optionsSheet.open) return;
+    optionsSheet.open = true;
     sheetPlaced = false;
     // The installer's "Start with Windows" page writes the same value, and
     // an uninstaller or the user may have removed it: the box shows what
@@ -558,7 +554,7 @@ void showOptions() {
     sheet.dwSize = sizeof(sheet);
     sheet.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
     sheet.hwndParent = nullptr;
-    sheet.hInstance = appInstance;
+    sheet.hInstance = app.instance;
     sheet.pszCaption = TOCKWISE_TITLE;
     sheet.nPages = sizeof pages / sizeof pages[0];
     sheet.nStartPage = 0;
@@ -566,7 +562,7 @@ void showOptions() {
     PropertySheetA(&sheet);
 
     // OK and Cancel alike: what the pages stored when they were left stays.
-    OptionsOpen = false;
+    optionsSheet.open = false;
     saveSettingsOrSay(false);
     saveExtraSettings();
     settings.lastScanTime = localNowValue();

@@ -9,10 +9,8 @@
 // Command 2008. Runs the sheet modally; when it closes, by OK or Cancel alike,
 // the settings file is written, lastScanTime becomes now and the alarms are
 // rescanned. A call while the
-// sheet is open (OptionsOpen) does nothing.
+// sheet is open (optionsSheet.open) does nothing.
 void showOptions();
-// The sheet is open (UI thread).
-extern bool OptionsOpen;
 
 // Sets the controls of one page from the settings.
 void refreshOptionControls(HWND page);
@@ -23,5 +21,13 @@ void applyAutoStart(bool on);
 
 // The alarm editor as the template buttons open it: modally over owner, on
 // slot, with templateEditing set meanwhile; editorMode tells how it ended.
-// A pointer so the Windows tests can stand in for the editor.
-extern void (*templateEditor)(HWND owner, int32_t slot);
+void editTemplateInEditor(HWND owner, int32_t slot);
+
+// One instance (optionsSheet) owned by this module. UI thread.
+struct OptionsSheetState {
+    bool open = false;
+    // What the template buttons call: a pointer so the Windows tests can
+    // stand in for the editor.
+    void (*templateEditor)(HWND owner, int32_t slot) = editTemplateInEditor;
+};
+extern OptionsSheetState optionsSheet;

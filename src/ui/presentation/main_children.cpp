@@ -56,7 +56,7 @@ void createSharedTooltip(HWND owner) {
     if (sharedTooltip && IsWindow(sharedTooltip)) return;
     sharedTooltip = CreateWindowExA(
         WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, appInstance, nullptr);
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, app.instance, nullptr);
     // Long explanations wrap instead of running off the screen.
     if (sharedTooltip) SendMessageA(sharedTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
 }
@@ -100,7 +100,7 @@ void createAlarmList(HWND window) {
     alarmList =
         CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                         WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0,
-                        27, 100, 100, window, nullptr, appInstance, nullptr);
+                        27, 100, 100, window, nullptr, app.instance, nullptr);
     SendMessageA(alarmList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
     const uint32_t* widths = columnWidthsOf(settings, settings.currentView);
@@ -123,19 +123,19 @@ void relayout(HWND window);
 void createPreviewControls(HWND window) {
     if (monthCalendar) return;
     monthCalendar = CreateWindowExA(0, MONTHCAL_CLASSA, "", WS_CHILD | MCS_DAYSTATE, 400, 30, 200,
-                                    170, window, nullptr, appInstance, nullptr);
+                                    170, window, nullptr, app.instance, nullptr);
     selectCalendarDate(settings.sidePanelMode == PanelBioRhythms ? settings.birthDate : 0);
     sideList = CreateWindowExA(
         0, "ComboBox", "", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 400, 430, 200, 180, window,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSideListId)), appInstance, nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSideListId)), app.instance, nullptr);
     fillDropDown(sideList, kSidePanelNames, kSidePanelCount, settings.sidePanelMode);
     SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
 }
 
 void showPreviewControls(bool show) {
     if (show && !monthCalendar) {
-        createPreviewControls(MainWindow);
-        relayout(MainWindow);
+        createPreviewControls(app.mainWindow);
+        relayout(app.mainWindow);
         // Its month and lines at once, not a second later.
         uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
         onPreviewRefreshTimer();
@@ -179,7 +179,7 @@ void createMainToolbar(HWND window) {
     viewList = CreateWindowExA(
         0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, place.x, place.y,
         place.width, place.height, mainToolbar,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewListId)), appInstance, nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewListId)), app.instance, nullptr);
     fillDropDown(viewList, kViewNames, kViewCount, settings.currentView);
     if (listFont) SendMessageA(viewList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
 }
@@ -240,7 +240,7 @@ int sharedToolbarImage(int command, int dpi, HIMAGELIST* list) {
     int& index = images.index[command];
     if (index < 0) {
         HBITMAP bitmap =
-            CreateMappedBitmap(appInstance, toolbarBitmapOf(command, dpi), 0, nullptr, 0);
+            CreateMappedBitmap(app.instance, toolbarBitmapOf(command, dpi), 0, nullptr, 0);
         if (!bitmap) return -1;
         index = ImageList_AddMasked(images.list, bitmap, GetSysColor(COLOR_BTNFACE));
         DeleteObject(bitmap);
@@ -296,7 +296,7 @@ bool answerToolbarTooltip(const NMHDR* header, bool togglePressed) {
 void addTooltip(HWND dialog, int controlId, const char* text) {
     HWND control = GetDlgItem(dialog, controlId);
     if (!control || !text) return;
-    createSharedTooltip(MainWindow);
+    createSharedTooltip(app.mainWindow);
     if (!sharedTooltip) return;
     TTTOOLINFOA tool{};
     tool.cbSize = sizeof(tool);
@@ -310,7 +310,7 @@ void addTooltip(HWND dialog, int controlId, const char* text) {
 
 void createChildren(HWND window) {
     // WM_CREATE runs inside CreateWindowExA, before its caller stores the handle.
-    MainWindow = window;
+    app.mainWindow = window;
     // The tray icon is a round trip to the taskbar's process: it is added
     // once the window has been painted (or at once when it stays hidden),
     // the timer's message coming after the paint.
@@ -338,7 +338,7 @@ void createChildren(HWND window) {
         showPreviewControls(true);
     }
     uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
-    if (settings.transparencyOn == 1 && win2000OrLater) setTransparency(window, true);
+    if (settings.transparencyOn == 1 && app.win2000OrLater) setTransparency(window, true);
     setOnTop(window);
 }
 
@@ -545,7 +545,7 @@ int32_t selectedAlarm() {
 void savePlacement() {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
-    if (GetWindowPlacement(MainWindow, &placement)) {
+    if (GetWindowPlacement(app.mainWindow, &placement)) {
         std::memcpy(settings.mainWindowPlacement, &placement, sizeof(placement));
     }
     storeColumnWidths();
@@ -662,5 +662,5 @@ void refreshPreviewPanel() {
     }
     SendMessageA(monthCalendar, MCM_SETDAYSTATE, 3, reinterpret_cast<LPARAM>(months));
     previewFullPaint = true;
-    InvalidateRect(MainWindow, nullptr, FALSE);
+    InvalidateRect(app.mainWindow, nullptr, FALSE);
 }

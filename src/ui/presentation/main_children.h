@@ -15,7 +15,7 @@ constexpr int kStatusBarId = 60;
 constexpr int kViewListId = 110;
 constexpr int kSideListId = 2050;
 
-// Child windows of MainWindow (UI thread); null until createChildren.
+// Child windows of app.mainWindow (UI thread); null until createChildren.
 extern HWND mainToolbar;
 extern HWND viewList;  // child of the toolbar
 extern HWND mainStatusBar;
@@ -84,7 +84,7 @@ bool selectedAlarmRepeats();
 // selectedAlarm, and without one the status bar says that an alarm must be
 // selected first.
 int32_t selectedAlarmOrNote();
-// WM_NOTIFY of MainWindow, except the column-click sort.
+// WM_NOTIFY of app.mainWindow, except the column-click sort.
 void onMainNotify(HWND window, const NMHDR* header);
 
 // Registers text as the tooltip of a control of dialog on the shared tooltip

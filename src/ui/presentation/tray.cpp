@@ -31,11 +31,11 @@ bool trayIcon(DWORD operation, const char* tip) {
     NOTIFYICONDATAA data{};
     // The version-2 layout: 488 bytes on 32-bit Windows, 504 on x64.
     data.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    data.hWnd = MainWindow;
+    data.hWnd = app.mainWindow;
     data.uID = 0;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = TrayCallbackMessage;
-    data.hIcon = smallIcon;
+    data.hIcon = app.smallIcon;
     // szTip holds 128 bytes: at most 127 characters and the terminator.
     static_assert(sizeof(data.szTip) == kTrayTipMax + 1);
     copyText(tip ? tip : "", data.szTip);
@@ -43,10 +43,10 @@ bool trayIcon(DWORD operation, const char* tip) {
 }
 
 bool trayBalloon(const char* title, const char* text) {
-    if (!MainWindow) return false;
+    if (!app.mainWindow) return false;
     NOTIFYICONDATAA data{};
     data.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    data.hWnd = MainWindow;
+    data.hWnd = app.mainWindow;
     data.uID = 0;
     data.uFlags = NIF_INFO;  // the icon and its tip stay as they are
     static_assert(sizeof(data.szInfoTitle) == 64 && sizeof(data.szInfo) == 256);
@@ -84,13 +84,13 @@ bool listRowSelected() {
 
 MenuState currentMenuState() {
     MenuState s;
-    s.optionsOpen = OptionsOpen;
+    s.optionsOpen = optionsSheet.open;
     s.windowVisible = windowState.visible;
     s.editorOpen = editorOpen;
     s.alarmsEnabled = settings.alarmsEnabled == 1;
     s.paused = scheduler.paused;
     s.showQuickShutdown = settings.showQuickShutdown == 1;
-    s.win2000OrLater = win2000OrLater;
+    s.win2000OrLater = app.win2000OrLater;
     s.transparencyOn = settings.transparencyOn == 1;
     s.alwaysOnTop = settings.alwaysOnTop == 1;
     s.rowSelected = listRowSelected();
@@ -118,7 +118,7 @@ void refreshLiveTip() {
         liveTip.editorOpen = editorOpen;
         liveTip.alarmsEnabled = settings.alarmsEnabled;
         liveTip.doubleLineTip = settings.doubleLineTip == 1;
-        liveTip.win2000OrLater = win2000OrLater;
+        liveTip.win2000OrLater = app.win2000OrLater;
         liveTip.tipRecord = scheduler.tipRecord;
         liveTip.lastFoundRecord = scheduler.lastFoundRecord;
         char tip[kTrayTipMax + 1];
@@ -157,7 +157,7 @@ void onTrayEvent(HWND window, WPARAM iconId, LPARAM mouseMessage) {
             showMenu(window, true);
             break;
         case WM_LBUTTONDOWN:
-            if (OptionsOpen) break;
+            if (optionsSheet.open) break;
             if (!windowState.visible) {
                 PostMessageA(window, WM_COMMAND, MenuShowAlarms, 0);
             } else {

@@ -1,5 +1,5 @@
 #pragma once
-// The tray icon (id 0 of MainWindow) with its tip, the reaction to mouse
+// The tray icon (id 0 of app.mainWindow) with its tip, the reaction to mouse
 // events on it, and the two pop-up menus (tray and context).
 #include <windows.h>
 // After windows.h, which it needs.

@@ -1,5 +1,5 @@
 #pragma once
-// WM_PAINT of MainWindow in views 3 ("Large"), 4 ("Preview") and 5 ("Clock"):
+// WM_PAINT of app.mainWindow in views 3 ("Large"), 4 ("Preview") and 5 ("Clock"):
 // the picture is built in an off-screen bitmap and copied below the toolbar
 // in one step, so the one-second repaint does not flicker.
 #include <windows.h>
