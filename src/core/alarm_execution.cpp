@@ -35,8 +35,8 @@ void onEditFromNotificationTimer() {
     acquireDatabase();
     const TimeValue due = readAlarmTime(edited);
     releaseDatabase();
-    if (!editorOpen) {
-        currentSlot = edited;
+    if (!alarmEditor.open) {
+        editorTarget.slot = edited;
         openEditor(app.mainWindow);
     }
     acquireDatabase();

@@ -43,7 +43,7 @@ void addAlarmCommand(HWND window) {
     if (windowState.visible) {
         const int32_t slot = addAlarm();
         if (slot == -1) return;
-        currentSlot = slot;
+        editorTarget.slot = slot;
         openEditor(window);
         return;
     }
@@ -52,15 +52,15 @@ void addAlarmCommand(HWND window) {
     uiKillTimer(AlarmTimer);
     const HeldSlot slot(addAlarm());
     if (!slot.gone()) {
-        currentSlot = slot;
+        editorTarget.slot = slot;
         runAlarmEditor(window);
-        if (editorMode == CancelledNew) {
+        if (editorTarget.mode == CancelledNew) {
             deleteRecord(slot);
         } else {
             windowState.listRefreshRequested = true;
             InvalidateRect(window, nullptr, FALSE);
         }
-        editorMode = EditExisting;
+        editorTarget.mode = EditExisting;
     }
     scanAlarms();
 }
@@ -73,7 +73,7 @@ void copyAlarmCommand(HWND window) {
     }
     const int32_t copy = copyAlarm(source);
     if (copy == -1) return;
-    currentSlot = copy;
+    editorTarget.slot = copy;
     openEditor(window);
 }
 
@@ -83,7 +83,7 @@ void deleteAlarmCommand() {
         recordError(ErrorNoAlarm);
         return;
     }
-    currentSlot = slot;
+    editorTarget.slot = slot;
     if (uiAsk(BoxConfirm, nullptr, "Confirm?", nullptr, nullptr) != BoxFirstButton) return;
     if (!beginUserChange()) return;
     deleteRecord(slot);
@@ -97,7 +97,7 @@ void testAlarmCommand() {
         recordError(ErrorNoAlarm);
         return;
     }
-    currentSlot = slot;
+    editorTarget.slot = slot;
     runnerExecuteAction(slot);
 }
 
@@ -108,7 +108,7 @@ void gotoAlarmCommand(HWND window) {
             recordError(ErrorNoFreeSlot);
             return;
         }
-        currentSlot = slot;
+        editorTarget.slot = slot;
         openEditor(window);
         return;
     }
@@ -120,7 +120,7 @@ void gotoAlarmCommand(HWND window) {
         recordError(ErrorNoAlarm);
         return;
     }
-    currentSlot = slot;
+    editorTarget.slot = slot;
     openEditor(window);
 }
 
@@ -139,7 +139,7 @@ void showWindowCommand(HWND window) {
 void undeleteCommand() {
     const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) return;
-    currentSlot = slot;
+    editorTarget.slot = slot;
     if (!beginUserChange()) return;
     setStatus(slot, StatusInUse);
     endUserChange();
@@ -173,10 +173,10 @@ void instantAlarmCommand(HWND window, int index) {
     // The alarm's own due time; a pause keeps its own end.
     const HeldSlot slot(addInstantAlarm(localNowValue() + pauseLength(index).span));
     if (!slot.gone()) {
-        currentSlot = slot;
+        editorTarget.slot = slot;
         runAlarmEditor(window);
-        if (editorMode == CancelledNew) deleteRecord(slot);
-        editorMode = EditExisting;
+        if (editorTarget.mode == CancelledNew) deleteRecord(slot);
+        editorTarget.mode = EditExisting;
         windowState.listRefreshRequested = true;
     }
     scanAlarms();
@@ -219,10 +219,10 @@ void disableCommand() {
 }  // namespace
 
 void openEditor(HWND owner) {
-    if (editorOpen) return;
+    if (alarmEditor.open) return;
     runAlarmEditor(owner);
-    if (editorMode == CancelledNew) deleteRecord(currentSlot);
-    editorMode = EditExisting;
+    if (editorTarget.mode == CancelledNew) deleteRecord(editorTarget.slot);
+    editorTarget.mode = EditExisting;
     windowState.listRefreshRequested = true;
     // The editor stopped the alarm timer. A hidden window has no clock tick
     // to rescan on, so scan now.
@@ -232,7 +232,7 @@ void openEditor(HWND owner) {
 void editSelectedAlarm(HWND window) {
     const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) return;
-    currentSlot = slot;
+    editorTarget.slot = slot;
     openEditor(window);
 }
 

@@ -8,7 +8,7 @@
 // WM_COMMAND of app.mainWindow.
 void onCommand(HWND window, WPARAM wParam, LPARAM lParam);
 
-// Runs the alarm editor on currentSlot unless it is already open; then
+// Runs the alarm editor on editorTarget.slot unless it is already open; then
 // deletes a cancelled new slot and asks for a list refresh and a rescan.
 void openEditor(HWND owner);
 

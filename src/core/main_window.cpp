@@ -60,9 +60,9 @@ void armDayChangeTimer() {
 bool nothingOpenOrPending() {
     // A notification counts from its thread's start to its end, countdown
     // included; one that asked for the editor counts until the editor opens.
-    return !optionsSheet.open && !windowState.visible && !DatabaseBusy.load() && !editorOpen &&
-           !AboutOpen && messageBoxes.open.load() == 0 && notificationsOpen.load() == 0 &&
-           notificationEditSlot.gone() && !missedAlarmsWindow();
+    return !optionsSheet.open && !windowState.visible && !DatabaseBusy.load() &&
+           !alarmEditor.open && !AboutOpen && messageBoxes.open.load() == 0 &&
+           notificationsOpen.load() == 0 && notificationEditSlot.gone() && !missedAlarmsWindow();
 }
 
 namespace {

@@ -11,8 +11,7 @@
 #include "util/error_trace.h"
 #include "util/text.h"
 
-EditorMode editorMode = EditExisting;
-HeldSlot currentSlot{-1};
+EditorTarget editorTarget;
 
 TimeValue newAlarmTime(TimeValue time) {
     // Whole minutes since 1601 are whole minutes of the wall clock.
@@ -122,7 +121,7 @@ int32_t addAlarm() {
     const HeldSlot normalTemplate(findStatus(StatusNormalTemplate, 0));
     const int32_t slot = newAlarmFrom(normalTemplate, newAlarmTime(localNowValue()));
     // The editor shows the defaults of a blank one and writes them when it saves.
-    if (slot >= 0) editorMode = normalTemplate.gone() ? NewBlank : NewFromTemplate;
+    if (slot >= 0) editorTarget.mode = normalTemplate.gone() ? NewBlank : NewFromTemplate;
     // The flag is released on failure too, or every later user would wait forever.
     releaseDatabase();
     return finishedNewAlarm(slot);
@@ -133,7 +132,7 @@ int32_t addInstantAlarm(TimeValue due) {
     acquireDatabase();
     const HeldSlot instantTemplate(findStatus(StatusInstantTemplate, 0));
     const int32_t slot = newAlarmFrom(instantTemplate, due);
-    if (slot >= 0) editorMode = instantTemplate.gone() ? InstantBlank : InstantFromTemplate;
+    if (slot >= 0) editorTarget.mode = instantTemplate.gone() ? InstantBlank : InstantFromTemplate;
     releaseDatabase();
     return finishedNewAlarm(slot);
 }
@@ -148,7 +147,7 @@ int32_t copyAlarm(int32_t source) {
         recordError(ErrorNoFreeSlot);
     } else {
         copyRecord(original, slot);
-        editorMode = NewFromTemplate;
+        editorTarget.mode = NewFromTemplate;
     }
     change.commit();
     releaseDatabase();

@@ -259,7 +259,7 @@ constexpr const char* flagExplanation(uint32_t bit) {
     return "";
 }
 
-// How the alarm editor is opened on currentSlot, and what it reports back.
+// How the alarm editor is opened on editorTarget.slot, and what it reports back.
 enum EditorMode {
     EditExisting = 0,
     NewBlank = 1,
@@ -268,11 +268,16 @@ enum EditorMode {
     InstantFromTemplate = 5,
     CancelledNew = 99,  // Cancel on a new slot: the opener deletes it
 };
-extern EditorMode editorMode;
-// The slot the alarm editor shows; its opener sets it first (the notification
-// dialog's "Edit Alarm" too). UI thread. Held: it follows its alarm through
-// moves, and is -1 once that alarm is deleted.
-extern HeldSlot currentSlot;
+// The alarm the editor is opened on, and how: one instance (editorTarget)
+// owned by this module. UI thread.
+struct EditorTarget {
+    EditorMode mode = EditExisting;
+    // The slot the alarm editor shows; its opener sets it first (the
+    // notification dialog's "Edit Alarm" too). Held: it follows its alarm
+    // through moves, and is -1 once that alarm is deleted.
+    HeldSlot slot{-1};
+};
+extern EditorTarget editorTarget;
 
 // The values a new alarm starts with when no template is copied.
 struct NewAlarmDefaults {
@@ -304,8 +309,8 @@ void writeNewAlarmDefaults(int32_t slot, TimeValue time);
 bool createAlarmSchema();
 
 // A new alarm slot for the editor, copied from the Normal template when there
-// is one (timed now), else holding the new-alarm defaults; sets editorMode to
-// NewFromTemplate or NewBlank. -1 (error code 0 recorded, editorMode
+// is one (timed now), else holding the new-alarm defaults; sets editorTarget.mode to
+// NewFromTemplate or NewBlank. -1 (error code 0 recorded, editorTarget.mode
 // unchanged) when no slot can be allocated.
 int32_t addAlarm();
 // The same from the Instant template, due at `due`: InstantFromTemplate or

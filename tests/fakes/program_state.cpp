@@ -33,8 +33,7 @@ void resetProgramState() {
     settings = Settings{};
     extraSettings = ExtraSettings{};
     renewState(errorTrace);
-    editorMode = EditExisting;
-    currentSlot = -1;
+    renewState(editorTarget);
     notificationEditSlot = -1;
     uptimeSeconds = UptimeCounter{};
 

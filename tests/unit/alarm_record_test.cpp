@@ -73,7 +73,7 @@ TEST_F(AlarmRecordTest, NewAlarmWithoutTemplateOpensBlankAndGetsTheDefaults) {
     ASSERT_TRUE(createAlarmSchema());
     int32_t slot = addAlarm();
     ASSERT_EQ(slot, 1);
-    EXPECT_EQ(editorMode, NewBlank);
+    EXPECT_EQ(editorTarget.mode, NewBlank);
     EXPECT_EQ(getStatus(slot), StatusInUse);
     EXPECT_FALSE(DatabaseBusy.load());
 
@@ -125,7 +125,7 @@ TEST_F(AlarmRecordTest, NewAlarmCopiesTheNormalTemplate) {
 
         int32_t slot = addAlarm();
         ASSERT_EQ(slot, 3);
-        EXPECT_EQ(editorMode, NewFromTemplate);
+        EXPECT_EQ(editorTarget.mode, NewFromTemplate);
         EXPECT_EQ(getStatus(slot), StatusInUse);
         EXPECT_EQ(getStatus(normalTemplate), StatusNormalTemplate);
         EXPECT_EQ(textOf(slot, FieldAlarmText), "Water the plants");
@@ -157,7 +157,7 @@ TEST_F(AlarmRecordTest, NewAlarmCopiesTheTemplateEvenWhenAllocationMovesIt) {
     int32_t slot = addAlarm();
     ASSERT_GE(slot, 0);
     EXPECT_EQ(recordFile.capacity, 50u);  // it did compact and shrink
-    EXPECT_EQ(editorMode, NewFromTemplate);
+    EXPECT_EQ(editorTarget.mode, NewFromTemplate);
     EXPECT_EQ(textOf(slot, FieldAlarmText), "from the template");
     EXPECT_EQ(getStatus(slot), StatusInUse);
 }
@@ -191,7 +191,7 @@ TEST_F(AlarmRecordTest, NewAlarmsWithoutTemplateHoldTheDefaultsFromTheStart) {
 
         const int32_t slot = c.add(due);
         ASSERT_EQ(slot, old);
-        EXPECT_EQ(editorMode, c.mode);
+        EXPECT_EQ(editorTarget.mode, c.mode);
         EXPECT_EQ(getStatus(slot), StatusInUse);
         EXPECT_EQ(textOf(slot, FieldAlarmText), "");
         EXPECT_EQ(readNumber(slot, FieldAction), ActionPlayWaveFile);
@@ -236,7 +236,7 @@ TEST_F(AlarmRecordTest, CopyAndInstantFindTheirSourceWhereTheAllocationMovedIt) 
         const int32_t slot = c.add(source);
         ASSERT_GE(slot, 0);
         ASSERT_LT(recordFile.capacity, 60u);  // it did compact
-        EXPECT_EQ(editorMode, c.mode);
+        EXPECT_EQ(editorTarget.mode, c.mode);
         EXPECT_EQ(getStatus(slot), StatusInUse);
         EXPECT_EQ(textOf(slot, FieldAlarmText), "the source");
         closeFile(recordFile.file);
@@ -245,10 +245,10 @@ TEST_F(AlarmRecordTest, CopyAndInstantFindTheirSourceWhereTheAllocationMovedIt) 
 
 TEST_F(AlarmRecordTest, FailedAllocationRecordsCodeZeroAndReleasesTheDatabase) {
     // No database open: no slot can be allocated.
-    editorMode = InstantBlank;
+    editorTarget.mode = InstantBlank;
     EXPECT_EQ(addAlarm(), -1);
     EXPECT_STREQ(errorTrace.codes, "0");
-    EXPECT_EQ(editorMode, InstantBlank);
+    EXPECT_EQ(editorTarget.mode, InstantBlank);
     EXPECT_FALSE(DatabaseBusy.load());
 }
 

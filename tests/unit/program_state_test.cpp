@@ -26,7 +26,7 @@ struct LeftBehind {
 };
 
 const LeftBehind kLeftBehind[] = {
-    {"currentSlot", [] { currentSlot = 3; }, [] { return currentSlot.gone(); }},
+    {"editorTarget", [] { editorTarget.slot = 3; }, [] { return editorTarget.slot.gone(); }},
     {"notificationEditSlot", [] { notificationEditSlot = 2; },
      [] { return notificationEditSlot.gone(); }},
     {"scheduler", [] { scheduler.dueRecord = 4; }, [] { return scheduler.dueRecord.gone(); }},

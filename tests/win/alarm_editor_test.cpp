@@ -74,7 +74,7 @@ class AlarmEditorTest : public ::testing::Test {
     void SetUp() override {
         resetProgramState();
         applyDefaults();
-        templateEditing = false;
+        alarmEditor.templateEditing = false;
         ASSERT_TRUE(tmp_.ok());
         copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
         copyText(tmp_.program().c_str(), dataLocations.programDirectory);
@@ -90,8 +90,8 @@ class AlarmEditorTest : public ::testing::Test {
     }
 
     void open(int32_t slot, EditorMode mode = EditExisting) {
-        currentSlot = slot;
-        editorMode = mode;
+        editorTarget.slot = slot;
+        editorTarget.mode = mode;
         dlg_ = createAlarmEditor(nullptr);
         ASSERT_NE(dlg_, nullptr);
         toolbar_ = FindWindowExA(dlg_, nullptr, TOOLBARCLASSNAMEA, nullptr);
@@ -295,14 +295,14 @@ TEST_F(AlarmEditorTest, LoadsAndSavesEveryField) {
     CheckDlgButton(dlg_, IDC_EDIT_CASUAL, BST_CHECKED);
     command(1);  // Save and Close
     EXPECT_FALSE(IsWindow(dlg_));
-    EXPECT_FALSE(editorOpen);
+    EXPECT_FALSE(alarmEditor.open);
     EXPECT_EQ(readNumber(0, FieldRepeatInterval), 1u) << "an empty interval is stored as 1";
     EXPECT_EQ(readNumber(0, FieldFlags), 11u);
     EXPECT_EQ(readNumber(0, FieldRepeatUnit), UnitHours);
     EXPECT_EQ(readNumber(0, FieldWarnOrCutoff), 5u);
     EXPECT_EQ(readAlarmTime(0), at);
     EXPECT_EQ(alarmText(0).size(), 298u) << "texts are cut at 298 characters";
-    EXPECT_EQ(editorMode, EditExisting);
+    EXPECT_EQ(editorTarget.mode, EditExisting);
 }
 
 // The interval box holds what is typed to the up-down's range; a stored
@@ -314,7 +314,7 @@ TEST_F(AlarmEditorTest, IntervalCapAppliesOnlyToATypedValue) {
     EXPECT_EQ(text(IDC_EDIT_INTERVAL), "40000");
     command(9);  // Next: saves the alarm shown
     command(8);
-    ASSERT_EQ(currentSlot, 0);
+    ASSERT_EQ(editorTarget.slot, 0);
     EXPECT_EQ(readNumber(0, FieldRepeatInterval), 40000u);
     command(9);
     SetDlgItemTextA(dlg_, IDC_EDIT_INTERVAL, "50000");
@@ -326,12 +326,12 @@ TEST_F(AlarmEditorTest, NextAndPreviousWrapAndTheToggleFollowsTheAlarm) {
     openWith({{.text = "one"}, {.enabled = 0, .text = "two"}, {.text = "three"}});
     open(2);
     command(9);  // Next on the last alarm
-    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(editorTarget.slot, 0);
     EXPECT_EQ(text(IDC_EDIT_TEXT), "one");
     command(8);  // Previous on the first
-    EXPECT_EQ(currentSlot, 2);
+    EXPECT_EQ(editorTarget.slot, 2);
     command(8);
-    EXPECT_EQ(currentSlot, 1);
+    EXPECT_EQ(editorTarget.slot, 1);
     EXPECT_EQ(status(1), "Alarm Off");
     EXPECT_FALSE(SendMessageA(toolbar_, TB_ISBUTTONCHECKED, 3, 0));
     EXPECT_EQ(status(0), "Alarm 2 of 3");
@@ -358,12 +358,12 @@ TEST_F(AlarmEditorTest, DeleteShowsTheAlarmBeforeAndClosesAfterTheLast) {
         command(6);
     }
     EXPECT_EQ(getStatus(2), StatusDeleted);
-    EXPECT_EQ(currentSlot, 1) << "the alarm before the deleted one";
+    EXPECT_EQ(editorTarget.slot, 1) << "the alarm before the deleted one";
     {
         BoxAnswer yes(IDC_BOX_BUTTON1);
         command(6);
     }
-    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(editorTarget.slot, 0);
     {
         BoxAnswer no(IDC_BOX_BUTTON2);
         command(6);
@@ -380,43 +380,43 @@ TEST_F(AlarmEditorTest, DeleteShowsTheAlarmBeforeAndClosesAfterTheLast) {
 TEST_F(AlarmEditorTest, CancelOnANewAlarmDeletesItUnlessItWasSavedOnce) {
     openWith({{.text = "old"}});
     int32_t slot = addAlarm();
-    ASSERT_EQ(editorMode, NewBlank);
-    open(slot, editorMode);
+    ASSERT_EQ(editorTarget.mode, NewBlank);
+    open(slot, editorTarget.mode);
     EXPECT_EQ(text(IDC_EDIT_INTERVAL), "10") << "the new-alarm defaults";
     EXPECT_TRUE(ticked(IDC_EDIT_REPEAT_SOUND));
     command(2);
-    EXPECT_EQ(editorMode, CancelledNew);
+    EXPECT_EQ(editorTarget.mode, CancelledNew);
 
     slot = addAlarm();
-    open(slot, editorMode);
+    open(slot, editorTarget.mode);
     command(9);  // saves the new alarm and moves on
     command(2);
-    EXPECT_EQ(editorMode, EditExisting);
+    EXPECT_EQ(editorTarget.mode, EditExisting);
     EXPECT_EQ(getStatus(slot), StatusInUse);
 }
 
 TEST_F(AlarmEditorTest, DeletingANewAlarmThenCancellingKeepsTheAlarmShown) {
     openWith({{.text = "keep"}});
     const int32_t slot = addAlarm();
-    open(slot, editorMode);
+    open(slot, editorTarget.mode);
     {
         BoxAnswer yes(IDC_BOX_BUTTON1);
         command(6);
     }
-    ASSERT_EQ(currentSlot, 0);
+    ASSERT_EQ(editorTarget.slot, 0);
     command(2);
-    EXPECT_EQ(editorMode, EditExisting) << "Cancel must not delete the alarm shown now";
+    EXPECT_EQ(editorTarget.mode, EditExisting) << "Cancel must not delete the alarm shown now";
 }
 
 TEST_F(AlarmEditorTest, CopyIsFilledAtOnceAndCancelRemovesIt) {
     openWith({{.text = "source"}, {.status = StatusDeleted, .text = "stale"}});
     open(0);
     command(5);
-    ASSERT_EQ(currentSlot, 1) << "the deleted slot is reused";
+    ASSERT_EQ(editorTarget.slot, 1) << "the deleted slot is reused";
     EXPECT_EQ(alarmText(1), "source");
     EXPECT_EQ(status(0), "Alarm 2 of 2");
     command(2);
-    EXPECT_EQ(editorMode, CancelledNew);
+    EXPECT_EQ(editorTarget.mode, CancelledNew);
 }
 
 // The editor's Copy when the allocation compacts (60 slots, ten of them
@@ -432,8 +432,8 @@ TEST_F(AlarmEditorTest, CopyWhenTheAllocationCompactsCopiesTheAlarmShown) {
     open(30);
     command(5);
     ASSERT_LT(recordFile.capacity, 60u) << "the allocation compacted";
-    EXPECT_EQ(alarmText(currentSlot), "source");
-    EXPECT_EQ(getStatus(currentSlot), StatusInUse);
+    EXPECT_EQ(alarmText(editorTarget.slot), "source");
+    EXPECT_EQ(getStatus(editorTarget.slot), StatusInUse);
     EXPECT_EQ(text(IDC_EDIT_TEXT), "source");
     command(1);  // Save and Close
     int copies = 0;
@@ -449,14 +449,14 @@ TEST_F(AlarmEditorTest, WheelBrowsesWithoutWrapOrStepsTheFocusedControl) {
     open(1);
     const WPARAM towardsUser = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
     SendMessageA(dlg_, WM_MOUSEWHEEL, towardsUser, 0);
-    EXPECT_EQ(currentSlot, 1) << "the last alarm stays";
+    EXPECT_EQ(editorTarget.slot, 1) << "the last alarm stays";
     SendMessageA(dlg_, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
-    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(editorTarget.slot, 0);
 
     settings.wheelMode = 0;
     SetFocus(GetDlgItem(dlg_, IDC_EDIT_INTERVAL));
     SendMessageA(dlg_, WM_MOUSEWHEEL, towardsUser, 0);
-    EXPECT_EQ(currentSlot, 0) << "boxes mode never moves to another alarm";
+    EXPECT_EQ(editorTarget.slot, 0) << "boxes mode never moves to another alarm";
 }
 
 TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
@@ -467,20 +467,20 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
         // The input line is empty: too short, nothing happens.
         command(11);
     }
-    EXPECT_EQ(currentSlot, 1);
+    EXPECT_EQ(editorTarget.slot, 1);
     searchFor("tea");
-    EXPECT_EQ(currentSlot, 0) << "found in other letter case";
+    EXPECT_EQ(editorTarget.slot, 0) << "found in other letter case";
     EXPECT_EQ(text(IDC_EDIT_TEXT), "Tea time");
     for (int i = 0; i < 500 && messageBoxes.open.load() == 0; ++i) Sleep(10);
     EXPECT_EQ(messageBoxes.open.load(), 1) << "the navigator is open";
     SendMessageA(dlg_, kSearchNext, 0, 0);
-    EXPECT_EQ(currentSlot, 2);
+    EXPECT_EQ(editorTarget.slot, 2);
     EXPECT_EQ(text(IDC_EDIT_TEXT), "More TEA");
     SendMessageA(dlg_, kSearchNext, 0, 0);
-    EXPECT_EQ(currentSlot, 2);
+    EXPECT_EQ(editorTarget.slot, 2);
     EXPECT_STREQ(messageBoxes.searchStatus, "No Match Found");
     SendMessageA(dlg_, kSearchPrevious, 0, 0);
-    EXPECT_EQ(currentSlot, 0);
+    EXPECT_EQ(editorTarget.slot, 0);
     EXPECT_STREQ(messageBoxes.searchStatus, "");
     // Shown, as the user sees it: the navigator in front of the editor.
     ShowWindow(dlg_, SW_SHOW);
@@ -521,12 +521,12 @@ TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
     });
     ASSERT_TRUE(searchForAlarm(main, main));
     typist.join();
-    open(currentSlot);
-    ASSERT_EQ(currentSlot, 0);
+    open(editorTarget.slot);
+    ASSERT_EQ(editorTarget.slot, 0);
 
     // The navigator's "Next", once it is up and claimed, moves the editor.
     HWND navigator = nullptr;
-    for (int i = 0; i < 300 && currentSlot == 0; ++i) {
+    for (int i = 0; i < 300 && editorTarget.slot == 0; ++i) {
         navigator = FindWindowA("#32770", TOCKWISE_TITLE);
         if (navigator) PostMessageA(navigator, WM_COMMAND, IDC_BOX_BUTTON2, 0);
         MSG msg;
@@ -535,7 +535,7 @@ TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
             Sleep(10);
         }
     }
-    EXPECT_EQ(currentSlot, 2);
+    EXPECT_EQ(editorTarget.slot, 2);
     closeNavigator();
     DestroyWindow(main);
 }

@@ -394,7 +394,7 @@ TEST_F(NotificationDialogTest, EditAlarmOpensTheEditorFromTheMainWindowTimer) {
     EXPECT_TRUE(waitFor([&] { return !shown.empty(); }, 8000)) << "timer 15 opened no editor";
     closer.join();
     EXPECT_EQ(shown, "Edit me");
-    EXPECT_EQ(currentSlot, 1);
+    EXPECT_EQ(editorTarget.slot, 1);
     EXPECT_FALSE(IsWindow(dialog));
 }
 
@@ -462,7 +462,7 @@ TEST_F(NotificationDialogTest, EditAlarmKeepsADeleteAfterAlarmForTheEditor) {
         EXPECT_TRUE(waitFor([&] { return statusInEditor != 0; }, 8000)) << "no editor";
         closer.join();
         EXPECT_EQ(statusInEditor, StatusInUse) << "deleted before the editor could save";
-        EXPECT_TRUE(waitFor([&] { return !editorOpen && getStatus(1) == c.statusAfter; }));
+        EXPECT_TRUE(waitFor([&] { return !alarmEditor.open && getStatus(1) == c.statusAfter; }));
         closeFile(recordFile.file);
     }
 }

@@ -116,8 +116,8 @@ TemplateEdit lastEdit;
 EditorMode editorEnds = EditExisting;
 void (*const realEditor)(HWND, int32_t) = editTemplateInEditor;
 void recordingEditor(HWND, int32_t slot) {
-    lastEdit = {slot, getStatus(slot), recordFile.capacity, editorMode};
-    editorMode = editorEnds;
+    lastEdit = {slot, getStatus(slot), recordFile.capacity, editorTarget.mode};
+    editorTarget.mode = editorEnds;
 }
 
 class OptionsSheet : public ::testing::Test {
@@ -517,7 +517,7 @@ TEST_F(OptionsSheet, SetForAMissingTemplateGrowsTheFileAndCancelDeletesTheSlot) 
         EXPECT_FALSE(enabled(page, IDC_OPT_INSTANT_DELETE));
         cancelSheet(sheet);
     }));
-    EXPECT_EQ(editorMode, EditExisting);
+    EXPECT_EQ(editorTarget.mode, EditExisting);
 }
 
 TEST_F(OptionsSheet, SetOpensTheRealEditorOnTheTemplate) {
@@ -528,10 +528,10 @@ TEST_F(OptionsSheet, SetOpensTheRealEditorOnTheTemplate) {
         PostMessageA(GetDlgItem(page, IDC_OPT_NORMAL_SET), BM_CLICK, 0, 0);
         HWND editor = findDialog("Alarm Details");
         ASSERT_NE(editor, nullptr);
-        EXPECT_TRUE(templateEditing);
+        EXPECT_TRUE(alarmEditor.templateEditing);
         PostMessageA(editor, WM_COMMAND, 2, 0);  // the editor's Cancel
         ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }));
-        ASSERT_TRUE(waitFor([&] { return !templateEditing; }));
+        ASSERT_TRUE(waitFor([&] { return !alarmEditor.templateEditing; }));
         // The sheet removes it once the editor has returned to it.
         EXPECT_TRUE(waitFor([] { return findStatus(StatusNormalTemplate, 0) == -1; }));
         EXPECT_EQ(recordFile.capacity, 20u);

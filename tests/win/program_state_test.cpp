@@ -9,6 +9,7 @@
 
 #include "core/main_window.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/options/options_sheet.h"
 
@@ -29,6 +30,8 @@ const LeftBehind kLeftBehind[] = {
      [] { return !mainWindowState.autoExitRequested; }},
     {"optionsSheet", [] { optionsSheet.templateEditor = standInEditor; },
      [] { return optionsSheet.templateEditor == editTemplateInEditor; }},
+    {"alarmEditor", [] { alarmEditor.templateEditing = true; },
+     [] { return !alarmEditor.templateEditing; }},
     {"boxRequest", [] { boxRequest.line2 = "Confirm?"; },
      [] { return boxRequest.line2 == nullptr; }},
     {"messageBoxes", [] { setSearchStatus("3 of 5"); },

@@ -74,8 +74,8 @@ TEST(ReadMe, F1InTheEditorOpensTheGuide) {
     copyText(dir.program().c_str(), dataLocations.programDirectory);
     copyText(dir.program().c_str(), dataLocations.dataDirectory);
     ASSERT_TRUE(openAlarmDatabase(dir.host() + "sTokAlm.dat", {{.text = "Tea"}}));
-    currentSlot = 0;
-    editorMode = EditExisting;
+    editorTarget.slot = 0;
+    editorTarget.mode = EditExisting;
     HWND editor = createAlarmEditor(nullptr);
     ASSERT_NE(editor, nullptr);
 

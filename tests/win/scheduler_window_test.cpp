@@ -153,7 +153,7 @@ TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
         const char* name;
         std::function<void(bool)> open;
     } cases[] = {
-        {"editor", [](bool on) { editorOpen = on; }},
+        {"editor", [](bool on) { alarmEditor.open = on; }},
         {"notification", [](bool on) { notificationsOpen += on ? 1 : -1; }},
         {"editor asked for by a notification", [](bool on) { notificationEditSlot = on ? 1 : -1; }},
         {"message box", [](bool on) { messageBoxes.open += on ? 1 : -1; }},

@@ -139,7 +139,7 @@ int measureWindow(int argc, char** argv) {
     measure("preview refresh (timer 18)",
             [&] { SendMessageA(window, WM_TIMER, PreviewRefreshTimer, 0); });
     chooseView(ViewNextAlarms);
-    currentSlot = firstRecord();
+    editorTarget.slot = firstRecord();
     HWND editor = nullptr;
     measure(
         "editor opened and loaded", [&] { editor = createAlarmEditor(window); },

@@ -155,7 +155,7 @@ void CALLBACK closeMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 
 void CALLBACK cancelEditor(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    if (editorWindow) PostMessageA(editorWindow, WM_COMMAND, 2, 0);
+    if (alarmEditor.window) PostMessageA(alarmEditor.window, WM_COMMAND, 2, 0);
 }
 
 void selectRow(int row) {
@@ -198,15 +198,15 @@ int showWindowForScreenshot(int argc, char** argv) {
     } else {
         // The sample alarm with the action of the command line.
         const uint32_t action = static_cast<uint32_t>(std::atoi(argv[2]));
-        currentSlot = 1;
+        editorTarget.slot = 1;
         for (int32_t slot = firstRecord(); slot >= 0; slot = nextRecord(slot)) {
             if (readNumber(slot, FieldAction) == action) {
-                currentSlot = slot;
+                editorTarget.slot = slot;
                 break;
             }
             if (nextRecord(slot) == slot) break;
         }
-        editorMode = EditExisting;
+        editorTarget.mode = EditExisting;
         SetTimer(nullptr, 0, kShownMs - 2500, cancelEditor);
         runAlarmEditor(window);
     }

@@ -2,6 +2,7 @@
 #include "core/main_window.h"
 #include "program_state.h"
 #include "ui/app_state.h"
+#include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/options/options_sheet.h"
 
@@ -11,6 +12,7 @@ void resetWindowState() {
     app = AppState{.instance = app.instance};
     renewState(mainWindowState);
     renewState(optionsSheet);
+    renewState(alarmEditor);
     renewState(boxRequest);  // the calling thread's, the one the tests fill
     renewState(messageBoxes);
 }

@@ -45,7 +45,7 @@ class MainWindowTest : public ::testing::Test {
         settings.transparencyOn = 0;
         settings.alwaysOnTop = 0;
         optionsSheet.open = false;
-        editorOpen = false;
+        alarmEditor.open = false;
         ASSERT_TRUE(tmp_.ok());
         copyText(tmp_.program().c_str(), dataLocations.dataDirectory);
         copyText(tmp_.program().c_str(), dataLocations.programDirectory);
@@ -339,11 +339,11 @@ TEST_F(MainWindowTest, TrayMenuByState) {
               "About|Help|Status...|Turn Alarms On|Pause Alarms|Instant(5 Mn|10 Mn|15 Mn|30 Mn|1 "
               "Hr|1.5 Hr|2 Hr|4 Hr|6 Hr|12 Hr|1 Dy|2 Dy|4 Dy|1 Wk)|-|Shutdown(Shutdown|Reboot|Log "
               "Off|Power Off)|Exit");
-    editorOpen = true;
+    alarmEditor.open = true;
     EXPECT_EQ(menuShown(window_, true),
               "About|Help|Status...|Turn Alarms On|Pause Alarms|-|Shutdown(Shutdown|Reboot|Log "
               "Off|Power Off)|Exit");
-    editorOpen = false;
+    alarmEditor.open = false;
     // While paused the entry ends the pause, and says so.
     scheduler.paused = true;
     EXPECT_EQ(menuShown(window_, true),
@@ -582,7 +582,7 @@ void CALLBACK closeDialogSeen(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!dialog || !IsWindowVisible(dialog)) return;
     KillTimer(nullptr, timer);
     dialogSeen.opened = true;
-    dialogSeen.slot = currentSlot;
+    dialogSeen.slot = editorTarget.slot;
     PostMessageA(dialog, WM_COMMAND, dialogSeen.closeCommand, 0);
 }
 

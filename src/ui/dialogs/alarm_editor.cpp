@@ -37,9 +37,7 @@
 #include "util/user_interface.h"
 #include "util/version.h"
 
-bool editorOpen;
-bool templateEditing;
-HWND editorWindow;
+AlarmEditorState alarmEditor;
 
 namespace {
 
@@ -208,7 +206,7 @@ void makeDayControls(HWND dlg) {
 
 void updateControls(HWND dlg) {
     const EditorControls c =
-        editorControls(editor.action, editor.repeatType, editor.useOn, templateEditing);
+        editorControls(editor.action, editor.repeatType, editor.useOn, alarmEditor.templateEditing);
     show(dlg, IDC_EDIT_TARGET, c.target);
     show(dlg, IDC_EDIT_TARGET_LABEL, c.target);
     show(dlg, IDC_EDIT_CHANGE, c.change);
@@ -240,7 +238,7 @@ void updateControls(HWND dlg) {
     EnableWindow(GetDlgItem(dlg, IDC_EDIT_DATE), c.pickersEnabled);
     // "Skip Next" for the rules that come back by themselves.
     const bool skips =
-        editorButtonEnabled(CommandSkipNext, editorMode, templateEditing) &&
+        editorButtonEnabled(CommandSkipNext, editorTarget.mode, alarmEditor.templateEditing) &&
         (editor.repeatType == RepeatEvery || editor.repeatType == RepeatSelectedDays);
     SendMessageA(editor.toolbar, TB_ENABLEBUTTON, CommandSkipNext, MAKELONG(skips, 0));
 }
@@ -299,16 +297,16 @@ bool pickerTime(HWND dlg, TimeValue* time) {
 
 void updateStatusBar() {
     char text[64];
-    const int32_t slot = currentSlot;
+    const int32_t slot = editorTarget.slot;
     const bool inUse = getStatus(slot) == StatusInUse;
-    if (!templateEditing) {
+    if (!alarmEditor.templateEditing) {
         if (inUse)
             countAlarms(slot, &editor.currentOrdinal, &editor.alarmCount);
         else
             editor.currentOrdinal = -1;
     }
-    editorSlotStatusText(templateEditing, inUse, slot, recordFile.capacity, editor.currentOrdinal,
-                         editor.alarmCount, text, sizeof(text));
+    editorSlotStatusText(alarmEditor.templateEditing, inUse, slot, recordFile.capacity,
+                         editor.currentOrdinal, editor.alarmCount, text, sizeof(text));
     SendMessageA(editor.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
     SendMessageA(editor.statusBar, SB_SETTEXTA, 1,
                  reinterpret_cast<LPARAM>(editorOnOffStatusText(editor.toggleOn)));
@@ -338,8 +336,8 @@ void loadRecord(HWND dlg, int32_t slot) {
     TimeValue time;
     if (slot < 0) {
         // An instant alarm's due time was stored by its opener.
-        time =
-            newAlarmTime(editorMode == InstantBlank ? readAlarmTime(currentSlot) : localNowValue());
+        time = newAlarmTime(editorTarget.mode == InstantBlank ? readAlarmTime(editorTarget.slot)
+                                                              : localNowValue());
         enabled = NewAlarmDefaults::enabled;
         editor.repeatType = NewAlarmDefaults::repeatType;
         editor.action = NewAlarmDefaults::action;
@@ -403,8 +401,8 @@ void saveRecord(HWND dlg) {
     acquireDatabase();
     // Every field of the record, and the moves of repeating alarms, land as one.
     RecordChange change;
-    editorMode = EditExisting;
-    const int32_t slot = currentSlot;
+    editorTarget.mode = EditExisting;
+    const int32_t slot = editorTarget.slot;
     writeNumber(slot, FieldRepeatType, selection(dlg, IDC_EDIT_REPEAT_TYPE));
     const bool on = SendMessageA(editor.toolbar, TB_ISBUTTONCHECKED, CommandToggleAlarm, 0) != 0;
     writeNumber(slot, FieldEnabled, on ? 1 : 0);
@@ -460,7 +458,7 @@ void skipNextTime(HWND dlg) {
 }
 
 void showSlot(HWND dlg, int32_t slot) {
-    currentSlot = slot;
+    editorTarget.slot = slot;
     loadRecord(dlg, slot);
 }
 
@@ -469,15 +467,17 @@ void createToolbar(HWND dlg) {
     addToolbarButtons(editor.toolbar, kEditorButtons, std::size(kEditorButtons), 3);
     for (int command : kEditorButtons) {
         if (!command) continue;
-        SendMessageA(editor.toolbar, TB_ENABLEBUTTON, command,
-                     MAKELONG(editorButtonEnabled(command, editorMode, templateEditing), 0));
+        SendMessageA(
+            editor.toolbar, TB_ENABLEBUTTON, command,
+            MAKELONG(editorButtonEnabled(command, editorTarget.mode, alarmEditor.templateEditing),
+                     0));
     }
 }
 
 void initialise(HWND dlg) {
     uiKillTimer(AlarmTimer);
-    editorWindow = dlg;
-    editorOpen = true;
+    alarmEditor.window = dlg;
+    alarmEditor.open = true;
     createToolbar(dlg);
     for (const FixedTooltip& t : kFixedTooltips) addTooltip(dlg, t.id, t.text);
 
@@ -504,10 +504,10 @@ void initialise(HWND dlg) {
     SendDlgItemMessageA(dlg, IDC_EDIT_INTERVAL_SPIN, UDM_SETRANGE32, 0, kMaxTypedInterval);
     loadAutoText(addEntry, dlg);
 
-    if (editorMode == NewBlank || editorMode == InstantBlank) {
+    if (editorTarget.mode == NewBlank || editorTarget.mode == InstantBlank) {
         loadRecord(dlg, -1);
     } else {
-        loadRecord(dlg, currentSlot);
+        loadRecord(dlg, editorTarget.slot);
         // A navigator left open by the main window's search follows this
         // editor; one that is still on its way is claimed once it is up.
         if (!(messageBoxes.open.load() > 0 && retargetSearchNavigator(dlg)) &&
@@ -577,7 +577,8 @@ void searchStep(HWND dlg, bool forward) {
     setSearchStatus("");
     saveRecord(dlg);
     acquireDatabase();
-    const int32_t s = forward ? searchForward(currentSlot) : searchBackward(currentSlot);
+    const int32_t s =
+        forward ? searchForward(editorTarget.slot) : searchBackward(editorTarget.slot);
     releaseDatabase();
     if (s == -1) {
         setSearchStatus("No Match Found");
@@ -592,16 +593,16 @@ void deleteCommand(HWND dlg) {
     if (showMessageBox(app.mainWindow) != BoxFirstButton) return;
     const int32_t count = editor.alarmCount;
     const int32_t ordinal = editor.currentOrdinal;
-    const int32_t deleted = currentSlot;  // the held slot is emptied by the deletion
+    const int32_t deleted = editorTarget.slot;  // the held slot is emptied by the deletion
     deleteRecord(deleted);
-    const DeleteFollowOn next = deleteFollowOn(ordinal, count, templateEditing);
+    const DeleteFollowOn next = deleteFollowOn(ordinal, count, alarmEditor.templateEditing);
     if (next == EndEditor) {
         endEditor(dlg, CommandDeleteAlarm);
         return;
     }
     // What is shown now is an alarm that exists: a later Cancel must not
     // delete it as the never-saved new one that was just removed.
-    editorMode = EditExisting;
+    editorTarget.mode = EditExisting;
     showSlot(dlg, next == ShowFirstAlarm ? recordAt(1) : previousRecord(deleted));
 }
 
@@ -628,7 +629,7 @@ void onToolbarCommand(HWND dlg, int command) {
             endEditor(dlg, command);
             break;
         case CommandCancelAndClose:
-            if (editorMode != EditExisting) editorMode = CancelledNew;
+            if (editorTarget.mode != EditExisting) editorTarget.mode = CancelledNew;
             endEditor(dlg, command);
             break;
         case CommandToggleAlarm:
@@ -643,17 +644,17 @@ void onToolbarCommand(HWND dlg, int command) {
                 recordError(ErrorNoFreeSlot);
                 break;
             }
-            currentSlot = s;
-            loadRecord(dlg, editorMode == NewBlank ? -1 : s);
+            editorTarget.slot = s;
+            loadRecord(dlg, editorTarget.mode == NewBlank ? -1 : s);
             break;
         }
         case CommandCopyAlarm: {
             saveRecord(dlg);
             // Filled at once, so the slot never holds stale fields of a
             // reused deleted alarm, and new until saved, so Cancel removes it.
-            const int32_t s = copyAlarm(currentSlot);
+            const int32_t s = copyAlarm(editorTarget.slot);
             if (s == -1) break;
-            currentSlot = s;
+            editorTarget.slot = s;
             updateStatusBar();
             break;
         }
@@ -662,19 +663,19 @@ void onToolbarCommand(HWND dlg, int command) {
             break;
         case CommandTestAlarm:
             saveRecord(dlg);
-            runnerExecuteAction(currentSlot);
+            runnerExecuteAction(editorTarget.slot);
             break;
         case CommandPreviousAlarm: {
             saveRecord(dlg);
-            int32_t s = previousRecord(currentSlot);
-            if (s < 0 || s == currentSlot) s = recordAt(countRecords());
+            int32_t s = previousRecord(editorTarget.slot);
+            if (s < 0 || s == editorTarget.slot) s = recordAt(countRecords());
             showSlot(dlg, s);
             break;
         }
         case CommandNextAlarm: {
             saveRecord(dlg);
-            int32_t s = nextRecord(currentSlot);
-            if (s < 0 || s == currentSlot) s = firstRecord();
+            int32_t s = nextRecord(editorTarget.slot);
+            if (s < 0 || s == editorTarget.slot) s = firstRecord();
             showSlot(dlg, s);
             break;
         }
@@ -683,7 +684,7 @@ void onToolbarCommand(HWND dlg, int command) {
             break;
         case CommandSearchAlarm:
             saveRecord(dlg);
-            if (searchForAlarm(dlg, dlg)) showSlot(dlg, currentSlot);
+            if (searchForAlarm(dlg, dlg)) showSlot(dlg, editorTarget.slot);
             break;
         case CommandHelp:
             openReadMe(dlg);
@@ -735,9 +736,10 @@ void onWheel(HWND dlg, int delta) {
         }
     } else if (settings.wheelMode == WheelBrowsing) {
         saveRecord(dlg);
-        const int32_t s = delta < 0 ? nextRecord(currentSlot) : previousRecord(currentSlot);
+        const int32_t s =
+            delta < 0 ? nextRecord(editorTarget.slot) : previousRecord(editorTarget.slot);
         // No wrap-around: at either end the same alarm stays.
-        showSlot(dlg, s < 0 ? currentSlot : s);
+        showSlot(dlg, s < 0 ? editorTarget.slot : s);
     }
 }
 
@@ -778,8 +780,8 @@ INT_PTR CALLBACK editorProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam
             if (LOWORD(wParam) != WA_INACTIVE) raiseSearchNavigatorAbove(dlg);
             return FALSE;
         case WM_DESTROY:
-            editorOpen = false;
-            editorWindow = nullptr;
+            alarmEditor.open = false;
+            alarmEditor.window = nullptr;
             return FALSE;
         default:
             return FALSE;
@@ -818,7 +820,7 @@ bool searchForAlarm(HWND owner, HWND target) {
         showMessageBox(app.mainWindow);
         return false;
     }
-    currentSlot = s;
+    editorTarget.slot = s;
     startNavigator(owner, target);
     return true;
 }

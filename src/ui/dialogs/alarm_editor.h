@@ -1,7 +1,7 @@
 #pragma once
-// AlarmEditor: dialog template 1002 "Alarm Details". Shows currentSlot (or
+// AlarmEditor: dialog template 1002 "Alarm Details". Shows editorTarget.slot (or
 // the new-alarm defaults), writes it back, moves between alarms and searches.
-// Its opener sets currentSlot and editorMode first and, afterwards, deletes a
+// Its opener sets editorTarget.slot and editorTarget.mode first and, afterwards, deletes a
 // slot left in CancelledNew (see openEditor in core/commands.h).
 #include <windows.h>
 
@@ -10,9 +10,13 @@
 // The search navigator steps the editor by posting it kSearchNext and
 // kSearchPrevious (message_box.h).
 
-extern bool editorOpen;       // from initialisation until the dialog ends
-extern bool templateEditing;  // set by the options sheet while a template is edited
-extern HWND editorWindow;     // the open editor, or null
+// One instance (alarmEditor) owned by this module. UI thread.
+struct AlarmEditorState {
+    bool open = false;             // from initialisation until the dialog ends
+    bool templateEditing = false;  // set by the options sheet while a template is edited
+    HWND window = nullptr;         // the open editor, or null
+};
+extern AlarmEditorState alarmEditor;
 
 // Runs the editor modally on the calling thread. Returns the command that
 // ended it (1 save, 2 cancel, or 6 after deleting the last alarm).
@@ -25,5 +29,5 @@ HWND createAlarmEditor(HWND owner);
 // The search that the editor's and the main window's "Search for Alarm"
 // share: asks for the text (box owned by owner), finds the first alarm that
 // matches and starts the search navigator targeting target. True when a
-// match was found: currentSlot is then that alarm.
+// match was found: editorTarget.slot is then that alarm.
 bool searchForAlarm(HWND owner, HWND target);

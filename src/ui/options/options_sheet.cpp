@@ -218,7 +218,7 @@ void editTemplate(HWND page, int setButton) {
         setButton == IDC_OPT_NORMAL_SET ? StatusNormalTemplate : StatusInstantTemplate;
     int deleteButton =
         setButton == IDC_OPT_NORMAL_SET ? IDC_OPT_NORMAL_DELETE : IDC_OPT_INSTANT_DELETE;
-    editorMode = EditExisting;
+    editorTarget.mode = EditExisting;
     if (!tryAcquireDatabase()) return;
     bool isNew = false;
     // Held across the editor: a new template removed on Cancel is removed
@@ -226,11 +226,11 @@ void editTemplate(HWND page, int setButton) {
     const HeldSlot slot(templateSlotForEditing(status, &isNew));
     releaseDatabase();
     if (slot.gone()) return;
-    if (isNew) editorMode = NewBlank;
+    if (isNew) editorTarget.mode = NewBlank;
 
     optionsSheet.templateEditor(page, slot);
 
-    if (editorMode == CancelledNew) {
+    if (editorTarget.mode == CancelledNew) {
         if (tryAcquireDatabase()) {
             deleteRecord(slot);
             releaseDatabase();
@@ -238,7 +238,7 @@ void editTemplate(HWND page, int setButton) {
     } else {
         enable(page, deleteButton, true);
     }
-    editorMode = EditExisting;
+    editorTarget.mode = EditExisting;
 }
 
 void deleteTemplate(HWND page, int deleteButton) {
@@ -477,10 +477,10 @@ PROPSHEETPAGEA sheetPage(int templateId, OptionsPage kind) {
 }  // namespace
 
 void editTemplateInEditor(HWND owner, int32_t slot) {
-    currentSlot = slot;
-    templateEditing = true;
+    editorTarget.slot = slot;
+    alarmEditor.templateEditing = true;
     runAlarmEditor(owner);
-    templateEditing = false;
+    alarmEditor.templateEditing = false;
 }
 
 OptionsSheetState optionsSheet;

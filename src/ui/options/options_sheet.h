@@ -20,7 +20,7 @@ void refreshOptionControls(HWND page);
 void applyAutoStart(bool on);
 
 // The alarm editor as the template buttons open it: modally over owner, on
-// slot, with templateEditing set meanwhile; editorMode tells how it ended.
+// slot, with alarmEditor.templateEditing set meanwhile; editorTarget.mode tells how it ended.
 void editTemplateInEditor(HWND owner, int32_t slot);
 
 // One instance (optionsSheet) owned by this module. UI thread.

@@ -318,7 +318,7 @@ void createChildren(HWND window) {
     createSharedTooltip(window);
     registerTaskbarCreated();
     scheduler.lastExecutedRecord = 0;
-    editorMode = EditExisting;
+    editorTarget.mode = EditExisting;
 
     listFont = makeListFont(windowDpi(window));
     createMainToolbar(window);

@@ -86,7 +86,7 @@ MenuState currentMenuState() {
     MenuState s;
     s.optionsOpen = optionsSheet.open;
     s.windowVisible = windowState.visible;
-    s.editorOpen = editorOpen;
+    s.editorOpen = alarmEditor.open;
     s.alarmsEnabled = settings.alarmsEnabled == 1;
     s.paused = scheduler.paused;
     s.showQuickShutdown = settings.showQuickShutdown == 1;
@@ -115,7 +115,7 @@ void refreshLiveTip() {
     if (DatabaseBusy.load() || tipRefreshing || scheduler.paused) return;
     tipRefreshing = true;
     if (settings.trayTipMode == TipCountdown) {
-        liveTip.editorOpen = editorOpen;
+        liveTip.editorOpen = alarmEditor.open;
         liveTip.alarmsEnabled = settings.alarmsEnabled;
         liveTip.doubleLineTip = settings.doubleLineTip == 1;
         liveTip.win2000OrLater = app.win2000OrLater;
