@@ -89,11 +89,11 @@ void addRowToList(void*, int row, const AlarmRow& alarmRow) {
 void onClockTick(HWND window) {
     if (onSchedulerTimer(ClockTickTimer, addRowToList, nullptr) ==
         SchedulerTimerOutcome::ListRebuilt)
-        showListRows(alarmList);
+        showListRows(mainChildren.listView);
     else if (settings.currentView == ViewLarge || settings.currentView == ViewClock)
         InvalidateRect(window, nullptr, FALSE);
     else if (settings.currentView == ViewPreview)
-        InvalidateRect(window, &previewClockRect, FALSE);
+        InvalidateRect(window, &mainChildren.previewClockRect, FALSE);
     if (settings.showStatusBar) updateMainStatusBar();
 }
 
@@ -139,7 +139,7 @@ void onNotify(HWND window, const NMHDR* header) {
         sortAlarmList(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
         return;
     }
-    if (header->code == NM_DBLCLK && header->hwndFrom == alarmList) {
+    if (header->code == NM_DBLCLK && header->hwndFrom == mainChildren.listView) {
         editSelectedAlarm(window);
         return;
     }
@@ -164,16 +164,17 @@ LRESULT onPowerBroadcast(HWND window, WPARAM event, LPARAM lParam) {
 // The toolbar with the view list and a few rows stay whole however small the
 // window is made.
 void keepMinimumSize(HWND window, MINMAXINFO* info) {
-    if (!mainToolbar || !viewList) return;  // WM_GETMINMAXINFO comes before WM_CREATE
+    if (!mainChildren.toolbar || !mainChildren.viewList)
+        return;  // WM_GETMINMAXINFO comes before WM_CREATE
     RECT list{};
-    GetWindowRect(viewList, &list);
+    GetWindowRect(mainChildren.viewList, &list);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
     RECT bar{};
-    GetWindowRect(mainToolbar, &bar);
+    GetWindowRect(mainChildren.toolbar, &bar);
     int status = 0;
-    if (mainStatusBar && IsWindowVisible(mainStatusBar)) {
+    if (mainChildren.statusBar && IsWindowVisible(mainChildren.statusBar)) {
         RECT r{};
-        GetWindowRect(mainStatusBar, &r);
+        GetWindowRect(mainChildren.statusBar, &r);
         status = r.bottom - r.top;
     }
     const ClientSize client =
@@ -209,7 +210,7 @@ bool translateMainWindowKey(MSG* msg) {
     if (msg->hwnd != app.mainWindow && GetAncestor(msg->hwnd, GA_ROOT) != app.mainWindow)
         return false;
     // An open drop-down list keeps Enter and the arrows to itself.
-    if (dropDownOpen(viewList) || dropDownOpen(sideList)) return false;
+    if (dropDownOpen(mainChildren.viewList) || dropDownOpen(mainChildren.sideList)) return false;
     return TranslateAcceleratorA(app.mainWindow, mainWindowKeys(), msg) != 0;
 }
 

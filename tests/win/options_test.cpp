@@ -155,7 +155,7 @@ class OptionsSheet : public ::testing::Test {
         if (recordFile.file != kNoFile) closeFile(recordFile.file);
         DestroyWindow(app.mainWindow);
         app.mainWindow = nullptr;
-        mainStatusBar = nullptr;
+        mainChildren.statusBar = nullptr;
     }
 
     std::string slot0Text() {
@@ -449,20 +449,21 @@ TEST_F(OptionsSheet, AutoStartBoxShowsTheRunValueThatSetupWroteOrRemoved) {
 
 TEST_F(OptionsSheet, StatusOffRemovesTheStatusBarAndOnBringsItBack) {
     settings.showStatusBar = 1;
-    mainStatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, app.mainWindow, 60);
+    mainChildren.statusBar =
+        CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, app.mainWindow, 60);
     EXPECT_TRUE(runModal(TOCKWISE_TITLE, showOptions, [&](HWND sheet) {
         HWND page = showTab(sheet, MiscTab);
         check(page, IDC_OPT_STATUS, false);
         showTab(sheet, AlarmsTab);
         EXPECT_EQ(GetDlgItem(app.mainWindow, 60), nullptr);
-        EXPECT_EQ(mainStatusBar, nullptr);
+        EXPECT_EQ(mainChildren.statusBar, nullptr);
         EXPECT_EQ(settings.showStatusBar, 0u);
         page = showTab(sheet, MiscTab);
         check(page, IDC_OPT_STATUS, true);
         showTab(sheet, AlarmsTab);
         HWND bar = GetDlgItem(app.mainWindow, 60);
         EXPECT_NE(bar, nullptr);
-        EXPECT_EQ(bar, mainStatusBar);
+        EXPECT_EQ(bar, mainChildren.statusBar);
         EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(app.mainWindow));
         EXPECT_EQ(settings.showStatusBar, 1u);
         cancelSheet(sheet);

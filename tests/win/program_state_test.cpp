@@ -12,6 +12,7 @@
 #include "ui/dialogs/alarm_editor.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/options/options_sheet.h"
+#include "ui/presentation/main_children.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ const LeftBehind kLeftBehind[] = {
     {"app", [] { app.mainWindow = GetDesktopWindow(); }, [] { return app.mainWindow == nullptr; }},
     {"mainWindowState", [] { mainWindowState.autoExitRequested = true; },
      [] { return !mainWindowState.autoExitRequested; }},
+    {"mainChildren", [] { mainChildren.paintedAreaTop = 0; },
+     [] { return mainChildren.paintedAreaTop == kPaintedAreaTop; }},
     {"optionsSheet", [] { optionsSheet.templateEditor = standInEditor; },
      [] { return optionsSheet.templateEditor == editTemplateInEditor; }},
     {"alarmEditor", [] { alarmEditor.templateEditing = true; },

@@ -177,7 +177,7 @@ TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
 TEST_F(SchedulerWindow, PreviewRefreshInsideTheScanLeavesTheDatabaseHeld) {
     settings.currentView = 4;
     applyView(window);  // the preview's calendar is made when the view is shown
-    ASSERT_NE(monthCalendar, nullptr);
+    ASSERT_NE(mainChildren.calendar, nullptr);
     ShowWindow(window, SW_SHOW);
     acquireDatabase();  // as the scan holds it
     refreshPreviewPanel();

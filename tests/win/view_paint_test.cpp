@@ -107,8 +107,9 @@ class PaintedViews : public ::testing::Test {
 };
 
 TEST_F(PaintedViews, ClockShowsTimeAboveDateOrOneLargerTime) {
-    create(ViewClock, 640, 400);  // fontSize 40; the area is 400 high, more than 5 x 40
-    ASSERT_EQ(fontSize, 40);
+    create(ViewClock, 640,
+           400);  // mainChildren.fontSize 40; the area is 400 high, more than 5 x 40
+    ASSERT_EQ(mainChildren.fontSize, 40);
     const int top = kPaintedAreaTop;
     const int half = top + 400 / 2;
     EXPECT_GT(darkPixels({0, top, 640, top + 80}), 50);  // the 80-high time at the top
@@ -143,25 +144,26 @@ TEST_F(PaintedViews, PreviewWritesTheBiorhythmAndTheClockTickRepaintsOnlyTheCloc
     settings.sidePanelMode = 3;
     settings.birthDate = localNowValue() - 10000 * kTimeDay;
     create(ViewPreview, 800, 600);
-    EXPECT_EQ(std::string(previewLines[0]).rfind("Life in days: ", 0), 0u) << previewLines[0];
-    EXPECT_EQ(std::string(previewLines[1]).rfind("Physical: ", 0), 0u);
-    EXPECT_FALSE(previewFullPaint);
+    EXPECT_EQ(std::string(mainChildren.previewLines[0]).rfind("Life in days: ", 0), 0u)
+        << mainChildren.previewLines[0];
+    EXPECT_EQ(std::string(mainChildren.previewLines[1]).rfind("Physical: ", 0), 0u);
+    EXPECT_FALSE(mainChildren.previewFullPaint);
     // The lines at y 200 and below, right of the list.
     EXPECT_GT(darkPixels({405, kPaintedAreaTop + 200, 800, kPaintedAreaTop + 300}), 50);
 
     // The clock tick asks for the clock block only, and that paint leaves the
     // rest (and the flag) alone.
-    std::strcpy(previewLines[0], "");
+    std::strcpy(mainChildren.previewLines[0], "");
     windowState.listRefreshRequested = false;
     ValidateRect(window_, nullptr);
     SendMessageA(window_, WM_TIMER, ClockTickTimer, 0);
     RECT update{};
     ASSERT_TRUE(GetUpdateRect(window_, &update, FALSE));
-    EXPECT_EQ(update.left, previewClockRect.left);
-    EXPECT_EQ(update.bottom, previewClockRect.bottom);
+    EXPECT_EQ(update.left, mainChildren.previewClockRect.left);
+    EXPECT_EQ(update.bottom, mainChildren.previewClockRect.bottom);
     UpdateWindow(window_);
-    EXPECT_FALSE(previewFullPaint);
-    EXPECT_STREQ(previewLines[0], "");
+    EXPECT_FALSE(mainChildren.previewFullPaint);
+    EXPECT_STREQ(mainChildren.previewLines[0], "");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ int measureWindow(int argc, char** argv) {
     // same file.
     settings.currentView = 1;
     NMLISTVIEW click{};
-    click.hdr.hwndFrom = alarmList;
+    click.hdr.hwndFrom = mainChildren.listView;
     click.hdr.code = LVN_COLUMNCLICK;
     const auto sortBy = [&](int column) {
         click.iSubItem = column;
@@ -131,9 +131,9 @@ int measureWindow(int argc, char** argv) {
     // The preview in its own view, whose calendar and lines it fills; the
     // view chosen as the user chooses it.
     const auto chooseView = [&](uint32_t view) {
-        SendMessageA(viewList, CB_SETCURSEL, view, 0);
+        SendMessageA(mainChildren.viewList, CB_SETCURSEL, view, 0);
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(kViewListId, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(viewList));
+                     reinterpret_cast<LPARAM>(mainChildren.viewList));
     };
     chooseView(ViewPreview);
     measure("preview refresh (timer 18)",

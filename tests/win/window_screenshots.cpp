@@ -161,7 +161,7 @@ void CALLBACK cancelEditor(HWND, UINT, UINT_PTR timer, DWORD) {
 void selectRow(int row) {
     LVITEMA item{};
     item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(alarmList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    SendMessageA(mainChildren.listView, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ int showWindowForScreenshot(int argc, char** argv) {
         SetTimer(nullptr, 0, kShownMs - 2500, closeMenu);
         // The context menu opens where the mouse is; put it over the list.
         RECT list;
-        GetWindowRect(alarmList, &list);
+        GetWindowRect(mainChildren.listView, &list);
         const int dpi = windowDpi(window);
         SetCursorPos(tray ? scaleForDpi(790, dpi) : list.left + scaleForDpi(300, dpi),
                      tray ? scaleForDpi(480, dpi) : list.top + scaleForDpi(60, dpi));

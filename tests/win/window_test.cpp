@@ -86,15 +86,16 @@ class MainWindowTest : public ::testing::Test {
     }
 
     void chooseView(uint32_t view) {
-        SendMessageA(viewList, CB_SETCURSEL, view, 0);
+        SendMessageA(mainChildren.viewList, CB_SETCURSEL, view, 0);
         SendMessageA(window_, WM_COMMAND, MAKEWPARAM(kViewListId, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(viewList));
+                     reinterpret_cast<LPARAM>(mainChildren.viewList));
     }
 
     std::vector<int> columnWidths() const {
         std::vector<int> widths;
         for (int c = 0; c < kListColumns; ++c) {
-            widths.push_back(static_cast<int>(SendMessageA(alarmList, LVM_GETCOLUMNWIDTH, c, 0)));
+            widths.push_back(
+                static_cast<int>(SendMessageA(mainChildren.listView, LVM_GETCOLUMNWIDTH, c, 0)));
         }
         return widths;
     }
@@ -109,12 +110,13 @@ TEST_F(MainWindowTest, EachViewShowsItsChildrenAndWidths) {
     for (uint32_t view = 0; view < kViewCount; ++view) {
         SCOPED_TRACE("view " + std::to_string(view));
         create(view);
-        EXPECT_EQ(IsWindowVisible(alarmList) != FALSE, viewHasList(view));
-        EXPECT_EQ(IsWindowVisible(monthCalendar) != FALSE, view == ViewPreview);
-        EXPECT_EQ(IsWindowVisible(sideList) != FALSE, view == ViewPreview);
-        EXPECT_TRUE(IsWindowVisible(mainStatusBar));
-        EXPECT_EQ(SendMessageA(viewList, CB_GETCURSEL, 0, 0), static_cast<LRESULT>(view));
-        EXPECT_EQ(SendMessageA(viewList, CB_GETCOUNT, 0, 0), 6);
+        EXPECT_EQ(IsWindowVisible(mainChildren.listView) != FALSE, viewHasList(view));
+        EXPECT_EQ(IsWindowVisible(mainChildren.calendar) != FALSE, view == ViewPreview);
+        EXPECT_EQ(IsWindowVisible(mainChildren.sideList) != FALSE, view == ViewPreview);
+        EXPECT_TRUE(IsWindowVisible(mainChildren.statusBar));
+        EXPECT_EQ(SendMessageA(mainChildren.viewList, CB_GETCURSEL, 0, 0),
+                  static_cast<LRESULT>(view));
+        EXPECT_EQ(SendMessageA(mainChildren.viewList, CB_GETCOUNT, 0, 0), 6);
         if (viewHasList(view)) {
             EXPECT_EQ(columnWidths(), widthsOf(columnWidthsOf(settings, view)));
         }
@@ -136,16 +138,18 @@ TEST_F(MainWindowTest, ColumnHeadersAndStatusParts) {
         column.mask = LVCF_TEXT;
         column.pszText = text;
         column.cchTextMax = sizeof(text);
-        ASSERT_TRUE(SendMessageA(alarmList, LVM_GETCOLUMNA, c, reinterpret_cast<LPARAM>(&column)));
+        ASSERT_TRUE(SendMessageA(mainChildren.listView, LVM_GETCOLUMNA, c,
+                                 reinterpret_cast<LPARAM>(&column)));
         EXPECT_STREQ(text, kColumnHeaders[c]);
     }
     int parts[3] = {};
-    ASSERT_EQ(SendMessageA(mainStatusBar, SB_GETPARTS, 3, reinterpret_cast<LPARAM>(parts)), 3);
+    ASSERT_EQ(SendMessageA(mainChildren.statusBar, SB_GETPARTS, 3, reinterpret_cast<LPARAM>(parts)),
+              3);
     EXPECT_EQ(parts[0], 266);
     EXPECT_EQ(parts[1], 532);
     EXPECT_EQ(parts[2], -1);
     char text[64] = {};
-    SendMessageA(mainStatusBar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(text));
+    SendMessageA(mainChildren.statusBar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "Alarms Enabled");
 }
 
@@ -159,24 +163,24 @@ TEST_F(MainWindowTest, PreviewPaintsOnlyLeftOfTheCalendarAndTheListOnlyWhenThere
         return r;
     };
     create(ViewPreview, 800, 600);
-    const RECT calendar = clientRect(monthCalendar);
-    const RECT list = clientRect(alarmList);
-    EXPECT_TRUE(IsWindowVisible(alarmList));
+    const RECT calendar = clientRect(mainChildren.calendar);
+    const RECT list = clientRect(mainChildren.listView);
+    EXPECT_TRUE(IsWindowVisible(mainChildren.listView));
     EXPECT_EQ(calendar.right, 800);
     EXPECT_EQ(list.right - list.left, (800 - (calendar.right - calendar.left)) / 2);
-    EXPECT_EQ(previewClockRect.left, list.right);
-    EXPECT_EQ(previewClockRect.right, calendar.left);
+    EXPECT_EQ(mainChildren.previewClockRect.left, list.right);
+    EXPECT_EQ(mainChildren.previewClockRect.right, calendar.left);
     DestroyWindow(window_);
 
     // The size a first start opens with.
     create(ViewPreview, 504, 342);
-    EXPECT_FALSE(IsWindowVisible(alarmList)) << "no room for both: the clock has it";
-    EXPECT_EQ(previewClockRect.left, 0);
-    const RECT small = clientRect(monthCalendar);
-    const RECT side = clientRect(sideList);
-    EXPECT_EQ(previewClockRect.right, small.left);
+    EXPECT_FALSE(IsWindowVisible(mainChildren.listView)) << "no room for both: the clock has it";
+    EXPECT_EQ(mainChildren.previewClockRect.left, 0);
+    const RECT small = clientRect(mainChildren.calendar);
+    const RECT side = clientRect(mainChildren.sideList);
+    EXPECT_EQ(mainChildren.previewClockRect.right, small.left);
     EXPECT_GE(side.top, small.bottom) << "the side list is under the calendar, not over it";
-    EXPECT_GT(fontSize, 0);
+    EXPECT_GT(mainChildren.fontSize, 0);
 }
 
 // The calendar and the side list are made when the preview view is first
@@ -185,41 +189,42 @@ TEST_F(MainWindowTest, PreviewPaintsOnlyLeftOfTheCalendarAndTheListOnlyWhenThere
 TEST_F(MainWindowTest, PreviewControlsAreMadeWhenThePreviewIsFirstShown) {
     settings.sidePanelMode = 0;
     create(ViewNextAlarms);
-    EXPECT_EQ(monthCalendar, nullptr);
-    EXPECT_EQ(sideList, nullptr);
+    EXPECT_EQ(mainChildren.calendar, nullptr);
+    EXPECT_EQ(mainChildren.sideList, nullptr);
     chooseView(ViewPreview);
-    ASSERT_NE(monthCalendar, nullptr);
-    EXPECT_TRUE(IsWindowVisible(monthCalendar));
-    EXPECT_TRUE(IsWindowVisible(sideList));
+    ASSERT_NE(mainChildren.calendar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(mainChildren.calendar));
+    EXPECT_TRUE(IsWindowVisible(mainChildren.sideList));
     RECT calendar;
-    GetWindowRect(monthCalendar, &calendar);
+    GetWindowRect(mainChildren.calendar, &calendar);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&calendar), 2);
     EXPECT_EQ(calendar.right, 800) << "laid out as in a window that started in the preview";
-    EXPECT_EQ(SendMessageA(sideList, CB_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(SendMessageA(sideList, CB_GETCOUNT, 0, 0), static_cast<LRESULT>(kSidePanelCount));
+    EXPECT_EQ(SendMessageA(mainChildren.sideList, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(mainChildren.sideList, CB_GETCOUNT, 0, 0),
+              static_cast<LRESULT>(kSidePanelCount));
     EXPECT_FALSE(DatabaseBusy.load());
-    const HWND made = monthCalendar;
+    const HWND made = mainChildren.calendar;
     chooseView(ViewNextAlarms);
-    EXPECT_FALSE(IsWindowVisible(monthCalendar));
+    EXPECT_FALSE(IsWindowVisible(mainChildren.calendar));
     chooseView(ViewPreview);
-    EXPECT_EQ(monthCalendar, made);
-    EXPECT_TRUE(IsWindowVisible(sideList));
+    EXPECT_EQ(mainChildren.calendar, made);
+    EXPECT_TRUE(IsWindowVisible(mainChildren.sideList));
 }
 
 TEST_F(MainWindowTest, LeavingPreviewSavesItsWidthsAndShowsTheListWithSetZero) {
     create(ViewPreview);
-    SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, 4, 120);
+    SendMessageA(mainChildren.listView, LVM_SETCOLUMNWIDTH, 4, 120);
     chooseView(ViewNextAlarms);
     EXPECT_EQ(settings.currentView, ViewNextAlarms);
     EXPECT_EQ(settings.columnWidthsView4[4], 120u) << "the leaving view's widths are kept";
-    EXPECT_FALSE(IsWindowVisible(monthCalendar));
-    EXPECT_FALSE(IsWindowVisible(sideList));
-    EXPECT_TRUE(IsWindowVisible(alarmList));
+    EXPECT_FALSE(IsWindowVisible(mainChildren.calendar));
+    EXPECT_FALSE(IsWindowVisible(mainChildren.sideList));
+    EXPECT_TRUE(IsWindowVisible(mainChildren.listView));
     EXPECT_EQ(columnWidths(), widthsOf(settings.columnWidthsView0));
     EXPECT_TRUE(windowState.listRefreshRequested);
 
     // The same view again: nothing is saved.
-    SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, 4, 33);
+    SendMessageA(mainChildren.listView, LVM_SETCOLUMNWIDTH, 4, 33);
     windowState.listRefreshRequested = false;
     chooseView(ViewNextAlarms);
     EXPECT_NE(settings.columnWidthsView0[4], 33u);
@@ -264,10 +269,10 @@ void showFocusedRow(const char* number) {
     row.slot = number[0] == '\0' ? -1 : settings.currentView == ViewDeleted ? n : recordAt(n);
     clearListRows();
     addListRow(row);
-    showListRows(alarmList);
+    showListRows(mainChildren.listView);
     LVITEMA item{};
     item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(alarmList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageA(mainChildren.listView, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 void describeMenu(HMENU menu, std::string& out) {
@@ -385,18 +390,23 @@ TEST_F(MainWindowTest, FocusAndSelectionStayWithTheirAlarmAcrossRebuilds) {
         clearListRows();
         fillAlarmList([](void*, int, const AlarmRow& row) { addListRow(row); }, nullptr);
         releaseDatabase();
-        showListRows(alarmList);
+        showListRows(mainChildren.listView);
     };
     rebuild();
     LVITEMA item{};
     item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(alarmList, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&item));  // "C"
+    SendMessageA(mainChildren.listView, LVM_SETITEMSTATE, 2,
+                 reinterpret_cast<LPARAM>(&item));  // "C"
     ASSERT_EQ(selectedAlarm(), 2);
 
     deleteRecord(0);  // "A" ran as a "Delete After" alarm
     rebuild();
-    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
-    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_EQ(
+        SendMessageA(mainChildren.listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
+        1);
+    EXPECT_EQ(SendMessageA(mainChildren.listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                           LVNI_SELECTED),
+              1);
     EXPECT_EQ(selectedAlarm(), 2) << "the row of C, not D now in its place";
 
     settings.currentView = ViewAll;
@@ -405,12 +415,16 @@ TEST_F(MainWindowTest, FocusAndSelectionStayWithTheirAlarmAcrossRebuilds) {
     releaseDatabase();
     EXPECT_EQ(selectedAlarm(), 1);
     rebuild();
-    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
+    EXPECT_EQ(
+        SendMessageA(mainChildren.listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
+        1);
 
     deleteRecord(1);  // C itself, before the list is rebuilt
     EXPECT_EQ(selectedAlarm(), -1);
     rebuild();
-    EXPECT_EQ(SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+    EXPECT_EQ(
+        SendMessageA(mainChildren.listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
+        -1);
 }
 
 // A selection of a few rows and one of many rows (cleared row by row, and
@@ -422,11 +436,11 @@ TEST_F(MainWindowTest, ASelectionOfManyRowsFollowsItsAlarmsAcrossRebuilds) {
         clearListRows();
         fillAlarmList([](void*, int, const AlarmRow& row) { addListRow(row); }, nullptr);
         releaseDatabase();
-        showListRows(alarmList);
+        showListRows(mainChildren.listView);
     };
     auto selectedRows = [] {
         std::vector<LRESULT> rows;
-        for (LRESULT row = -1; (row = SendMessageA(alarmList, LVM_GETNEXTITEM,
+        for (LRESULT row = -1; (row = SendMessageA(mainChildren.listView, LVM_GETNEXTITEM,
                                                    static_cast<WPARAM>(row), LVNI_SELECTED)) >= 0;)
             rows.push_back(row);
         return rows;
@@ -435,7 +449,7 @@ TEST_F(MainWindowTest, ASelectionOfManyRowsFollowsItsAlarmsAcrossRebuilds) {
         LVITEMA item{};
         item.state = state;
         item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(alarmList, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+        SendMessageA(mainChildren.listView, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                      reinterpret_cast<LPARAM>(&item));
     };
     for (const int alarms : {5, 100}) {
@@ -518,8 +532,9 @@ TEST_F(MainWindowTest, ContextMenuFromTheKeyboardOpensAtTheFocusedRow) {
     EXPECT_NE(menu.find("Edit\tEnter"), std::string::npos) << menu;
     RECT row{};
     row.left = LVIR_BOUNDS;
-    ASSERT_TRUE(SendMessageA(alarmList, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
-    MapWindowPoints(alarmList, nullptr, reinterpret_cast<POINT*>(&row), 2);
+    ASSERT_TRUE(
+        SendMessageA(mainChildren.listView, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    MapWindowPoints(mainChildren.listView, nullptr, reinterpret_cast<POINT*>(&row), 2);
     EXPECT_NEAR(menuPlace.top, row.bottom, 2);
     EXPECT_NEAR(menuPlace.left, row.left, 2);
 
@@ -531,7 +546,7 @@ TEST_F(MainWindowTest, ContextMenuFromTheKeyboardOpensAtTheFocusedRow) {
     // A painted view has no rows: the top left of the view.
     chooseView(ViewClock);
     contextMenuFor(window_, -1, -1);
-    POINT corner{0, paintedAreaTop};
+    POINT corner{0, mainChildren.paintedAreaTop};
     ClientToScreen(window_, &corner);
     EXPECT_NEAR(menuPlace.left, corner.x, 2);
     EXPECT_NEAR(menuPlace.top, corner.y, 2);
@@ -547,13 +562,13 @@ TEST_F(MainWindowTest, MinimumSizeKeepsTheToolbarAndTheViewListWhole) {
                              SWP_NOMOVE | SWP_NOZORDER));
     RECT client, bar, list;
     GetClientRect(window_, &client);
-    GetWindowRect(mainToolbar, &bar);
-    GetWindowRect(viewList, &list);
+    GetWindowRect(mainChildren.toolbar, &bar);
+    GetWindowRect(mainChildren.viewList, &list);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&list), 2);
     EXPECT_GT(client.right, list.right) << "the view list inside the client area";
     EXPECT_GE(bar.right - bar.left, list.right);
     RECT status;
-    GetWindowRect(mainStatusBar, &status);
+    GetWindowRect(mainChildren.statusBar, &status);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&status), 2);
     EXPECT_GT(status.top, bar.bottom - bar.top)
         << "rows of the list between toolbar and status bar";
@@ -612,7 +627,7 @@ class MainWindowKeysTest : public MainWindowTest {
     bool press(WORD key, bool control = false, HWND target = nullptr) {
         setControl(control);
         MSG msg{};
-        msg.hwnd = target ? target : alarmList;
+        msg.hwnd = target ? target : mainChildren.listView;
         msg.message = WM_KEYDOWN;
         msg.wParam = key;
         msg.lParam = 1;
@@ -624,17 +639,19 @@ class MainWindowKeysTest : public MainWindowTest {
 
     std::string statusPart(int part) {
         char text[128] = {};
-        SendMessageA(mainStatusBar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
+        SendMessageA(mainChildren.statusBar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
         return text;
     }
 
-    int rows() { return static_cast<int>(SendMessageA(alarmList, LVM_GETITEMCOUNT, 0, 0)); }
+    int rows() {
+        return static_cast<int>(SendMessageA(mainChildren.listView, LVM_GETITEMCOUNT, 0, 0));
+    }
 };
 
 TEST_F(MainWindowKeysTest, F5ReadsTheListAgain) {
     create(ViewAll);
     clearListRows();
-    showListRows(alarmList);
+    showListRows(mainChildren.listView);
     ASSERT_EQ(rows(), 0);
     EXPECT_TRUE(press(VK_F5));
     EXPECT_EQ(rows(), 2) << "both alarms, without waiting for the clock tick";
@@ -646,7 +663,7 @@ TEST_F(MainWindowKeysTest, DeleteAsksFirstAndWithoutASelectionSaysSo) {
     questions.clear();
     create(ViewAll);
     clearListRows();
-    showListRows(alarmList);
+    showListRows(mainChildren.listView);
     EXPECT_TRUE(press(VK_DELETE));
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(statusPart(0), "Select an alarm in the list first");
@@ -695,9 +712,9 @@ TEST_F(MainWindowKeysTest, CtrlOOpensTheOptionsWhileTheWindowIsShown) {
 TEST_F(MainWindowKeysTest, AnOpenDropDownKeepsItsKeys) {
     create(ViewAll);
     showFocusedRow("1");
-    SendMessageA(viewList, CB_SHOWDROPDOWN, TRUE, 0);
-    EXPECT_FALSE(press(VK_RETURN, false, viewList));
-    SendMessageA(viewList, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageA(mainChildren.viewList, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_FALSE(press(VK_RETURN, false, mainChildren.viewList));
+    SendMessageA(mainChildren.viewList, CB_SHOWDROPDOWN, FALSE, 0);
     // Messages of another window are not the main window's keys.
     HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  app.instance, nullptr);
@@ -734,29 +751,30 @@ TEST_F(MainWindowTest, DpiChangeRemakesTheToolbarAndLaysTheWindowOutAgain) {
     create(ViewAll);
     auto lastButtonRight = [] {
         RECT last{};
-        const LRESULT count = SendMessageA(mainToolbar, TB_BUTTONCOUNT, 0, 0);
-        SendMessageA(mainToolbar, TB_GETITEMRECT, static_cast<WPARAM>(count - 1),
+        const LRESULT count = SendMessageA(mainChildren.toolbar, TB_BUTTONCOUNT, 0, 0);
+        SendMessageA(mainChildren.toolbar, TB_GETITEMRECT, static_cast<WPARAM>(count - 1),
                      reinterpret_cast<LPARAM>(&last));
         return last.right;
     };
     auto viewListLeft = [this] {
         RECT r;
-        GetWindowRect(viewList, &r);
+        GetWindowRect(mainChildren.viewList, &r);
         MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
         return r.left;
     };
     const int dpi = windowDpi(window_);
     EXPECT_EQ(viewListLeft(), lastButtonRight() + scaleForDpi(16, dpi));
 
-    HWND oldToolbar = mainToolbar;
+    HWND oldToolbar = mainChildren.toolbar;
     RECT suggested{60, 70, 60 + 900, 70 + 650};
     SendMessageA(window_, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                  reinterpret_cast<LPARAM>(&suggested));
     EXPECT_FALSE(IsWindow(oldToolbar));
-    ASSERT_TRUE(IsWindow(mainToolbar));
-    EXPECT_EQ(GetParent(viewList), mainToolbar);
-    EXPECT_EQ(SendMessageA(viewList, CB_GETCOUNT, 0, 0), 6);
-    EXPECT_EQ(SendMessageA(viewList, CB_GETCURSEL, 0, 0), static_cast<LRESULT>(ViewAll));
+    ASSERT_TRUE(IsWindow(mainChildren.toolbar));
+    EXPECT_EQ(GetParent(mainChildren.viewList), mainChildren.toolbar);
+    EXPECT_EQ(SendMessageA(mainChildren.viewList, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(SendMessageA(mainChildren.viewList, CB_GETCURSEL, 0, 0),
+              static_cast<LRESULT>(ViewAll));
     EXPECT_EQ(viewListLeft(), lastButtonRight() + scaleForDpi(16, dpi));
     RECT frame, client, list;
     GetWindowRect(window_, &frame);
@@ -764,12 +782,12 @@ TEST_F(MainWindowTest, DpiChangeRemakesTheToolbarAndLaysTheWindowOutAgain) {
     EXPECT_EQ(frame.right - frame.left, 900);
     EXPECT_EQ(frame.bottom - frame.top, 650);
     GetClientRect(window_, &client);
-    GetWindowRect(alarmList, &list);
+    GetWindowRect(mainChildren.listView, &list);
     EXPECT_EQ(list.right - list.left, client.right) << "the list fills the new width";
     // The commands of the new view list still arrive.
-    SendMessageA(viewList, CB_SETCURSEL, ViewNextAlarms, 0);
+    SendMessageA(mainChildren.viewList, CB_SETCURSEL, ViewNextAlarms, 0);
     SendMessageA(window_, WM_COMMAND, MAKEWPARAM(kViewListId, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(viewList));
+                 reinterpret_cast<LPARAM>(mainChildren.viewList));
     EXPECT_EQ(settings.currentView, ViewNextAlarms);
 }
 

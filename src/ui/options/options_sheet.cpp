@@ -131,13 +131,14 @@ void enableRangeControls(HWND page) {
 // The main window's status bar follows the box. The bar itself is looked at,
 // not only showStatusBar, which "Restore Defaults" may have set meanwhile.
 void applyStatusBar(bool on) {
-    if (mainStatusBar && !IsWindow(mainStatusBar)) mainStatusBar = nullptr;
-    if (on && !mainStatusBar && app.mainWindow) {
-        mainStatusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, app.mainWindow,
-                                            kStatusBarId);
-    } else if (!on && mainStatusBar) {
-        DestroyWindow(mainStatusBar);
-        mainStatusBar = nullptr;
+    if (mainChildren.statusBar && !IsWindow(mainChildren.statusBar))
+        mainChildren.statusBar = nullptr;
+    if (on && !mainChildren.statusBar && app.mainWindow) {
+        mainChildren.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE,
+                                                     app.mainWindow, kStatusBarId);
+    } else if (!on && mainChildren.statusBar) {
+        DestroyWindow(mainChildren.statusBar);
+        mainChildren.statusBar = nullptr;
     }
     settings.showStatusBar = on ? 1 : 0;
     if (!app.mainWindow) return;

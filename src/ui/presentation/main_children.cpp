@@ -29,21 +29,7 @@
 #include "util/user_interface.h"
 #include "util/version.h"
 
-HWND mainToolbar;
-HWND viewList;
-HWND mainStatusBar;
-HWND alarmList;
-HWND monthCalendar;
-HWND sideList;
-HWND sharedTooltip;
-HFONT listFont;
-
-int fontSize;
-SIZE calendarSize;
-RECT previewClockRect;
-int paintedAreaTop = kPaintedAreaTop;
-bool previewFullPaint = true;
-char previewLines[kPreviewLineCount][kPreviewLineSize];
+MainChildren mainChildren;
 
 namespace {
 
@@ -53,12 +39,13 @@ constexpr const char* kProgramTitle = TOCKWISE_TITLE;
 constexpr int kMainButtons[] = {4, 5, 6, 7, 0, 10, 11, 0, 13, 0, 12};
 
 void createSharedTooltip(HWND owner) {
-    if (sharedTooltip && IsWindow(sharedTooltip)) return;
-    sharedTooltip = CreateWindowExA(
+    if (mainChildren.sharedTooltip && IsWindow(mainChildren.sharedTooltip)) return;
+    mainChildren.sharedTooltip = CreateWindowExA(
         WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, app.instance, nullptr);
     // Long explanations wrap instead of running off the screen.
-    if (sharedTooltip) SendMessageA(sharedTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+    if (mainChildren.sharedTooltip)
+        SendMessageA(mainChildren.sharedTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
 }
 
 void fillDropDown(HWND list, const char* const* names, uint32_t count, uint32_t selected) {
@@ -76,32 +63,32 @@ void selectCalendarDate(TimeValue value) {
     } else {
         GetLocalTime(&date);
     }
-    SendMessageA(monthCalendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&date));
+    SendMessageA(mainChildren.calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&date));
 }
 
 void selectToday() {
     SYSTEMTIME today;
     GetLocalTime(&today);
-    SendMessageA(monthCalendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&today));
+    SendMessageA(mainChildren.calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&today));
 }
 
 // The settings keep column widths as at 100% (96 dpi), so a set looks the
 // same on every monitor.
 void applyColumnWidths() {
     const uint32_t* widths = columnWidthsOf(settings, settings.currentView);
-    const int dpi = windowDpi(alarmList);
+    const int dpi = windowDpi(mainChildren.listView);
     for (int c = 0; c < kListColumns; ++c) {
-        SendMessageA(alarmList, LVM_SETCOLUMNWIDTH, c,
+        SendMessageA(mainChildren.listView, LVM_SETCOLUMNWIDTH, c,
                      static_cast<LPARAM>(columnWidthAtDpi(widths[c], dpi)));
     }
 }
 
 void createAlarmList(HWND window) {
-    alarmList =
+    mainChildren.listView =
         CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
                         WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0,
                         27, 100, 100, window, nullptr, app.instance, nullptr);
-    SendMessageA(alarmList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+    SendMessageA(mainChildren.listView, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
     const uint32_t* widths = columnWidthsOf(settings, settings.currentView);
     for (int c = 0; c < kListColumns; ++c) {
@@ -110,9 +97,10 @@ void createAlarmList(HWND window) {
         column.pszText = const_cast<char*>(kColumnHeaders[c]);
         column.cx = columnWidthAtDpi(widths[c], windowDpi(window));
         column.iSubItem = c;
-        SendMessageA(alarmList, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+        SendMessageA(mainChildren.listView, LVM_INSERTCOLUMNA, c,
+                     reinterpret_cast<LPARAM>(&column));
     }
-    if (!viewHasList(settings.currentView)) ShowWindow(alarmList, SW_HIDE);
+    if (!viewHasList(settings.currentView)) ShowWindow(mainChildren.listView, SW_HIDE);
 }
 
 void relayout(HWND window);
@@ -121,28 +109,29 @@ void relayout(HWND window);
 // shown: most starts never show it, and the two cost a fifth of the window's
 // children.
 void createPreviewControls(HWND window) {
-    if (monthCalendar) return;
-    monthCalendar = CreateWindowExA(0, MONTHCAL_CLASSA, "", WS_CHILD | MCS_DAYSTATE, 400, 30, 200,
-                                    170, window, nullptr, app.instance, nullptr);
+    if (mainChildren.calendar) return;
+    mainChildren.calendar = CreateWindowExA(0, MONTHCAL_CLASSA, "", WS_CHILD | MCS_DAYSTATE, 400,
+                                            30, 200, 170, window, nullptr, app.instance, nullptr);
     selectCalendarDate(settings.sidePanelMode == PanelBioRhythms ? settings.birthDate : 0);
-    sideList = CreateWindowExA(
+    mainChildren.sideList = CreateWindowExA(
         0, "ComboBox", "", WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 400, 430, 200, 180, window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSideListId)), app.instance, nullptr);
-    fillDropDown(sideList, kSidePanelNames, kSidePanelCount, settings.sidePanelMode);
-    SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+    fillDropDown(mainChildren.sideList, kSidePanelNames, kSidePanelCount, settings.sidePanelMode);
+    SendMessageA(mainChildren.sideList, WM_SETFONT, reinterpret_cast<WPARAM>(mainChildren.listFont),
+                 FALSE);
 }
 
 void showPreviewControls(bool show) {
-    if (show && !monthCalendar) {
+    if (show && !mainChildren.calendar) {
         createPreviewControls(app.mainWindow);
         relayout(app.mainWindow);
         // Its month and lines at once, not a second later.
         uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
         onPreviewRefreshTimer();
     }
-    if (!monthCalendar) return;
-    ShowWindow(monthCalendar, show ? SW_SHOW : SW_HIDE);
-    ShowWindow(sideList, show ? SW_SHOW : SW_HIDE);
+    if (!mainChildren.calendar) return;
+    ShowWindow(mainChildren.calendar, show ? SW_SHOW : SW_HIDE);
+    ShowWindow(mainChildren.sideList, show ? SW_SHOW : SW_HIDE);
 }
 
 int heightOf(HWND child) {
@@ -152,7 +141,9 @@ int heightOf(HWND child) {
 }
 
 // The list starts at 27 under the toolbar, or lower when the toolbar is taller.
-int toolbarBottom() { return std::max(kPaintedAreaTop - kPaintedGap, heightOf(mainToolbar)); }
+int toolbarBottom() {
+    return std::max(kPaintedAreaTop - kPaintedGap, heightOf(mainChildren.toolbar));
+}
 
 void relayout(HWND window) {
     RECT client;
@@ -169,19 +160,21 @@ HFONT makeListFont(int dpi) {
 
 // The toolbar with its buttons and the view list after the last of them.
 void createMainToolbar(HWND window) {
-    mainToolbar = createFlatToolbar(window, kMainToolbarId);
-    addToolbarButtons(mainToolbar, kMainButtons, std::size(kMainButtons));
+    mainChildren.toolbar = createFlatToolbar(window, kMainToolbarId);
+    addToolbarButtons(mainChildren.toolbar, kMainButtons, std::size(kMainButtons));
     RECT last{};
-    const LRESULT buttons = SendMessageA(mainToolbar, TB_BUTTONCOUNT, 0, 0);
-    SendMessageA(mainToolbar, TB_GETITEMRECT, static_cast<WPARAM>(buttons - 1),
+    const LRESULT buttons = SendMessageA(mainChildren.toolbar, TB_BUTTONCOUNT, 0, 0);
+    SendMessageA(mainChildren.toolbar, TB_GETITEMRECT, static_cast<WPARAM>(buttons - 1),
                  reinterpret_cast<LPARAM>(&last));
     const LayoutRect place = viewListPlace(last.right, windowDpi(window));
-    viewList = CreateWindowExA(
+    mainChildren.viewList = CreateWindowExA(
         0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, place.x, place.y,
-        place.width, place.height, mainToolbar,
+        place.width, place.height, mainChildren.toolbar,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewListId)), app.instance, nullptr);
-    fillDropDown(viewList, kViewNames, kViewCount, settings.currentView);
-    if (listFont) SendMessageA(viewList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), FALSE);
+    fillDropDown(mainChildren.viewList, kViewNames, kViewCount, settings.currentView);
+    if (mainChildren.listFont)
+        SendMessageA(mainChildren.viewList, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(mainChildren.listFont), FALSE);
 }
 
 }  // namespace
@@ -297,15 +290,15 @@ void addTooltip(HWND dialog, int controlId, const char* text) {
     HWND control = GetDlgItem(dialog, controlId);
     if (!control || !text) return;
     createSharedTooltip(app.mainWindow);
-    if (!sharedTooltip) return;
+    if (!mainChildren.sharedTooltip) return;
     TTTOOLINFOA tool{};
     tool.cbSize = sizeof(tool);
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = dialog;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
-    SendMessageA(sharedTooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(mainChildren.sharedTooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     tool.lpszText = const_cast<char*>(text);
-    SendMessageA(sharedTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageA(mainChildren.sharedTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void createChildren(HWND window) {
@@ -320,19 +313,19 @@ void createChildren(HWND window) {
     scheduler.lastExecutedRecord = 0;
     editorTarget.mode = EditExisting;
 
-    listFont = makeListFont(windowDpi(window));
+    mainChildren.listFont = makeListFont(windowDpi(window));
     createMainToolbar(window);
 
     if (settings.showStatusBar) {
-        mainStatusBar =
+        mainChildren.statusBar =
             CreateStatusWindowA(WS_CHILD | WS_VISIBLE, kProgramTitle, window, kStatusBarId);
         updateMainStatusBar();
     }
     createAlarmList(window);
 
     // A new window has none yet (a handle left from an earlier one names nothing).
-    monthCalendar = nullptr;
-    sideList = nullptr;
+    mainChildren.calendar = nullptr;
+    mainChildren.sideList = nullptr;
     if (settings.currentView == ViewPreview) {
         createPreviewControls(window);
         showPreviewControls(true);
@@ -343,48 +336,51 @@ void createChildren(HWND window) {
 }
 
 void layoutMainWindow(HWND window, int width, int height) {
-    SendMessageA(mainToolbar, WM_SIZE, 0, 0);
-    const bool statusBar = settings.showStatusBar && mainStatusBar;
+    SendMessageA(mainChildren.toolbar, WM_SIZE, 0, 0);
+    const bool statusBar = settings.showStatusBar && mainChildren.statusBar;
     if (statusBar) {
-        SendMessageA(mainStatusBar, WM_SIZE, 0, 0);
+        SendMessageA(mainChildren.statusBar, WM_SIZE, 0, 0);
     }
     RECT minimum{};
-    if (settings.currentView == ViewPreview && monthCalendar &&
-        SendMessageA(monthCalendar, MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum))) {
-        calendarSize = {minimum.right - minimum.left, minimum.bottom - minimum.top};
+    if (settings.currentView == ViewPreview && mainChildren.calendar &&
+        SendMessageA(mainChildren.calendar, MCM_GETMINREQRECT, 0,
+                     reinterpret_cast<LPARAM>(&minimum))) {
+        mainChildren.calendarSize = {minimum.right - minimum.left, minimum.bottom - minimum.top};
     }
     LayoutInput input;
     input.width = width;
     input.height = height;
     input.view = settings.currentView;
     input.statusBar = statusBar;
-    input.calendarWidth = calendarSize.cx;
-    input.calendarHeight = calendarSize.cy;
+    input.calendarWidth = mainChildren.calendarSize.cx;
+    input.calendarHeight = mainChildren.calendarSize.cy;
     input.toolbarHeight = toolbarBottom();
-    input.statusBarHeight = statusBar ? heightOf(mainStatusBar) : 0;
+    input.statusBarHeight = statusBar ? heightOf(mainChildren.statusBar) : 0;
     input.dpi = windowDpi(window);
     const WindowLayout l = layoutWindow(input);
-    paintedAreaTop = input.toolbarHeight + kPaintedGap;
+    mainChildren.paintedAreaTop = input.toolbarHeight + kPaintedGap;
     if (statusBar) {
-        SendMessageA(mainStatusBar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(l.statusParts));
+        SendMessageA(mainChildren.statusBar, SB_SETPARTS, 3,
+                     reinterpret_cast<LPARAM>(l.statusParts));
         // New parts may come up empty (Wine's do); write them again at once.
         updateMainStatusBar();
     }
     if (l.placesPreview) {
-        MoveWindow(monthCalendar, l.calendar.x, l.calendar.y, l.calendar.width, l.calendar.height,
-                   TRUE);
-        MoveWindow(sideList, l.sideList.x, l.sideList.y, l.sideList.width, l.sideList.height, TRUE);
-        previewClockRect = {l.previewClock[0], l.previewClock[1], l.previewClock[2],
-                            l.previewClock[3]};
+        MoveWindow(mainChildren.calendar, l.calendar.x, l.calendar.y, l.calendar.width,
+                   l.calendar.height, TRUE);
+        MoveWindow(mainChildren.sideList, l.sideList.x, l.sideList.y, l.sideList.width,
+                   l.sideList.height, TRUE);
+        mainChildren.previewClockRect = {l.previewClock[0], l.previewClock[1], l.previewClock[2],
+                                         l.previewClock[3]};
     }
-    if (l.setsListVisibility) ShowWindow(alarmList, l.listVisible ? SW_SHOW : SW_HIDE);
-    MoveWindow(alarmList, l.list.x, l.list.y, l.list.width, l.list.height, TRUE);
-    fontSize = l.fontSize;
-    previewFullPaint = true;
+    if (l.setsListVisibility) ShowWindow(mainChildren.listView, l.listVisible ? SW_SHOW : SW_HIDE);
+    MoveWindow(mainChildren.listView, l.list.x, l.list.y, l.list.width, l.list.height, TRUE);
+    mainChildren.fontSize = l.fontSize;
+    mainChildren.previewFullPaint = true;
 }
 
 void changeView(HWND window) {
-    const LRESULT chosen = SendMessageA(viewList, CB_GETCURSEL, 0, 0);
+    const LRESULT chosen = SendMessageA(mainChildren.viewList, CB_GETCURSEL, 0, 0);
     if (chosen < 0 || static_cast<uint32_t>(chosen) >= kViewCount) return;
     const uint32_t view = static_cast<uint32_t>(chosen);
     if (view == settings.currentView) return;
@@ -393,7 +389,7 @@ void changeView(HWND window) {
     settings.currentView = view;
     if (old == ViewLarge || old == ViewPreview || old == ViewClock) {
         if (old == ViewPreview) showPreviewControls(false);
-        ShowWindow(alarmList, SW_SHOW);
+        ShowWindow(mainChildren.listView, SW_SHOW);
         InvalidateRect(window, nullptr, TRUE);
     }
     if (old == ViewPreview || view == ViewPreview) relayout(window);
@@ -403,22 +399,22 @@ void changeView(HWND window) {
 void applyView(HWND window) {
     (void)window;
     clearListRows();
-    showListRows(alarmList);
+    showListRows(mainChildren.listView);
     const uint32_t view = settings.currentView;
     if (!viewHasList(view)) {
-        ShowWindow(alarmList, SW_HIDE);
+        ShowWindow(mainChildren.listView, SW_HIDE);
         return;
     }
     if (view == ViewPreview) {
         showPreviewControls(true);
-        previewFullPaint = true;
+        mainChildren.previewFullPaint = true;
     }
     applyColumnWidths();
     windowState.listRefreshRequested = true;
 }
 
 void changeSidePanel() {
-    const LRESULT chosen = SendMessageA(sideList, CB_GETCURSEL, 0, 0);
+    const LRESULT chosen = SendMessageA(mainChildren.sideList, CB_GETCURSEL, 0, 0);
     if (chosen < 0 || static_cast<uint32_t>(chosen) >= kSidePanelCount) return;
     const uint32_t mode = static_cast<uint32_t>(chosen);
     const uint32_t previous = settings.sidePanelMode;
@@ -453,7 +449,7 @@ void showStatusNote(const char* text) {
 }
 
 void updateMainStatusBar() {
-    if (!mainStatusBar) return;
+    if (!mainChildren.statusBar) return;
     char text[96];
     if (statusNote[0] != '\0' && GetTickCount64() < statusNoteUntil) {
         copyText(statusNote, text);
@@ -461,15 +457,15 @@ void updateMainStatusBar() {
         statusNote[0] = '\0';
         alarmCountStatusText(scheduler.alarmCount, text, sizeof(text));
     }
-    SendMessageA(mainStatusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageA(mainChildren.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
 
     char now[128] = {}, date[96] = {};
     GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, now, sizeof(now));
     GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, date, sizeof(date));
     appendText(now, " on ");
     appendText(now, date);
-    SendMessageA(mainStatusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(now));
-    SendMessageA(mainStatusBar, SB_SETTEXTA, 2,
+    SendMessageA(mainChildren.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(now));
+    SendMessageA(mainChildren.statusBar, SB_SETTEXTA, 2,
                  reinterpret_cast<LPARAM>(alarmsEnabledStatusText(settings.alarmsEnabled)));
 }
 
@@ -479,7 +475,7 @@ void onShowWindow(HWND window) {
     // Until the clock tick brings the rows.
     clearListRows();
     addListNote("Looking for Alarms...");
-    showListRows(alarmList);
+    showListRows(mainChildren.listView);
     uiSetTimer(PreviewRefreshTimer, kPreviewRefreshMs);
     uiSetTimer(ClockTickTimer, kClockTickMs);
     windowState.listRefreshRequested = true;
@@ -539,7 +535,7 @@ bool selectedAlarmRepeats() {
 int32_t selectedAlarm() {
     // Kept by alarm: after a refresh or a move the focused row may show
     // another alarm than the one the user chose, or none.
-    return alarmList ? focusedListAlarm(alarmList) : -1;
+    return mainChildren.listView ? focusedListAlarm(mainChildren.listView) : -1;
 }
 
 void savePlacement() {
@@ -552,26 +548,26 @@ void savePlacement() {
 }
 
 void storeColumnWidths() {
-    if (!alarmList || !viewHasList(settings.currentView)) return;
+    if (!mainChildren.listView || !viewHasList(settings.currentView)) return;
     uint32_t* widths = columnWidthsOf(settings, settings.currentView);
-    const int dpi = windowDpi(alarmList);
+    const int dpi = windowDpi(mainChildren.listView);
     for (int c = 0; c < kListColumns; ++c) {
         widths[c] = columnWidthAt96(
-            static_cast<int>(SendMessageA(alarmList, LVM_GETCOLUMNWIDTH, c, 0)), dpi);
+            static_cast<int>(SendMessageA(mainChildren.listView, LVM_GETCOLUMNWIDTH, c, 0)), dpi);
     }
 }
 
 void onMainNotify(HWND, const NMHDR* header) {
-    if (header->hwndFrom == alarmList && answerListCell(header)) return;
+    if (header->hwndFrom == mainChildren.listView && answerListCell(header)) return;
     switch (header->code) {
         case LVN_ITEMCHANGED:
         case LVN_ODSTATECHANGED:
-            if (header->hwndFrom == alarmList) noteListSelection(alarmList);
+            if (header->hwndFrom == mainChildren.listView) noteListSelection(mainChildren.listView);
             break;
         case MCN_SELCHANGE:
             // The calendar reports a changed selection while it is being set
             // as well; the refresh takes the database like timer 18 does.
-            if (header->hwndFrom == monthCalendar) {
+            if (header->hwndFrom == mainChildren.calendar) {
                 if (DatabaseHold hold = DatabaseHold::takeWithin3s()) refreshPreviewPanel();
             }
             break;
@@ -584,11 +580,13 @@ void onMainNotify(HWND, const NMHDR* header) {
 void onMainDpiChanged(HWND window, const RECT* suggested) {
     // The toolbar takes its images and the view list its place at the new
     // DPI, so both are made again; the drop-down lists get a font of that size.
-    HFONT oldFont = listFont;
-    listFont = makeListFont(windowDpi(window));
-    if (mainToolbar) DestroyWindow(mainToolbar);  // the view list with it
+    HFONT oldFont = mainChildren.listFont;
+    mainChildren.listFont = makeListFont(windowDpi(window));
+    if (mainChildren.toolbar) DestroyWindow(mainChildren.toolbar);  // the view list with it
     createMainToolbar(window);
-    if (sideList) SendMessageA(sideList, WM_SETFONT, reinterpret_cast<WPARAM>(listFont), TRUE);
+    if (mainChildren.sideList)
+        SendMessageA(mainChildren.sideList, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(mainChildren.listFont), TRUE);
     if (oldFont) DeleteObject(oldFont);
     applyColumnWidths();
     if (suggested) {
@@ -602,24 +600,25 @@ void onMainDpiChanged(HWND window, const RECT* suggested) {
 
 POINT keyboardMenuAnchor(HWND window) {
     RECT area{};
-    const bool list = alarmList && IsWindowVisible(alarmList);
+    const bool list = mainChildren.listView && IsWindowVisible(mainChildren.listView);
     if (list) {
-        GetClientRect(alarmList, &area);
-        MapWindowPoints(alarmList, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        GetClientRect(mainChildren.listView, &area);
+        MapWindowPoints(mainChildren.listView, nullptr, reinterpret_cast<POINT*>(&area), 2);
     } else {
         GetClientRect(window, &area);
-        area.top = paintedAreaTop;
+        area.top = mainChildren.paintedAreaTop;
         MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
     }
     RECT row{};
     bool hasRow = false;
     if (list) {
-        const LRESULT focused =
-            SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED);
+        const LRESULT focused = SendMessageA(mainChildren.listView, LVM_GETNEXTITEM,
+                                             static_cast<WPARAM>(-1), LVNI_FOCUSED);
         row.left = LVIR_BOUNDS;
-        hasRow = focused >= 0 &&
-                 SendMessageA(alarmList, LVM_GETITEMRECT, focused, reinterpret_cast<LPARAM>(&row));
-        if (hasRow) MapWindowPoints(alarmList, nullptr, reinterpret_cast<POINT*>(&row), 2);
+        hasRow = focused >= 0 && SendMessageA(mainChildren.listView, LVM_GETITEMRECT, focused,
+                                              reinterpret_cast<LPARAM>(&row));
+        if (hasRow)
+            MapWindowPoints(mainChildren.listView, nullptr, reinterpret_cast<POINT*>(&row), 2);
     }
     const MenuPoint at =
         keyboardMenuPoint(hasRow, {row.left, row.top, row.right - row.left, row.bottom - row.top},
@@ -629,10 +628,10 @@ POINT keyboardMenuAnchor(HWND window) {
 
 void refreshPreviewPanel() {
     // Nothing shows the panel before the preview view's first showing.
-    if (!monthCalendar) return;
+    if (!mainChildren.calendar) return;
     SYSTEMTIME selected{};
-    SendMessageA(monthCalendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
-    for (auto& line : previewLines) line[0] = '\0';
+    SendMessageA(mainChildren.calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&selected));
+    for (auto& line : mainChildren.previewLines) line[0] = '\0';
     MONTHDAYSTATE months[3] = {0, 0, 0};  // previous, shown and next month
     const uint32_t mode = settings.sidePanelMode;
     if (mode == PanelBioRhythms) {
@@ -649,7 +648,7 @@ void refreshPreviewPanel() {
             previewMonth(snapshot, toCivilTime(selected), mode, settings.lastScanTime);
         months[1] = month.shownMonthMask;
         for (size_t i = 0; i < month.lines.size(); ++i) {
-            char* line = previewLines[i];
+            char* line = mainChildren.previewLines[i];
             CivilTime at{};
             timeToCivil(month.lines[i].time, &at);
             const SYSTEMTIME time = toSystemTime(at);
@@ -660,7 +659,7 @@ void refreshPreviewPanel() {
             appendText(line, kPreviewLineSize, text);
         }
     }
-    SendMessageA(monthCalendar, MCM_SETDAYSTATE, 3, reinterpret_cast<LPARAM>(months));
-    previewFullPaint = true;
+    SendMessageA(mainChildren.calendar, MCM_SETDAYSTATE, 3, reinterpret_cast<LPARAM>(months));
+    mainChildren.previewFullPaint = true;
     InvalidateRect(app.mainWindow, nullptr, FALSE);
 }

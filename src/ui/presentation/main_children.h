@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ui/presentation/biorhythm_rules.h"
+#include "ui/presentation/view_paint_rules.h"  // kPaintedAreaTop
 
 // Child ids.
 constexpr int kMainToolbarId = 1;
@@ -15,23 +16,28 @@ constexpr int kStatusBarId = 60;
 constexpr int kViewListId = 110;
 constexpr int kSideListId = 2050;
 
-// Child windows of app.mainWindow (UI thread); null until createChildren.
-extern HWND mainToolbar;
-extern HWND viewList;  // child of the toolbar
-extern HWND mainStatusBar;
-extern HWND alarmList;
-extern HWND monthCalendar;
-extern HWND sideList;
-extern HWND sharedTooltip;  // the help tooltips of the editor and the options sheet
-extern HFONT listFont;      // "Arial" 15 for both drop-down lists
+// The children of app.mainWindow and their layout: one instance
+// (mainChildren) owned by this module. UI thread.
+struct MainChildren {
+    // Null until createChildren.
+    HWND toolbar = nullptr;
+    HWND viewList = nullptr;  // child of the toolbar
+    HWND statusBar = nullptr;
+    HWND listView = nullptr;  // the alarm list
+    HWND calendar = nullptr;  // the Preview view's month calendar
+    HWND sideList = nullptr;
+    HWND sharedTooltip = nullptr;  // the help tooltips of the editor and the options sheet
+    HFONT listFont = nullptr;      // "Arial" 15 for both drop-down lists
 
-// Layout state, rebuilt at run time (read by the painted views).
-extern int fontSize;           // text height of the painted views
-extern SIZE calendarSize;      // the month calendar's minimum size
-extern RECT previewClockRect;  // what the clock tick repaints in view 4
-extern int paintedAreaTop;     // where the painted views start, under the toolbar
-extern bool previewFullPaint;  // the next view-4 paint redraws everything
-extern char previewLines[kPreviewLineCount][kPreviewLineSize];
+    // Layout state, rebuilt at run time (read by the painted views).
+    int fontSize = 0;                      // text height of the painted views
+    SIZE calendarSize = {};                // the month calendar's minimum size
+    RECT previewClockRect = {};            // what the clock tick repaints in view 4
+    int paintedAreaTop = kPaintedAreaTop;  // where the painted views start, under the toolbar
+    bool previewFullPaint = true;          // the next view-4 paint redraws everything
+    char previewLines[kPreviewLineCount][kPreviewLineSize] = {};
+};
+extern MainChildren mainChildren;
 
 // WM_CREATE: the tray icon, every child, timer 18.
 void createChildren(HWND window);

@@ -78,8 +78,8 @@ void appendEntries(HMENU menu, const MenuEntries& entries) {
 }
 
 bool listRowSelected() {
-    return alarmList &&
-           SendMessageA(alarmList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0;
+    return mainChildren.listView && SendMessageA(mainChildren.listView, LVM_GETNEXTITEM,
+                                                 static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0;
 }
 
 MenuState currentMenuState() {

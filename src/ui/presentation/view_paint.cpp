@@ -55,7 +55,7 @@ ViewPlan planFor(const PaintArea& area) {
             state.alarmsEnabled = settings.alarmsEnabled;
             state.tipRecord = scheduler.tipRecord;
             state.lastFoundRecord = scheduler.lastFoundRecord;
-            return largeViewPlan(state, kAlarmTexts, fontSize, area);
+            return largeViewPlan(state, kAlarmTexts, mainChildren.fontSize, area);
         }
         case ViewClock: {
             CivilTime now = platformLocalTime();
@@ -63,11 +63,11 @@ ViewPlan planFor(const PaintArea& area) {
             char date[kTextSize];
             platformFormatUserTime(now, time, sizeof time);
             platformFormatLongDate(now, date, sizeof date);
-            return clockViewPlan(time, date, fontSize, area);
+            return clockViewPlan(time, date, mainChildren.fontSize, area);
         }
         default: {
             if (previewNeedsBiorhythm(area, settings.sidePanelMode))
-                biorhythmLines(settings.birthDate, localNowValue(), previewLines);
+                biorhythmLines(settings.birthDate, localNowValue(), mainChildren.previewLines);
             CivilTime now = platformLocalTime();
             char time[kTextSize];
             char longDate[kTextSize];
@@ -84,8 +84,8 @@ ViewPlan planFor(const PaintArea& area) {
             facts.uptimeText = uptime;
             facts.alarmCount = scheduler.alarmCount;
             facts.alarmsEnabled = settings.alarmsEnabled;
-            facts.lines = previewLines;
-            return previewViewPlan(facts, fontSize, area);
+            facts.lines = mainChildren.previewLines;
+            return previewViewPlan(facts, mainChildren.fontSize, area);
         }
     }
 }
@@ -131,8 +131,9 @@ void paintView(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     PaintArea area = paintArea(static_cast<int>(settings.currentView), client.right, client.bottom,
-                               calendarSize.cx, calendarSize.cy, paint.rcPaint.bottom,
-                               previewClockRect.bottom, &previewFullPaint, windowDpi(window));
+                               mainChildren.calendarSize.cx, mainChildren.calendarSize.cy,
+                               paint.rcPaint.bottom, mainChildren.previewClockRect.bottom,
+                               &mainChildren.previewFullPaint, windowDpi(window));
     if (area.width > 0 && area.height > 0) {
         HDC picture = CreateCompatibleDC(device);
         HBITMAP bitmap = CreateCompatibleBitmap(device, area.width, area.height);
@@ -144,10 +145,10 @@ void paintView(HWND window) {
 
         ViewPlan plan = planFor(area);
         for (const PlannedText& text : plan.texts) drawPlanned(picture, text);
-        if (plan.completesPreview) previewFullPaint = false;
+        if (plan.completesPreview) mainChildren.previewFullPaint = false;
 
-        BitBlt(device, area.destinationX, paintedAreaTop, area.width, area.height, picture, 0, 0,
-               SRCCOPY);
+        BitBlt(device, area.destinationX, mainChildren.paintedAreaTop, area.width, area.height,
+               picture, 0, 0, SRCCOPY);
         SelectObject(picture, previousBitmap);
         DeleteObject(bitmap);
         DeleteDC(picture);
