@@ -34,7 +34,7 @@ void copyDataDirectory(char* out, size_t size);
 void locateDirectories(bool perUser);
 // dataDirectory + name when that file exists, else programDirectory + name.
 void locateDataFile(const char* name, char* out, unsigned size);
-// Opens currentDatabasePath as the alarm database, for reading only (and
+// Opens databasePath as the alarm database, for reading only (and
 // databaseReadOnly set) when it cannot be written. A file that is not an
 // alarm database (no "DATA" magic, another layout, or a header that claims
 // more slots than the file holds) is left closed and untouched.
