@@ -9,6 +9,9 @@
 #include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
+#include "storage/extra_settings.h"
+#include "storage/record_file.h"
+#include "storage/settings.h"
 #include "ui/presentation/view_paint_rules.h"
 #include "util/error_trace.h"
 
@@ -26,6 +29,10 @@ struct LeftBehind {
 };
 
 const LeftBehind kLeftBehind[] = {
+    {"recordFile", [] { recordFile.capacity = 5; }, [] { return recordFile.capacity == 0; }},
+    {"settings", [] { settings.alarmsEnabled = 1; }, [] { return settings.alarmsEnabled == 0; }},
+    {"extraSettings", [] { extraSettings.wakeForAlarms = true; },
+     [] { return !extraSettings.wakeForAlarms; }},
     {"editorTarget", [] { editorTarget.slot = 3; }, [] { return editorTarget.slot.gone(); }},
     {"notificationEditSlot", [] { notificationEditSlot = 2; },
      [] { return notificationEditSlot.gone(); }},
