@@ -267,6 +267,32 @@ TEST_F(AlarmEditorTest, DayBoxesAreMadeWhenFirstShownAndKeepTheDaysUntilThen) {
     EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg_, IDC_EDIT_SUNDAY), GWL_STYLE) & WS_VISIBLE, 0);
 }
 
+// The auto-text entries go to their lists in file order, both lists usable
+// once filled (their drawing is off only while they are filled).
+TEST_F(AlarmEditorTest, AutoTextEntriesFillTheTextAndFileLists) {
+    ASSERT_TRUE(writeFileBytes(tmp_.host() + "TokAuto.txt",
+                               "Tea time\rBed time\r*files\rC:\\a.wav\r*texts\rLunch\r"));
+    openWith({{.text = "one"}});
+    open(0);
+    auto entries = [this](int id) {
+        std::string all;
+        const LRESULT count = SendDlgItemMessageA(dlg_, id, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char entry[64] = {};
+            SendDlgItemMessageA(dlg_, id, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                reinterpret_cast<LPARAM>(entry));
+            all += std::string(all.empty() ? "" : "|") + entry;
+        }
+        return all;
+    };
+    EXPECT_EQ(entries(IDC_EDIT_TEXT), "Tea time|Bed time|Lunch");
+    EXPECT_EQ(entries(IDC_EDIT_TARGET), "C:\\a.wav");
+    EXPECT_EQ(entries(IDC_EDIT_ACTION).substr(0, 14), "Play Wave File");
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, CB_GETCOUNT, 0, 0),
+              static_cast<LRESULT>(kRepeatUnitCount));
+    EXPECT_EQ(text(IDC_EDIT_TEXT), "one");
+}
+
 TEST_F(AlarmEditorTest, LoadsAndSavesEveryField) {
     TimeValue at;
     ASSERT_TRUE(civilToTime({2026, 12, 0, 24, 7, 30, 0, 0}, &at));

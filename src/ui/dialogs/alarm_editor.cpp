@@ -462,6 +462,17 @@ void showSlot(HWND dlg, int32_t slot) {
     loadRecord(dlg, slot);
 }
 
+// A drop-down list's entries in one pass, with its drawing off meanwhile:
+// the list updates its scroll range once, not once an entry.
+template <typename Name>
+void fillList(HWND dlg, int id, uint32_t count, Name name) {
+    HWND list = GetDlgItem(dlg, id);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (uint32_t i = 0; i < count; ++i)
+        SendMessageA(list, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(name(i)));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
 void createToolbar(HWND dlg) {
     editor.toolbar = createFlatToolbar(dlg, kToolbarId);
     addToolbarButtons(editor.toolbar, kEditorButtons, std::size(kEditorButtons), 3);
@@ -487,22 +498,19 @@ void initialise(HWND dlg) {
     SendMessageA(editor.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
     DragAcceptFiles(dlg, TRUE);
 
-    for (uint32_t u = 0; u < kRepeatUnitCount; ++u) {
-        SendDlgItemMessageA(dlg, IDC_EDIT_UNIT, CB_INSERTSTRING, u,
-                            reinterpret_cast<LPARAM>(kRepeatUnitNames[u]));
-    }
+    fillList(dlg, IDC_EDIT_UNIT, kRepeatUnitCount, [](uint32_t u) { return kRepeatUnitNames[u]; });
     SendDlgItemMessageA(dlg, IDC_EDIT_TEXT, CB_LIMITTEXT, 295, 0);
     SendDlgItemMessageA(dlg, IDC_EDIT_TARGET, CB_LIMITTEXT, 295, 0);
-    for (uint32_t a = 0; a < kActionCount; ++a) {
-        SendDlgItemMessageA(dlg, IDC_EDIT_ACTION, CB_INSERTSTRING, a,
-                            reinterpret_cast<LPARAM>(kActions[a].name));
-    }
-    for (uint32_t r = 0; r < kRepeatTypeCount; ++r) {
-        SendDlgItemMessageA(dlg, IDC_EDIT_REPEAT_TYPE, CB_INSERTSTRING, r,
-                            reinterpret_cast<LPARAM>(kRepeatTypes[r].name));
-    }
+    fillList(dlg, IDC_EDIT_ACTION, kActionCount, [](uint32_t a) { return kActions[a].name; });
+    fillList(dlg, IDC_EDIT_REPEAT_TYPE, kRepeatTypeCount,
+             [](uint32_t r) { return kRepeatTypes[r].name; });
     SendDlgItemMessageA(dlg, IDC_EDIT_INTERVAL_SPIN, UDM_SETRANGE32, 0, kMaxTypedInterval);
+    // The auto-text entries may be many: both lists take them drawing nothing.
+    for (int id : {IDC_EDIT_TEXT, IDC_EDIT_TARGET})
+        SendDlgItemMessageA(dlg, id, WM_SETREDRAW, FALSE, 0);
     loadAutoText(addEntry, dlg);
+    for (int id : {IDC_EDIT_TEXT, IDC_EDIT_TARGET})
+        SendDlgItemMessageA(dlg, id, WM_SETREDRAW, TRUE, 0);
 
     if (editorTarget.mode == NewBlank || editorTarget.mode == InstantBlank) {
         loadRecord(dlg, -1);
