@@ -102,6 +102,15 @@ class MainWindowTest : public ::testing::Test {
 
     static std::vector<int> widthsOf(const uint32_t* set) { return {set, set + kListColumns}; }
 
+    // The list's rows made again from the database, as a refresh makes them.
+    static void rebuild() {
+        acquireDatabase();
+        clearListRows();
+        fillAlarmList([](void*, int, const AlarmRow& row) { addListRow(row); }, nullptr);
+        releaseDatabase();
+        showListRows(mainChildren.listView);
+    }
+
     HWND window_ = nullptr;
     TempDirectory tmp_{"tockwise-window"};
 };
@@ -385,13 +394,6 @@ TEST_F(MainWindowTest, FocusAndSelectionStayWithTheirAlarmAcrossRebuilds) {
     ASSERT_TRUE(openAlarmDatabase(tmp_.host() + "sTokAlm.dat",
                                   {{.text = "A"}, {.text = "B"}, {.text = "C"}, {.text = "D"}}));
     create(ViewAll);
-    auto rebuild = [] {
-        acquireDatabase();
-        clearListRows();
-        fillAlarmList([](void*, int, const AlarmRow& row) { addListRow(row); }, nullptr);
-        releaseDatabase();
-        showListRows(mainChildren.listView);
-    };
     rebuild();
     LVITEMA item{};
     item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -431,13 +433,6 @@ TEST_F(MainWindowTest, FocusAndSelectionStayWithTheirAlarmAcrossRebuilds) {
 // at once): after a rebuild exactly the rows of the alarms still there are
 // selected, whatever rows they moved to.
 TEST_F(MainWindowTest, ASelectionOfManyRowsFollowsItsAlarmsAcrossRebuilds) {
-    auto rebuild = [] {
-        acquireDatabase();
-        clearListRows();
-        fillAlarmList([](void*, int, const AlarmRow& row) { addListRow(row); }, nullptr);
-        releaseDatabase();
-        showListRows(mainChildren.listView);
-    };
     auto selectedRows = [] {
         std::vector<LRESULT> rows;
         for (LRESULT row = -1; (row = SendMessageA(mainChildren.listView, LVM_GETNEXTITEM,
