@@ -220,6 +220,16 @@ class StorageCrashTest : public ::testing::Test {
         return before;
     }
 
+    // Runs op from a fresh folder to its end with the seam's log on.
+    void runLogged(const Operation& op) {
+        lay(op);
+        start();
+        if (op.prepare) op.prepare();
+        resetFileSeam();
+        fileSeam.logging = true;
+        op.run();
+    }
+
     TempDirectory tmp_{"tockwise-crash"};
     const fs::path root_{tmp_.host()};
 };
@@ -314,12 +324,7 @@ TEST_F(StorageCrashTest, OneFailedCallLeavesTheOldOrTheNewFilesWithoutARestart) 
 TEST_F(StorageCrashTest, JournalIsFlushedBeforeTheDatabaseChangesAndDeletedAfterItsFlush) {
     for (const Operation& op : operations()) {
         SCOPED_TRACE(op.name);
-        lay(op);
-        start();
-        if (op.prepare) op.prepare();
-        resetFileSeam();
-        fileSeam.logging = true;
-        op.run();
+        runLogged(op);
         const std::string db = dataLocations.databasePath, journal = db + " Journal";
         const std::string building = db + " New";
         bool journalFlushed = false, databaseWritten = false, databaseFlushed = false;
@@ -364,12 +369,7 @@ TEST_F(StorageCrashTest, ARefusedMoveAndAStopAfterItLeaveTheOldOrTheNewFiles) {
     int cases = 0;
     for (const Operation& op : operations()) {
         SCOPED_TRACE(op.name);
-        lay(op);
-        start();
-        if (op.prepare) op.prepare();
-        resetFileSeam();
-        fileSeam.logging = true;
-        op.run();
+        runLogged(op);
         int call = 0, moveAt = 0;
         for (const SeamEvent& e : fileSeam.log) {
             if (e.call == SeamCall::Flush) continue;

@@ -1,10 +1,10 @@
 // "--measure-window N [RUNS]": times the main window's work on the UI thread
 // over a database of N alarms (the clock tick's list rebuild in views 0 and
-// 1, the column sort by text against a copy of the database file (plain, and
-// flushed as the program's copies are), the
-// preview refresh, the editor's open and Next, the live tray tip) and prints
-// each step's median and fastest of RUNS runs (5 unless given). A benchmark,
-// never a test: nothing here passes or fails.
+// 1, the column sort by text against a copy of the database file, plain and
+// flushed as the program's copies are, the preview refresh, the editor's
+// open and Next, the live tray tip) and prints each step's median and
+// fastest of RUNS runs (5 unless given). A benchmark, never a test: nothing
+// here passes or fails.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
