@@ -436,6 +436,61 @@ class SortKeys {
     std::vector<size_t> ends_;
 };
 
+// The records of a run held in memory without their zero words: a bit per
+// eight bytes of the slot says whether they are stored. Alarm slots are
+// mostly the zeros behind short texts, and fresh memory costs about as much
+// to touch as the file to read: 65,535 alarms are some 11 MB here instead
+// of 49. Kept in blocks, so nothing is copied as the run grows.
+class PackedRecords {
+  public:
+    explicit PackedRecords(uint64_t recordSize)
+        : rs_(static_cast<size_t>(recordSize)),
+          words_((rs_ + 7) / 8),
+          maskBytes_((words_ + 7) / 8) {}
+    // False when memory is short.
+    bool add(const uint8_t* record) {
+        if (blocks_.empty() || used_ + maskBytes_ + 8 * words_ > kBlockBytes) {
+            blocks_.emplace_back(new (std::nothrow) uint8_t[kBlockBytes]);
+            if (!blocks_.back()) return false;
+            used_ = 0;
+        }
+        uint8_t* const mask = blocks_.back().get() + used_;
+        uint8_t* out = mask + maskBytes_;
+        std::memset(mask, 0, maskBytes_);
+        for (size_t w = 0; w < words_; ++w) {
+            uint64_t v = 0;
+            std::memcpy(&v, record + 8 * w, std::min<size_t>(8, rs_ - 8 * w));
+            if (!v) continue;
+            mask[w / 8] |= static_cast<uint8_t>(1u << (w % 8));
+            std::memcpy(out, &v, 8);
+            out += 8;
+        }
+        places_.push_back(mask);
+        used_ = static_cast<size_t>(out - blocks_.back().get());
+        return true;
+    }
+    void copyOut(uint32_t i, uint8_t* record) const {
+        const uint8_t* const mask = places_[i];
+        const uint8_t* in = mask + maskBytes_;
+        for (size_t w = 0; w < words_; ++w) {
+            const size_t n = std::min<size_t>(8, rs_ - 8 * w);
+            if (mask[w / 8] >> (w % 8) & 1) {
+                std::memcpy(record + 8 * w, in, n);
+                in += 8;
+            } else {
+                std::memset(record + 8 * w, 0, n);
+            }
+        }
+    }
+
+  private:
+    static constexpr size_t kBlockBytes = size_t{1} << 20;  // more than any packed slot
+    size_t rs_, words_, maskBytes_;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    size_t used_ = 0;
+    std::vector<const uint8_t*> places_;
+};
+
 // Tells the held slots where sortRun's records went: slot first + i now
 // holds what was in first + order[i].
 void reportOrder(const std::vector<uint32_t>& order, uint32_t first) {
@@ -457,25 +512,36 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
     const int64_t inSlot = int64_t{entry.offset} - recordFile.recordAreaOffset;
     const bool keyInsideSlot = inSlot >= 0 && static_cast<uint64_t>(inSlot) + width <= rs;
 
-    std::unique_ptr<uint8_t[]> run;
-    if (uint64_t{n} * rs <= kSortInMemoryBytes) run = slotBuffer(n);
-    if (run) readCleared(slotOffset(first), run.get(), n * rs);
+    // The run is read a chunk at a time and, unless it is too large, held
+    // packed; else it is permuted in the file slot by slot below.
+    const uint32_t perChunk = static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
+    std::unique_ptr<uint8_t[]> chunk = slotBuffer(std::min(perChunk, n));
+    PackedRecords run(rs);
+    bool packed = chunk && uint64_t{n} * rs <= kSortInMemoryBytes;
 
     // One collation key per record, compared byte by byte: the system's
     // collation runs n times instead of in each of the n log n comparisons.
     SortKeys keys(n);
     char text[kTextMax + 1];
-    for (uint32_t i = 0; i < n; ++i)
-        keys.add(platformSortKey(
-            sortText(entry.type, run && keyInsideSlot ? run.get() + i * rs + inSlot : nullptr,
-                     width, static_cast<int32_t>(first + i), field, text)));
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t m = std::min(perChunk, n - i);
+        if (chunk) readCleared(slotOffset(first + i), chunk.get(), m * rs);
+        for (uint32_t k = 0; k < m; ++k) {
+            const uint8_t* slot = chunk ? chunk.get() + k * rs : nullptr;
+            keys.add(platformSortKey(
+                sortText(entry.type, slot && keyInsideSlot ? slot + inSlot : nullptr, width,
+                         static_cast<int32_t>(first + i + k), field, text)));
+            if (packed) packed = run.add(slot);
+        }
+        i += m;
+    }
 
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t x, uint32_t y) { return keys.less(x, y); });
 
-    if (run) {
+    if (packed) {
         // Write back in chunks, only the slots from the first to the last
         // that change.
         uint32_t from = 0, to = n;
@@ -488,14 +554,10 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
                            moving.offset + moving.length) &&
             !keep(&moving, 1))
             return;
-        const uint32_t perChunk = static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
-        std::unique_ptr<uint8_t[]> out = slotBuffer(std::min(perChunk, to - from));
-        if (!out) return;
         for (uint32_t i = from; i < to;) {
             uint32_t m = std::min(perChunk, to - i);
-            for (uint32_t k = 0; k < m; ++k)
-                std::memcpy(out.get() + k * rs, run.get() + uint64_t{order[i + k]} * rs, rs);
-            if (!putBytes(slotOffset(first + i), out.get(), m * rs)) return;
+            for (uint32_t k = 0; k < m; ++k) run.copyOut(order[i + k], chunk.get() + k * rs);
+            if (!putBytes(slotOffset(first + i), chunk.get(), m * rs)) return;
             i += m;
         }
         reportOrder(order, first);
