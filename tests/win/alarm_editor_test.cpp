@@ -348,6 +348,25 @@ TEST_F(AlarmEditorTest, IntervalCapAppliesOnlyToATypedValue) {
     EXPECT_EQ(readNumber(1, FieldRepeatInterval), 32767u);
 }
 
+// The toolbar images are one list shared by every editor opened: closing an
+// editor leaves it whole for the next, which takes it again.
+TEST_F(AlarmEditorTest, EachOpeningTakesTheSameWholeToolbarImages) {
+    openWith({{.text = "one"}});
+    open(0);
+    const auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar_, TB_GETIMAGELIST, 0, 0));
+    ASSERT_NE(images, nullptr);
+    const int count = ImageList_GetImageCount(images);
+    EXPECT_GE(count, 12) << "every button's image";
+    DestroyWindow(dlg_);
+    open(0);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageA(toolbar_, TB_GETIMAGELIST, 0, 0)), images);
+    EXPECT_EQ(ImageList_GetImageCount(images), count);
+    TBBUTTON button{};
+    ASSERT_TRUE(SendMessageA(toolbar_, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button)));
+    EXPECT_GE(button.iBitmap, 0);
+    EXPECT_LT(button.iBitmap, count);
+}
+
 TEST_F(AlarmEditorTest, NextAndPreviousWrapAndTheToggleFollowsTheAlarm) {
     openWith({{.text = "one"}, {.enabled = 0, .text = "two"}, {.text = "three"}});
     open(2);
