@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/locale.h"
 #include "storage/held_slot.h"
 #include "util/text.h"
@@ -31,6 +32,10 @@ constexpr uint64_t kSortInMemoryBytes = uint64_t{64} << 20;
 // What the journal holds for a record a compaction moves: an entry naming
 // its target and checksum (record_journal.cpp), not its bytes.
 constexpr uint64_t kMovedRecordJournalBytes = 40;
+
+// How long settleBeside waits to open the database again: 2 s in all.
+constexpr int kReopenTries = 40;
+constexpr uint32_t kReopenWaitMs = 50;
 
 const uint8_t kZeros[65536] = {};
 
@@ -231,7 +236,14 @@ bool settleBeside(bool ok) {
     }
     fileClose(recordFile.file);
     const bool moved = fileReplace(buildingName.c_str(), recordFile.path.c_str());
-    recordFile.file = fileOpenExisting(recordFile.path.c_str(), true, FileShare::Read);
+    // A program that looks at new files (a virus scanner, a backup) may hold
+    // the file for a moment after the move: wait for it rather than be left
+    // without the database for the rest of the run.
+    for (int tries = 0; tries < kReopenTries; ++tries) {
+        recordFile.file = fileOpenExisting(recordFile.path.c_str(), true, FileShare::Read);
+        if (isOpen()) break;
+        platformSleep(kReopenWaitMs);
+    }
     if (!isOpen()) {
         // Taken by another program in between: nothing can be written now.
         if (!moved) fileDelete(buildingName.c_str());

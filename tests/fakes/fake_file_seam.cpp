@@ -161,6 +161,7 @@ void resetFileSeam() {
     fileSeam.tornPerMille = 0;
     fileSeam.failOnce = false;
     fileSeam.failAt = 0;
+    fileSeam.busyWritableOpens = 0;
     fileSeam.stopped = false;
     fileSeam.logging = false;
     fileSeam.log.clear();
@@ -189,6 +190,10 @@ void closeSeamHandles() {
 
 FileHandle __wrap_fileOpenExisting(const char* path, bool writable, FileShare share) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
+    if (writable && fileSeam.busyWritableOpens > 0) {
+        --fileSeam.busyWritableOpens;
+        return kNoFile;
+    }
     if (fileSeam.memory) return openMemory(path, false, false, writable);
     return opened(__real_fileOpenExisting(path, writable, share), path);
 }

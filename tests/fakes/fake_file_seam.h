@@ -49,6 +49,9 @@ struct FileSeam {
     // This one mutating call (1-based) fails and the work goes on, whatever
     // stopAt says (a move refused because another program holds the file).
     int failAt = 0;
+    // The next this many writable opens of an existing file fail, as while
+    // another program holds it without sharing writes (a scanner, a backup).
+    int busyWritableOpens = 0;
     bool stopped = false;
     bool realFlush = false;
     bool logging = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "data_files.h"
+#include "fake_file_seam.h"
 #include "platform/file.h"
 #include "platform/locale.h"
 #include "program_state.h"
@@ -546,6 +548,29 @@ TEST_F(RecordFileTest, WritableOpenDeletesAHalfMadeNewFileBesideIt) {
     closeFile(recordFile.file);
     EXPECT_FALSE(fileExists(path("db.dat New").c_str()));
     EXPECT_EQ(contents("db.dat"), before);
+}
+
+// Another program holding the database for a moment after a compaction's new
+// file took its name: the engine waits for it and goes on with the file.
+TEST_F(RecordFileTest, TheOpenAfterTheMoveWaitsForAProgramHoldingTheFile) {
+    createAlarmLayout("db.dat");
+    growTo(60);
+    for (int32_t s = 2; s < 60; s += 2) setStatus(s, StatusInUse);  // rewritten beside
+    closeFile(recordFile.file);
+    ASSERT_NE(openFile(kNoFile, path("db.dat").c_str(), true), kNoFile);
+    fileSeam.logging = true;
+    fileSeam.busyWritableOpens = 5;
+    EXPECT_EQ(compactFile(), 1);
+    const bool moved =
+        std::any_of(fileSeam.log.begin(), fileSeam.log.end(), [](const SeamEvent& e) {
+            return e.call == SeamCall::Replace && e.path.ends_with("db.dat");
+        });
+    resetFileSeam();
+    ASSERT_TRUE(moved) << "the compaction was written beside the file";
+    ASSERT_NE(recordFile.file, kNoFile);
+    EXPECT_EQ(countRecords(), 30);
+    EXPECT_NE(writeNumber(29, 1, 7), 0);
+    EXPECT_EQ(readNumber(29, 1), 7u);
 }
 
 TEST_F(RecordFileTest, FailedCompactionDoesNotShrinkOverRecords) {
