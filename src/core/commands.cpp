@@ -194,10 +194,12 @@ void refreshViewNow(HWND window) {
 void skipNextCommand() {
     const int32_t slot = selectedAlarmOrNote();
     if (slot < 0) return;
-    if (!skipNextOccurrenceOf(slot)) {
+    const SkipOutcome outcome = skipNextOccurrenceOf(slot);
+    if (outcome == SkipOutcome::CannotSkip) {
         showStatusNote("Only a repeating alarm can skip its next time");
         return;
     }
+    if (outcome == SkipOutcome::NotStored) return;  // said already
     windowState.listRefreshRequested = true;
     scanAlarms();
 }

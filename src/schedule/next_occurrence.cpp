@@ -6,6 +6,7 @@
 #include "schedule/alarm_snapshot.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
+#include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
@@ -113,7 +114,9 @@ bool skipNextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue now, T
     return nextOccurrence(rule, next, next + 1, Normal, moved);
 }
 
-bool skipNextOccurrenceOf(int32_t slot) {
+namespace {
+
+bool skipStored(int32_t slot) {
     const DatabaseHold hold = DatabaseHold::takeWithin3s();
     if (!hold || slot < 0 || getStatus(slot) != StatusInUse) return false;
     RepeatRule rule;
@@ -126,6 +129,17 @@ bool skipNextOccurrenceOf(int32_t slot) {
     if (!skipNextOccurrence(rule, readAlarmTime(slot), localNowValue(), &moved)) return false;
     writeAlarmTime(slot, moved);
     return true;
+}
+
+}  // namespace
+
+SkipOutcome skipNextOccurrenceOf(int32_t slot) {
+    // A skip the file did not take leaves the alarm to ring at the time the
+    // user meant to pass over: said, as any other change that failed.
+    if (!beginUserChange()) return SkipOutcome::NotStored;
+    const bool skipped = skipStored(slot);
+    if (!endUserChange()) return SkipOutcome::NotStored;
+    return skipped ? SkipOutcome::Skipped : SkipOutcome::CannotSkip;
 }
 
 void advanceAlarms(TimeValue reference) {

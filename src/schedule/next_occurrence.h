@@ -29,9 +29,11 @@ bool ruleRepeats(const RepeatRule& rule);
 // or the first occurrence at or after now when that has passed). False when
 // the rule does not repeat or has no such occurrence.
 bool skipNextOccurrence(const RepeatRule& rule, TimeValue time, TimeValue now, TimeValue* moved);
-// Skip Next on an alarm of the open database, written back. Takes
-// DatabaseBusy within three seconds; false when busy or the rule does not repeat.
-bool skipNextOccurrenceOf(int32_t slot);
+// Skip Next on an alarm of the open database, written back as a user change
+// (a read-only file or one that could not take it has been said). Takes
+// DatabaseBusy within three seconds; CannotSkip when busy or the rule does not repeat.
+enum class SkipOutcome { Skipped, CannotSkip, NotStored };
+SkipOutcome skipNextOccurrenceOf(int32_t slot);
 
 // Moves every enabled in-use alarm whose time is before the reference to
 // its next occurrence at or after it, writing the time back, except those the

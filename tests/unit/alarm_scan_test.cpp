@@ -489,6 +489,29 @@ TEST_F(Scheduler, MovesThatCannotBeStoredAreShownOnceAndTheAlarmKeepsRinging) {
     resetFileSeam();
 }
 
+// Skip Next on a full disk: the alarm keeps its time and rings then, and the
+// user is told the skip was not saved rather than left to think it was.
+TEST_F(Scheduler, ASkipThatCannotBeStoredIsSaidAndTheAlarmStillRings) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    const int32_t daily = addSimAlarm(
+        {.repeatType = RepeatEvery, .time = t, .repeatInterval = 1, .repeatUnit = UnitDays});
+    running(t - kTimeHour);
+    fake.boxes.clear();
+    fileSeam.stopAt = fileSeam.calls + 1;
+    EXPECT_EQ(skipNextOccurrenceOf(daily), SkipOutcome::NotStored);
+    resetFileSeam();
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].line1, "The change could not be saved in:");
+    EXPECT_EQ(readAlarmTime(daily), t);
+    runUntil(t + kTimeMinute);
+    EXPECT_EQ(handed(), std::vector<int32_t>{daily});
+
+    fake.boxes.clear();
+    EXPECT_EQ(skipNextOccurrenceOf(daily), SkipOutcome::Skipped);
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_EQ(readAlarmTime(daily), t + 2 * kTimeDay);
+}
+
 TEST_F(Scheduler, AlarmsSwitchedOffScanNothing) {
     addSimAlarm({.time = civil(2026, 12, 21, 10)});
     settings.alarmsEnabled = 0;
