@@ -51,6 +51,12 @@ void press(HWND dialog, int id) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// The alarm editor opened by timer 15, once it is shown: the modal loop shows
+// it only after WM_INITDIALOG has filled and loaded its controls. Found any
+// earlier, it may still be half made, so what a driver reads or selects
+// there would be lost to the loading.
+HWND findEditor() { return findDialog("Alarm Details"); }
+
 class NotificationDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -383,15 +389,13 @@ TEST_F(NotificationDialogTest, EditAlarmOpensTheEditorFromTheMainWindowTimer) {
     // The editor runs modally on this thread: read it and cancel it from another.
     std::string shown;
     std::thread closer([&] {
-        HWND editor = nullptr;
-        waitFor([&] { return (editor = FindWindowA("#32770", "Alarm Details")) != nullptr; });
+        HWND editor = findEditor();
         if (!editor) return;
-        Sleep(200);
         shown = itemText(editor, IDC_EDIT_TEXT);
         PostMessageA(editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     press(dialog, IDC_NOTIFY_EDIT);
-    EXPECT_TRUE(waitFor([&] { return !shown.empty(); }, 8000)) << "timer 15 opened no editor";
+    EXPECT_TRUE(waitFor([&] { return !shown.empty(); })) << "timer 15 opened no editor";
     closer.join();
     EXPECT_EQ(shown, "Edit me");
     EXPECT_EQ(editorTarget.slot, 1);
@@ -446,11 +450,11 @@ TEST_F(NotificationDialogTest, EditAlarmKeepsADeleteAfterAlarmForTheEditor) {
         ASSERT_NE(dialog, nullptr);
         uint16_t statusInEditor = 0;
         std::thread closer([&] {
-            HWND editor = nullptr;
-            waitFor([&] { return (editor = FindWindowA("#32770", "Alarm Details")) != nullptr; });
+            HWND editor = findEditor();
             if (!editor) return;
-            Sleep(200);
+            acquireDatabase();
             statusInEditor = getStatus(1);
+            releaseDatabase();
             if (c.changeRepeat) {
                 SendDlgItemMessageA(editor, IDC_EDIT_REPEAT_TYPE, CB_SETCURSEL, RepeatJustOnce, 0);
                 PostMessageA(editor, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);  // Save and Close
@@ -459,7 +463,7 @@ TEST_F(NotificationDialogTest, EditAlarmKeepsADeleteAfterAlarmForTheEditor) {
             }
         });
         press(dialog, IDC_NOTIFY_EDIT);
-        EXPECT_TRUE(waitFor([&] { return statusInEditor != 0; }, 8000)) << "no editor";
+        EXPECT_TRUE(waitFor([&] { return statusInEditor != 0; })) << "no editor";
         closer.join();
         EXPECT_EQ(statusInEditor, StatusInUse) << "deleted before the editor could save";
         EXPECT_TRUE(waitFor([&] { return !alarmEditor.open && getStatus(1) == c.statusAfter; }));
