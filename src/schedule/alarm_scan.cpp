@@ -188,6 +188,7 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
         settings.lastScanTime = scheduler.resumeFromTime;
         scheduler.state = CatchingUp;
         scheduler.lastExecutedRecord = scheduler.resumeFromRecord;
+        scheduler.replayStarts = true;
     }
     if (settings.lastScanTime > now && scanTimeAtNow(settings.lastScanTime, now) == now) {
         // The clock was set back (not the autumn change, which leaves the
@@ -195,6 +196,15 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
         settings.lastScanTime = now;
         saveSettings(false);
     }
+    // A file that could not take the scans' moves (a full disk) holds older
+    // times than the scans gave the repeating alarms: at the replay's first
+    // scan they are moved on as the scans before it moved them, up to the
+    // place the replay starts from, so their occurrences since then are still
+    // replayed. A file that took the moves has nothing to move here. (Not at
+    // start-up, where boot alarms move by other rules.)
+    if (scheduler.replayStarts && scheduler.state == CatchingUp)
+        advanceIn(snapshot, settings.lastScanTime);
+    scheduler.replayStarts = false;
     if (scheduler.state == StartingUp && !missedReplayActive()) beginMissedReplay();
     if (missedReplayActive()) notePassedOver(snapshot, now);
     int32_t n = nextAlarmIn(snapshot, scheduler.lastExecutedRecord, settings.lastScanTime,
@@ -293,6 +303,7 @@ void replayAfterSleep() {
     beginMissedReplay();
     if (scheduler.state == Normal) {
         scheduler.state = CatchingUp;
+        scheduler.replayStarts = true;
     } else if (scheduler.state == Deferring) {
         scheduler.state = Resuming;  // from where the zone began holding back
         scheduler.resumedRecord = -1;

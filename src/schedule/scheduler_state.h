@@ -29,6 +29,8 @@ struct SchedulerResults {
     // catch-up that follows must not run it a second time. -1 when none.
     HeldSlot resumedRecord{-1};
     TimeValue resumedTime = 0;
+    // A replay after a sleep or the zone has begun and its first scan is to come.
+    bool replayStarts = false;
 
     bool alarmArmed = false;  // the last scan armed timer 1 or 2 for an alarm
     HeldSlot dueRecord{-1};   // the alarm timer 1 will run; -1 when it is gone

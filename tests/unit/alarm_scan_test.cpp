@@ -489,6 +489,49 @@ TEST_F(Scheduler, MovesThatCannotBeStoredAreShownOnceAndTheAlarmKeepsRinging) {
     resetFileSeam();
 }
 
+// A full disk under the replays: an alarm whose moves the file did not take
+// is still replayed, after an exclusion zone or a sleep, at the time the
+// scans gave it, though the file holds an older one.
+TEST_F(Scheduler, ReplaysFindTheAlarmsWhoseMovesCouldNotBeStored) {
+    struct Case {
+        const char* name;
+        bool zone;  // held back by a daily zone, else due while the machine slept
+    };
+    for (const Case c : {Case{"exclusion zone", true}, Case{"sleep", false}}) {
+        SCOPED_TRACE(c.name);
+        closeFile(recordFile.file);
+        resetSchedulerSim();
+        TempDirectory caseDir("tockwise-unstored");
+        ASSERT_TRUE(openSimDatabase(caseDir));
+        settings.exclusionEnabled = c.zone ? 1 : 0;
+        settings.exclusionStart = civil(2001, 1, 1, 12);
+        settings.exclusionEnd = civil(2001, 1, 1, 13);
+        const TimeValue t = civil(2026, 12, 21, 12, 30);
+        const int32_t daily = addSimAlarm(
+            {.repeatType = RepeatEvery, .time = t, .repeatInterval = 1, .repeatUnit = UnitDays});
+        const int32_t evening = addSimAlarm({.time = t + 6 * kTimeHour});
+        running(t - kTimeHour);
+        fileSeam.stopAt = fileSeam.calls + 1;  // from here on nothing reaches the file
+        runUntil(t + kTimeDay - kTimeHour);
+        ASSERT_EQ(handed(), (std::vector<int32_t>{daily, evening}));
+        if (c.zone) {
+            runUntil(t + kTimeDay + 40 * kTimeMinute);
+        } else {
+            onPowerSuspend();
+            sleepMachine(2 * kTimeHour);
+            onPowerResume();
+            runUntil(fakeNow() + 10 * kTimeSecond);
+        }
+        EXPECT_EQ(handed(), (std::vector<int32_t>{daily, evening, daily}))
+            << "the second day's alarm";
+        EXPECT_EQ(scheduler.state, Normal);
+        runUntil(t + 2 * kTimeDay + kTimeHour);
+        EXPECT_EQ(handed(), (std::vector<int32_t>{daily, evening, daily, daily}));
+        resetFileSeam();
+        closeFile(recordFile.file);
+    }
+}
+
 // Skip Next on a full disk: the alarm keeps its time and rings then, and the
 // user is told the skip was not saved rather than left to think it was.
 TEST_F(Scheduler, ASkipThatCannotBeStoredIsSaidAndTheAlarmStillRings) {
