@@ -21,6 +21,7 @@
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
+#include "storage/held_slot.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "ui/app_state.h"
@@ -78,14 +79,16 @@ void copyAlarmCommand(HWND window) {
 }
 
 void deleteAlarmCommand() {
-    const int32_t slot = selectedAlarmOrNote();
-    if (slot < 0) {
+    // Held across the question: meanwhile the alarm may run and be deleted
+    // (Delete After) and its slot be given to another alarm (a snooze copy).
+    const HeldSlot slot(selectedAlarmOrNote());
+    if (slot.gone()) {
         recordError(ErrorNoAlarm);
         return;
     }
     editorTarget.slot = slot;
     if (uiAsk(BoxConfirm, nullptr, "Confirm?", nullptr, nullptr) != BoxFirstButton) return;
-    if (!beginUserChange()) return;
+    if (slot.gone() || !beginUserChange()) return;
     deleteRecord(slot);
     endUserChange();
     windowState.listRefreshRequested = true;

@@ -14,6 +14,7 @@
 #include "core/user_interface_win32.h"
 #include "data_files.h"
 #include "program_state.h"
+#include "resource.h"
 #include "schedule/alarm_list.h"
 #include "schedule/scheduler_state.h"
 #include "storage/alarm_record.h"
@@ -490,6 +491,48 @@ TEST_F(MainWindowTest, DisableAndUndeleteActOnTheFocusedRow) {
     deleteRecord(0);
     SendMessageA(window_, WM_COMMAND, 2014, 0);
     EXPECT_EQ(getStatus(0), StatusDeleted);
+}
+
+// While "Confirm?" is open the alarm may ring and go (Delete After), and a
+// snooze copy may take its slot: the delete then ends nothing, not the copy.
+HWND confirmBox() {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            char className[16] = {};
+            GetClassNameA(window, className, sizeof className);
+            if (std::string(className) != "#32770" || !IsWindowVisible(window) ||
+                !GetDlgItem(window, IDC_BOX_SEPARATOR))
+                return TRUE;
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int32_t takenWhileConfirming = -1;
+
+void CALLBACK replaceWhileConfirming(HWND, UINT, UINT_PTR id, DWORD) {
+    const HWND box = confirmBox();
+    if (!box) return;
+    KillTimer(nullptr, id);
+    deleteRecord(1);
+    takenWhileConfirming = allocateRecord();
+    writeText(takenWhileConfirming, FieldAlarmText, "Snoozed");
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDC_BOX_BUTTON1, BN_CLICKED), 0);
+}
+
+TEST_F(MainWindowTest, DeleteConfirmedAfterItsAlarmWentLeavesTheAlarmInItsSlot) {
+    writeNumber(1, FieldEnabled, 1);
+    create(ViewAll);
+    showFocusedRow("2");
+    takenWhileConfirming = -1;
+    SetTimer(nullptr, 0, 50, replaceWhileConfirming);
+    SendMessageA(window_, WM_COMMAND, CommandDeleteAlarm, 0);
+    ASSERT_EQ(takenWhileConfirming, 1) << "the new alarm took the freed slot";
+    EXPECT_EQ(getStatus(1), StatusInUse);
+    EXPECT_EQ(getStatus(0), StatusInUse);
 }
 
 TEST_F(MainWindowTest, SkipNextIsOfferedForARepeatingAlarmAndMovesIt) {
