@@ -29,18 +29,27 @@
 
 namespace {
 
+// Types the text into the input line of the search box once it shows, and
+// presses its first button.
+void typeIntoInputBox(const char* input) {
+    HWND box = nullptr;
+    if (!waitFor([&] {
+            box = FindWindowA("#32770", TOCKWISE_TITLE);
+            return box && IsWindowVisible(GetDlgItem(box, IDC_BOX_INPUT));
+        }))
+        return;
+    SendDlgItemMessageA(box, IDC_BOX_INPUT, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(input));
+    PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
+}
+
 // Answers the next message box of this process with one of its buttons.
 class BoxAnswer {
   public:
     explicit BoxAnswer(int button) {
         worker_ = std::thread([this, button] {
-            for (int i = 0; i < 500 && !done_; ++i) {
-                if (HWND box = findBox()) {
-                    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-                    return;
-                }
-                Sleep(10);
-            }
+            HWND box = nullptr;
+            waitFor([&] { return done_ || (box = findBox()) != nullptr; });
+            if (box) PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         });
     }
     ~BoxAnswer() {
@@ -122,18 +131,7 @@ class AlarmEditorTest : public ::testing::Test {
     // The editor's "Search for Alarm" with the text typed into its box; the
     // navigator it starts targets the editor.
     void searchFor(const char* input) {
-        std::thread typist([input] {
-            for (int i = 0; i < 500; ++i) {
-                HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
-                if (box && IsWindowVisible(GetDlgItem(box, IDC_BOX_INPUT))) {
-                    SendDlgItemMessageA(box, IDC_BOX_INPUT, WM_SETTEXT, 0,
-                                        reinterpret_cast<LPARAM>(input));
-                    PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
-                    return;
-                }
-                Sleep(10);
-            }
-        });
+        std::thread typist([input] { typeIntoInputBox(input); });
         command(11);
         typist.join();
     }
@@ -145,15 +143,9 @@ class AlarmEditorTest : public ::testing::Test {
     }
     // The navigator's own thread ends with its first button.
     void closeNavigator() {
-        for (int i = 0; i < 500; ++i) {
-            HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
-            if (box && IsWindowVisible(box)) {
-                PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
-                break;
-            }
-            Sleep(10);
-        }
-        for (int i = 0; i < 500 && messageBoxes.open.load() > 0; ++i) Sleep(10);
+        if (HWND box = findDialog(TOCKWISE_TITLE))
+            PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
+        EXPECT_TRUE(waitFor([] { return messageBoxes.open.load() == 0; })) << "navigator left open";
     }
 
     HWND dlg_ = nullptr, toolbar_ = nullptr, status_ = nullptr;
@@ -516,7 +508,7 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
     searchFor("tea");
     EXPECT_EQ(editorTarget.slot, 0) << "found in other letter case";
     EXPECT_EQ(text(IDC_EDIT_TEXT), "Tea time");
-    for (int i = 0; i < 500 && messageBoxes.open.load() == 0; ++i) Sleep(10);
+    waitFor([] { return messageBoxes.open.load() > 0; });
     EXPECT_EQ(messageBoxes.open.load(), 1) << "the navigator is open";
     SendMessageA(dlg_, kSearchNext, 0, 0);
     EXPECT_EQ(editorTarget.slot, 2);
@@ -529,13 +521,7 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
     EXPECT_STREQ(messageBoxes.searchStatus, "");
     // Shown, as the user sees it: the navigator in front of the editor.
     ShowWindow(dlg_, SW_SHOW);
-    HWND navigator = nullptr;
-    for (int i = 0; i < 300 && !(navigator && IsWindowVisible(navigator)); ++i) {
-        navigator = FindWindowA("#32770", TOCKWISE_TITLE);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        Sleep(10);
-    }
+    HWND navigator = findDialog(TOCKWISE_TITLE);
     for (int i = 0; i < 30; ++i) {  // let the activations settle
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -552,18 +538,7 @@ TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
     openWith({{.text = "Tea time"}, {.text = "Bed"}, {.text = "More TEA"}});
     HWND main = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                 app.instance, nullptr);
-    std::thread typist([] {
-        for (int i = 0; i < 500; ++i) {
-            HWND box = FindWindowA("#32770", TOCKWISE_TITLE);
-            if (box && IsWindowVisible(GetDlgItem(box, IDC_BOX_INPUT))) {
-                SendDlgItemMessageA(box, IDC_BOX_INPUT, WM_SETTEXT, 0,
-                                    reinterpret_cast<LPARAM>("tea"));
-                PostMessageA(box, WM_COMMAND, IDC_BOX_BUTTON1, 0);
-                return;
-            }
-            Sleep(10);
-        }
-    });
+    std::thread typist([] { typeIntoInputBox("tea"); });
     ASSERT_TRUE(searchForAlarm(main, main));
     typist.join();
     open(editorTarget.slot);

@@ -192,7 +192,8 @@ TEST_F(NotificationDialogTest, WaveAlarmShowsItsLinesAndPlaysAgainEveryThreeSeco
 }
 
 TEST_F(NotificationDialogTest, WarnedRunFileShowsAbortAndRunsOnOkAtOnceButNeverOnAbort) {
-    openDatabaseWith({zeroAlarm(), runFileAlarm("ok.txt", 5), runFileAlarm("abort.txt", 2)});
+    // A countdown longer than any wait here: only OK can have run "ok.txt".
+    openDatabaseWith({zeroAlarm(), runFileAlarm("ok.txt", 60), runFileAlarm("abort.txt", 2)});
 
     HWND warned = openNotificationFor(1);
     ASSERT_NE(warned, nullptr);
@@ -201,7 +202,7 @@ TEST_F(NotificationDialogTest, WarnedRunFileShowsAbortAndRunsOnOkAtOnceButNeverO
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(warned, IDC_NOTIFY_ABORT)));
     EXPECT_FALSE(exists("ok.txt"));
     press(warned, IDOK);
-    EXPECT_TRUE(waitFor([&] { return exists("ok.txt"); }, 3000)) << "OK runs it before the 5 s end";
+    EXPECT_TRUE(waitFor([&] { return exists("ok.txt"); })) << "OK runs it before the end";
     EXPECT_TRUE(waitFor([&] { return !IsWindow(warned); }));
 
     HWND aborted = openNotificationFor(2);
@@ -216,8 +217,8 @@ TEST_F(NotificationDialogTest, CountdownEndRunsTheFileAndClosesTheDialog) {
     openDatabaseWith({zeroAlarm(), runFileAlarm("end.txt", 1)});
     HWND dialog = openNotificationFor(1);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return exists("end.txt"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(waitFor([&] { return exists("end.txt"); }));
 }
 
 // A countdown that ends while another thread holds the database waits 3 s,
@@ -231,8 +232,8 @@ TEST_F(NotificationDialogTest, CountdownEndWaitsWhileTheDatabaseIsHeld) {
     EXPECT_FALSE(exists("held.txt"));
     EXPECT_TRUE(IsWindow(dialog));
     releaseDatabase();
-    EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }, 8000));
-    EXPECT_TRUE(waitFor([&] { return exists("held.txt"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_TRUE(waitFor([&] { return exists("held.txt"); }));
 }
 
 TEST_F(NotificationDialogTest, SnoozeAddsADeleteAfterCopyAndDeleteAfterAlarmsGoOnOk) {
@@ -346,7 +347,7 @@ TEST_F(NotificationDialogTest, WarnedLogOffCountsDownAsShutdownAndThenRequestsIt
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(itemText(dialog, IDC_NOTIFY_STATUS), "Shutdown in progress...");
     EXPECT_TRUE(recordedPowerCalls().empty());
-    ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(dialog); }));
     EXPECT_EQ(recordedPowerCalls(),
               (std::vector<std::string>{"EnablePrivilege", "CloseMeLast", "ExitWindows 0"}));
 }

@@ -33,7 +33,7 @@ struct SeenBox {
 // Waits for the program's message box, reads it and presses Continue.
 SeenBox readAndDismissBox() {
     SeenBox seen;
-    HWND box = findDialog(TOCKWISE_TITLE, nullptr, 5000);
+    HWND box = findDialog(TOCKWISE_TITLE);
     if (!box) return seen;
     seen.shown = true;
     seen.owner = GetWindow(box, GW_OWNER);

@@ -34,6 +34,7 @@
 #include "util/text.h"
 #include "util/user_interface.h"
 #include "util/version.h"
+#include "win_driver.h"
 
 namespace {
 
@@ -774,12 +775,7 @@ TEST_F(MainWindowTest, FailureBalloonIsShownAtTheTrayIcon) {
     ASSERT_FALSE(balloonShown());
     uiShowBalloon("Bell", "The file \"C:\\gone.wav\" was not found.");
     EXPECT_TRUE(trayBalloon("Bell", "The file \"C:\\gone.wav\" was not found."));
-    bool shown = false;
-    for (int i = 0; i < 100 && !shown; ++i) {
-        Sleep(20);
-        shown = balloonShown();
-    }
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(waitFor(balloonShown));
 }
 
 // The view list sits after the toolbar's last button, and a DPI change makes
