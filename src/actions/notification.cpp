@@ -36,6 +36,11 @@ NotificationAlarm readNotificationAlarm(int32_t slot) {
     alarm.action = readNumber(slot, FieldAction);
     alarm.warnOrCutoff = readNumber(slot, FieldWarnOrCutoff);
     alarm.dueTime = readAlarmTime(slot);
+    // A scan's move that the file could not take (a full disk) leaves the
+    // occurrence before in the file; the one timer 1 ran is the scan's own.
+    if (scheduler.dueRecord == slot && scheduler.dueTime > alarm.dueTime)
+        alarm.dueTime = scheduler.dueTime;
+    alarm.schedulerState = scheduler.state;
     readText(slot, FieldAlarmText, alarm.alarmText, sizeof alarm.alarmText);
     return alarm;
 }

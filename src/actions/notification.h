@@ -36,10 +36,12 @@ struct NotificationAlarm {
     uint32_t repeatSound;
     uint32_t action;
     uint32_t warnOrCutoff;
-    TimeValue dueTime;  // the occurrence the dialog announces
+    TimeValue dueTime;   // the occurrence the dialog announces
+    int schedulerState;  // scheduler.state at the hand-over
     char alarmText[kAlarmTextWidth];
 };
-// The caller holds DatabaseBusy.
+// The caller holds DatabaseBusy, which is also what keeps the scheduler's
+// state and due time those of this hand-over while they are read.
 NotificationAlarm readNotificationAlarm(int32_t slot);
 
 // How the dialog opens.

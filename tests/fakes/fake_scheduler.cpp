@@ -1,5 +1,6 @@
 #include "fake_scheduler.h"
 
+#include "actions/notification.h"
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/alarm_runner.h"
@@ -33,6 +34,9 @@ bool startNotification() {
     // Called with DatabaseBusy held: the dialog reads its alarm, then gives the flag up.
     const int32_t slot = scheduler.dueRecord;
     recordHandOver(slot, true);
+    const NotificationAlarm shown = readNotificationAlarm(slot);
+    sim.handOvers.back().shownDue = shown.dueTime;
+    sim.handOvers.back().shownState = shown.schedulerState;
     const bool deleteAfter = readNumber(slot, FieldRepeatType) == RepeatDeleteAfter;
     releaseDatabase();
     if (!sim.dialogsCloseAtOnce) {

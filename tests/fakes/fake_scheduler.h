@@ -24,6 +24,9 @@ struct HandOver {
     bool dialog;          // notification dialog (true) or direct action
     TimeValue atUtc;      // the same moment as `at`, in UTC
     std::string text;     // the alarm's text then (it names the alarm across moves)
+    // A dialog's: what it reads at its opening (readNotificationAlarm).
+    TimeValue shownDue = 0;
+    int shownState = 0;
 };
 
 struct SchedulerSim {

@@ -461,8 +461,8 @@ TEST_F(Scheduler, ArmedAlarmDeletedBeforeItIsDueDoesNotRun) {
 }
 
 // A full disk under the scheduler: the alarm keeps ringing at its times from
-// the scan's copy, the user is told once, and told again only after a change
-// was stored in between.
+// the scan's copy, its dialog shows the time it rang for, the user is told
+// once, and told again only after a change was stored in between.
 TEST_F(Scheduler, MovesThatCannotBeStoredAreShownOnceAndTheAlarmKeepsRinging) {
     const TimeValue t = civil(2026, 12, 21, 10);
     const int32_t daily = addSimAlarm(
@@ -473,6 +473,8 @@ TEST_F(Scheduler, MovesThatCannotBeStoredAreShownOnceAndTheAlarmKeepsRinging) {
     fileSeam.stopAt = fileSeam.calls + 1;  // from here on nothing reaches the file
     runUntil(t + kTimeDay + 2 * kTimeHour);
     EXPECT_EQ(handed(), (std::vector<int32_t>{daily, gone, daily}));
+    EXPECT_EQ(sim.handOvers[2].shownDue, t + kTimeDay)
+        << "the dialog announces the occurrence that ran, not the file's day before";
     const std::vector<std::string> shown = fakeBalloons();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("The change could not be saved in: | ", 0), 0u) << shown[0];

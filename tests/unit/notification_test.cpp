@@ -179,8 +179,30 @@ TEST_F(NotificationTest, ReadsWhatTheDialogShows) {
     EXPECT_EQ(alarm.warnOrCutoff, 15u);
     EXPECT_STREQ(alarm.alarmText, "Backup now");
     EXPECT_STREQ(planNotification(alarm, Normal).repeatLine, "Next Repeat: 4 Hours after reboot");
-    writeAlarmTime(slot, 134'000'000'000'000'000ULL);
-    EXPECT_EQ(readNotificationAlarm(slot).dueTime, 134'000'000'000'000'000ULL);
+    const TimeValue stored = 134'000'000'000'000'000ULL;
+    writeAlarmTime(slot, stored);
+    EXPECT_EQ(readNotificationAlarm(slot).dueTime, stored);
+
+    // The scheduler's side of the hand-over, read with the alarm: its state,
+    // and the occurrence timer 1 ran when the file lags behind it (a scan's
+    // move not stored). A due time of another alarm or an older one is not it.
+    scheduler.state = Resuming;
+    struct Case {
+        int32_t dueRecord;
+        TimeValue dueTime, shown;
+    } cases[] = {
+        {slot, stored + kTimeDay, stored + kTimeDay},
+        {slot, stored - kTimeDay, stored},
+        {slot, 0, stored},
+        {slot + 1, stored + kTimeDay, stored},
+    };
+    for (const Case& c : cases) {
+        scheduler.dueRecord = c.dueRecord;
+        scheduler.dueTime = c.dueTime;
+        const NotificationAlarm read = readNotificationAlarm(slot);
+        EXPECT_EQ(read.dueTime, c.shown) << c.dueRecord << " " << c.dueTime;
+        EXPECT_EQ(read.schedulerState, Resuming);
+    }
 }
 
 // The line under the text: when the alarm was due, the day when it is not

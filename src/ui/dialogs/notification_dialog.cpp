@@ -55,7 +55,7 @@ void openNotification(HWND dialog) {
     releaseDatabase();
     tookOver = true;
 
-    const NotificationPlan plan = planNotification(alarm, scheduler.state);
+    const NotificationPlan plan = planNotification(alarm, alarm.schedulerState);
     SetDlgItemTextA(dialog, IDC_NOTIFY_REPEAT, plan.repeatLine);
     SetDlgItemTextA(dialog, IDC_NOTIFY_TEXT, alarm.alarmText);
     char due[160];
