@@ -43,6 +43,12 @@ bool isSaferShutdownKind(const AlarmEntry& e) {
     return settings.saferShutdown && actionInfo(e.action).has(ShutdownKind);
 }
 
+// The alarms handled at the place a replay starts from: they ran before it.
+bool handledBeforeTheReplay(const AlarmEntry& e) {
+    return e.time == scheduler.replayFrom.time && e.slot <= scheduler.replayFrom.record;
+}
+bool notHandledBeforeTheReplay(const AlarmEntry& e) { return !handledBeforeTheReplay(e); }
+
 // Missed alarms that are not replayed, and the alarm already let through at
 // the end of an exclusion zone, which the catch-up after it must not run again.
 bool skipInCatchUp(const AlarmEntry& e) {
@@ -177,6 +183,7 @@ int32_t findFromLastScan(AlarmSnapshot& snapshot, TimeValue now) {
         // alarms in that gap are still found and run at once.
         n = advanceAndFindIn(snapshot, now, scheduler.lastExecutedRecord, last,
                              &scheduler.foundTime, heldBackByZone);
+        scheduler.handledUpTo = now;
     }
     return n;
 }
@@ -189,6 +196,8 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
         scheduler.state = CatchingUp;
         scheduler.lastExecutedRecord = scheduler.resumeFromRecord;
         scheduler.replayStarts = true;
+        scheduler.replayFrom = {scheduler.resumeFromTime, scheduler.resumeFromRecord,
+                                scheduler.resumeFromHandledUpTo};
     }
     if (settings.lastScanTime > now && scanTimeAtNow(settings.lastScanTime, now) == now) {
         // The clock was set back (not the autumn change, which leaves the
@@ -198,12 +207,18 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
     }
     // A file that could not take the scans' moves (a full disk) holds older
     // times than the scans gave the repeating alarms: at the replay's first
-    // scan they are moved on as the scans before it moved them, up to the
-    // place the replay starts from, so their occurrences since then are still
-    // replayed. A file that took the moves has nothing to move here. (Not at
+    // scan they are moved on as the scans before it moved them, so their
+    // occurrences since then are still replayed. Those handled at the place
+    // the replay starts from move past the moment they were dealt with up to
+    // (not past their own time: an occurrence that came while one ran late
+    // was passed over then), the others up to that place. A file that took
+    // the moves has nothing to move here, but for an alarm that ran just
+    // before the sleep, before the scan that would have moved it. (Not at
     // start-up, where boot alarms move by other rules.)
-    if (scheduler.replayStarts && scheduler.state == CatchingUp)
+    if (scheduler.replayStarts && scheduler.state == CatchingUp) {
+        advanceIn(snapshot, scheduler.replayFrom.upTo, notHandledBeforeTheReplay);
         advanceIn(snapshot, settings.lastScanTime);
+    }
     scheduler.replayStarts = false;
     if (scheduler.state == StartingUp && !missedReplayActive()) beginMissedReplay();
     if (missedReplayActive()) notePassedOver(snapshot, now);
@@ -304,6 +319,8 @@ void replayAfterSleep() {
     if (scheduler.state == Normal) {
         scheduler.state = CatchingUp;
         scheduler.replayStarts = true;
+        scheduler.replayFrom = {settings.lastScanTime, scheduler.lastExecutedRecord,
+                                scheduler.handledUpTo};
     } else if (scheduler.state == Deferring) {
         scheduler.state = Resuming;  // from where the zone began holding back
         scheduler.resumedRecord = -1;

@@ -15,6 +15,7 @@ void forgetRememberedSlots() {
     scheduler.lastFoundRecord = 0;
     scheduler.lastExecutedRecord = 0;
     scheduler.resumeFromRecord = 0;
+    scheduler.replayFrom.record = 0;
     scheduler.resumedRecord = -1;
 }
 

@@ -62,6 +62,7 @@ void onAlarmTimer() {
     if (settings.exclusionEnabled && scheduler.state == Normal) {
         scheduler.resumeFromTime = settings.lastScanTime;
         scheduler.resumeFromRecord = previous;
+        scheduler.resumeFromHandledUpTo = scheduler.handledUpTo;
     }
     settings.lastScanTime = scheduler.dueTime;
     // The settings file always holds the time of the last alarm dealt with.
@@ -84,6 +85,8 @@ void onAlarmTimer() {
         scheduler.resumedTime = settings.lastScanTime;
     }
     const int32_t slot = scheduler.dueRecord;
+    // Its occurrences up to this very moment are dealt with by this run.
+    scheduler.handledUpTo = localNowValue() + 1;
     keepAwakeForAlarm();
     if (needsDialog(readNumber(slot, FieldAction), readNumber(slot, FieldWarnOrCutoff))) {
         // DatabaseBusy goes with it: the dialog releases it once it has read

@@ -44,10 +44,11 @@ int32_t followFrontier(int32_t frontier, TimeValue moment, const AlarmSnapshot& 
 
 namespace {
 
-// The engine's report: the two frontiers follow the alarms they stand for.
+// The engine's report: the frontiers follow the alarms they stand for.
 void followSameMomentPlaces(const SlotMoves& moves) {
-    // Moves entirely above both frontiers change nothing below them.
-    const int32_t highest = std::max(scheduler.lastExecutedRecord, scheduler.resumeFromRecord);
+    // Moves entirely above every frontier change nothing below them.
+    const int32_t highest = std::max(
+        {scheduler.lastExecutedRecord, scheduler.resumeFromRecord, scheduler.replayFrom.record});
     const bool below =
         std::any_of(moves.moves().begin(), moves.moves().end(),
                     [&](const SlotMove& m) { return m.from <= highest || m.to <= highest; });
@@ -58,6 +59,8 @@ void followSameMomentPlaces(const SlotMoves& moves) {
         followFrontier(scheduler.lastExecutedRecord, settings.lastScanTime, after, moves);
     scheduler.resumeFromRecord =
         followFrontier(scheduler.resumeFromRecord, scheduler.resumeFromTime, after, moves);
+    scheduler.replayFrom.record =
+        followFrontier(scheduler.replayFrom.record, scheduler.replayFrom.time, after, moves);
 }
 
 [[maybe_unused]] const bool followingMoves = (addSlotMoveListener(followSameMomentPlaces), true);

@@ -29,8 +29,21 @@ struct SchedulerResults {
     // catch-up that follows must not run it a second time. -1 when none.
     HeldSlot resumedRecord{-1};
     TimeValue resumedTime = 0;
-    // A replay after a sleep or the zone has begun and its first scan is to come.
+    // The alarms handled at lastScanTime (in lastExecutedRecord or below)
+    // have their occurrences before this moment dealt with: those up to the
+    // moment the last of them ran, then those before the present of the scan
+    // that moved them on. resumeFromHandledUpTo is the same for the alarms
+    // handled at resumeFromTime.
+    TimeValue handledUpTo = 0;
+    TimeValue resumeFromHandledUpTo = 0;
+    // A replay after a sleep or the zone has begun and its first scan is to
+    // come; replayFrom is the place the scans before it had reached.
     bool replayStarts = false;
+    struct HandledPlace {
+        TimeValue time = 0;  // the scan time
+        int32_t record = 0;  // the same-moment frontier there, followed across moves
+        TimeValue upTo = 0;  // handledUpTo then
+    } replayFrom;
 
     bool alarmArmed = false;  // the last scan armed timer 1 or 2 for an alarm
     HeldSlot dueRecord{-1};   // the alarm timer 1 will run; -1 when it is gone

@@ -534,6 +534,69 @@ TEST_F(Scheduler, ReplaysFindTheAlarmsWhoseMovesCouldNotBeStored) {
     }
 }
 
+// The alarm last run before a sleep or the exclusion zone, with its next
+// occurrence in the gap: replayed once after it, on a disk that takes the
+// moves and on one that does not (the file keeps the time that ran), and
+// once too when the sleep came before the scan that would move it on.
+TEST_F(Scheduler, TheLastAlarmRunBeforeAReplayIsReplayedOnce) {
+    enum Gap { Sleep, SleepBeforeItsScan, Zone };
+    struct Case {
+        const char* name;
+        Gap gap;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"sleep", Sleep, false},
+        {"sleep, full disk", Sleep, true},
+        {"sleep before its scan", SleepBeforeItsScan, false},
+        {"sleep before its scan, full disk", SleepBeforeItsScan, true},
+        {"exclusion zone", Zone, false},
+        {"exclusion zone, full disk", Zone, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeFile(recordFile.file);
+        resetSchedulerSim();
+        TempDirectory caseDir("tockwise-last-run");
+        ASSERT_TRUE(openSimDatabase(caseDir));
+        settings.exclusionEnabled = c.gap == Zone ? 1 : 0;
+        settings.exclusionStart = civil(2001, 1, 1, 12);
+        settings.exclusionEnd = civil(2001, 1, 1, 13);
+        // Hourly before the zone, its next time inside it; daily for a sleep.
+        const TimeValue t = civil(2026, 12, 21, 11, 30);
+        const TimeValue step = c.gap == Zone ? kTimeHour : kTimeDay;
+        const int32_t alarm = addSimAlarm({.repeatType = RepeatEvery,
+                                           .time = t,
+                                           .repeatInterval = 1,
+                                           .repeatUnit = c.gap == Zone ? UnitHours : UnitDays});
+        running(t - kTimeHour);
+        if (c.fullDisk) fileSeam.stopAt = fileSeam.calls + 1;
+        TimeValue woke;
+        if (c.gap == Zone) {
+            woke = t + 92 * kTimeMinute;  // the zone's replay comes in the minute after it
+            runUntil(woke);
+        } else {
+            runUntil(c.gap == Sleep ? t + kTimeHour : t);
+            ASSERT_EQ(handed(), std::vector<int32_t>{alarm});
+            onPowerSuspend();
+            sleepMachine(2 * kTimeDay);
+            onPowerResume();
+            woke = fakeNow();
+            runUntil(woke + 10 * kTimeSecond);
+        }
+        EXPECT_EQ(handed(), (std::vector<int32_t>{alarm, alarm}));
+        EXPECT_GE(sim.handOvers.back().at, woke - kTimeMinute) << "replayed, not on time";
+        EXPECT_EQ(scheduler.state, Normal);
+        // Then on time again.
+        const TimeValue next = t + (c.gap == Zone ? 2 * step : 3 * step);
+        runUntil(next + kTimeMinute);
+        EXPECT_EQ(handed(), (std::vector<int32_t>{alarm, alarm, alarm}));
+        EXPECT_EQ(sim.handOvers.back().at, next);
+        resetFileSeam();
+        closeFile(recordFile.file);
+    }
+}
+
 // Skip Next on a full disk: the alarm keeps its time and rings then, and the
 // user is told the skip was not saved rather than left to think it was.
 TEST_F(Scheduler, ASkipThatCannotBeStoredIsSaidAndTheAlarmStillRings) {
