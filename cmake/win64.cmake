@@ -37,9 +37,9 @@ if(WIN_TESTS)
                            tests/win/window_state_reset.cpp
                            resources/tockwise.rc)
   # version: the test that reads the version block of Tockwise.exe.
-  # ole32 and ws2_32: tests that call COM and Winsock directly.
+  # ole32, shell32 and ws2_32: tests that call COM, the shell and Winsock directly.
   target_link_libraries(win_tests PRIVATE tockwise_test_support tockwise_window gtest_win version
-                                          ole32 ws2_32)
+                                          ole32 shell32 ws2_32)
   target_link_options(win_tests PRIVATE ${WIN_LINK_FLAGS})
   target_compile_options(win_tests PRIVATE ${TOCKWISE_WARNINGS})
   target_compile_definitions(win_tests PRIVATE TOCKWISE_EXE_PATH="$<TARGET_FILE:Tockwise>")
@@ -54,7 +54,7 @@ endif()
 add_executable(package_tests tests/package/installer_test.cpp)
 target_include_directories(package_tests PRIVATE tests/win)
 target_link_libraries(package_tests PRIVATE tockwise_test_support tockwise_ui_rules gtest_win ole32
-                                            uuid)
+                                            shell32 uuid)
 target_link_options(package_tests PRIVATE ${WIN_LINK_FLAGS})
 target_compile_options(package_tests PRIVATE ${TOCKWISE_WARNINGS})
 target_compile_definitions(package_tests PRIVATE TOCKWISE_EXE_PATH="$<TARGET_FILE:Tockwise>")

@@ -270,13 +270,20 @@ run_fuzz() {
 
 # check_imports EXE REPORT: the program needs no DLL beside it. Its import
 # table may name only libraries that come with Windows (a MinGW runtime DLL,
-# libstdc++ or winpthread, would mean a build that is not self-contained).
+# libstdc++ or winpthread, would mean a build that is not self-contained),
+# and none of those it loads at first use (platform/win32/system_library.h):
+# the compiler links shell32 by default, so a direct call into it would load
+# the shell before the program's first step again without failing the link.
 # Writes one GoogleTest-form case into REPORT; false when it failed.
 check_imports() {
-    local exe=$1 report=$2 names=() foreign=() failure="" dll
+    local exe=$1 report=$2 names=() foreign=() early=() failure="" dll
     mapfile -t names < <(x86_64-w64-mingw32-objdump -p "$exe" 2>/dev/null |
         sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p')
     for dll in "${names[@]}"; do
+        case ${dll,,} in
+            comdlg32.dll | msvfw32.dll | ole32.dll | shell32.dll | winmm.dll | ws2_32.dll)
+                early+=("$dll") ;;
+        esac
         case ${dll,,} in
             kernel32.dll | user32.dll | gdi32.dll | advapi32.dll | shell32.dll | ole32.dll | \
                 oleaut32.dll | comctl32.dll | comdlg32.dll | winmm.dll | msvfw32.dll | ws2_32.dll | \
@@ -290,6 +297,8 @@ check_imports() {
         failure="no import table read from $exe"
     elif ((${#foreign[@]})); then
         failure="needs DLLs that do not come with Windows: ${foreign[*]}"
+    elif ((${#early[@]})); then
+        failure="imports DLLs it loads at first use: ${early[*]}"
     fi
     echo "import table of $(basename "$exe"): ${names[*]}"
     [[ -z $failure ]] || echo "--- FAILED: $failure"

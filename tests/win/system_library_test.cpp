@@ -17,6 +17,7 @@ TEST(SystemLibrary, LoadsFromTheSystemDirectoryOnFirstUse) {
         {SystemLibrary::Comdlg32, "comdlg32.dll", "GetOpenFileNameA"},
         {SystemLibrary::Msvfw32, "msvfw32.dll", "MCIWndCreateA"},
         {SystemLibrary::Ole32, "ole32.dll", "CoInitializeEx"},
+        {SystemLibrary::Shell32, "shell32.dll", "Shell_NotifyIconA"},
         {SystemLibrary::Winmm, "winmm.dll", "PlaySoundA"},
         {SystemLibrary::Ws2_32, "ws2_32.dll", "WSAStartup"},
     };

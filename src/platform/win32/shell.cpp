@@ -11,8 +11,11 @@ intptr_t platformShellOpen(const char* file, const char* parameters) {
     // thread and on notification dialog threads; each keeps the apartment of
     // its first call until it ends, rather than paying for one every call.
     comReadyOnThisThread();
+    static const auto execute =
+        systemFunction<decltype(ShellExecuteA)>(SystemLibrary::Shell32, "ShellExecuteA");
+    if (!execute) return SE_ERR_DLLNOTFOUND;
     HINSTANCE result =
-        ShellExecuteA(nullptr, nullptr, file, parameters && *parameters ? parameters : nullptr,
-                      nullptr, SW_SHOWDEFAULT);
+        execute(nullptr, nullptr, file, parameters && *parameters ? parameters : nullptr, nullptr,
+                SW_SHOWDEFAULT);
     return reinterpret_cast<intptr_t>(result);
 }

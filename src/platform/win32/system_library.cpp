@@ -6,8 +6,9 @@
 
 namespace {
 
-constexpr const char* kLibraryNames[] = {"comdlg32.dll", "msvfw32.dll", "ole32.dll", "winmm.dll",
-                                         "ws2_32.dll"};
+// In the order of SystemLibrary.
+constexpr const char* kLibraryNames[] = {"comdlg32.dll", "msvfw32.dll", "ole32.dll",
+                                         "shell32.dll",  "winmm.dll",   "ws2_32.dll"};
 constexpr int kLibraries = sizeof kLibraryNames / sizeof kLibraryNames[0];
 std::atomic<HMODULE> loaded[kLibraries];
 

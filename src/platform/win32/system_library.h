@@ -1,11 +1,14 @@
 #pragma once
 // System DLLs that only some commands need (the file chooser, media, sound,
-// COM, sockets) are loaded at their first use instead of at start-up, and
-// only from the system directory, never by a search that could find a file
-// of the same name in the program's or the current folder.
+// COM, sockets, the shell) are loaded at their first use instead of at
+// start-up, and only from the system directory, never by a search that could
+// find a file of the same name in the program's or the current folder. The
+// shell is needed by most runs (the per-user folder, the tray icon), but not
+// by a start that hands a command to the running instance or keeps its data
+// beside the program, nor before the program's own first steps.
 #include <windows.h>
 
-enum class SystemLibrary { Comdlg32, Msvfw32, Ole32, Winmm, Ws2_32 };
+enum class SystemLibrary { Comdlg32, Msvfw32, Ole32, Shell32, Winmm, Ws2_32 };
 
 // The exported function, loading its DLL on the first call for that DLL;
 // null when the DLL or the function is missing. Safe on any thread. The DLL

@@ -496,7 +496,9 @@ void initialise(HWND dlg) {
         CreateStatusWindowA(WS_CHILD | WS_VISIBLE, TOCKWISE_TITLE, dlg, kStatusBarId);
     const int parts[2] = {scaleForDpi(250, windowDpi(dlg)), -1};
     SendMessageA(editor.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-    DragAcceptFiles(dlg, TRUE);
+    static const auto acceptFiles =
+        systemFunction<decltype(DragAcceptFiles)>(SystemLibrary::Shell32, "DragAcceptFiles");
+    if (acceptFiles) acceptFiles(dlg, TRUE);
 
     fillList(dlg, IDC_EDIT_UNIT, kRepeatUnitCount, [](uint32_t u) { return kRepeatUnitNames[u]; });
     SendDlgItemMessageA(dlg, IDC_EDIT_TEXT, CB_LIMITTEXT, 295, 0);
@@ -536,8 +538,13 @@ void chooseTarget(HWND dlg) {
         browse.pszDisplayName = path;
         browse.lpszTitle = "Choose Folder";
         browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
-        if (LPITEMIDLIST chosen = SHBrowseForFolderA(&browse)) {
-            if (SHGetPathFromIDListA(chosen, path)) SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
+        static const auto browseFolder = systemFunction<decltype(SHBrowseForFolderA)>(
+            SystemLibrary::Shell32, "SHBrowseForFolderA");
+        static const auto pathOf = systemFunction<decltype(SHGetPathFromIDListA)>(
+            SystemLibrary::Shell32, "SHGetPathFromIDListA");
+        if (!browseFolder || !pathOf) return;
+        if (LPITEMIDLIST chosen = browseFolder(&browse)) {
+            if (pathOf(chosen, path)) SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
             static const auto release =
                 systemFunction<decltype(CoTaskMemFree)>(SystemLibrary::Ole32, "CoTaskMemFree");
             if (release) release(chosen);
@@ -551,11 +558,16 @@ void chooseTarget(HWND dlg) {
 }
 
 void onDroppedFiles(HWND dlg, HDROP drop) {
+    // The shell is loaded: the editor accepted files through it.
+    static const auto queryFile =
+        systemFunction<decltype(DragQueryFileA)>(SystemLibrary::Shell32, "DragQueryFileA");
+    static const auto finish =
+        systemFunction<decltype(DragFinish)>(SystemLibrary::Shell32, "DragFinish");
     char path[kPathSize] = {};
-    if (DragQueryFileA(drop, 0, path, sizeof(path) - 1) > 0) {
+    if (queryFile && queryFile(drop, 0, path, sizeof(path) - 1) > 0) {
         SetDlgItemTextA(dlg, IDC_EDIT_TARGET, path);
     }
-    DragFinish(drop);
+    if (finish) finish(drop);
 }
 
 int32_t matchAtOrAfterStart() {

@@ -4,10 +4,14 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include "platform/win32/system_library.h"
+
 namespace {
 // What the shell says is not reported: a folder that is gone opens nothing.
 void shellOpenFolder(const char* path) {
-    ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL);
+    static const auto execute =
+        systemFunction<decltype(ShellExecuteA)>(SystemLibrary::Shell32, "ShellExecuteA");
+    if (execute) execute(nullptr, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL);
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "actions/media.h"
+#include "platform/win32/system_library.h"
 #include "schedule/alarm_list.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/window_state.h"
@@ -27,6 +28,18 @@ UINT TaskbarCreatedMessage;
 
 void registerTaskbarCreated() { TaskbarCreatedMessage = RegisterWindowMessageA("TaskbarCreated"); }
 
+namespace {
+
+// The icon is added after the window's first paint, so the shell is loaded
+// then at the latest.
+BOOL notifyIcon(DWORD operation, NOTIFYICONDATAA* data) {
+    static const auto notify =
+        systemFunction<decltype(Shell_NotifyIconA)>(SystemLibrary::Shell32, "Shell_NotifyIconA");
+    return notify && notify(operation, data);
+}
+
+}  // namespace
+
 bool trayIcon(DWORD operation, const char* tip) {
     NOTIFYICONDATAA data{};
     // The version-2 layout: 488 bytes on 32-bit Windows, 504 on x64.
@@ -39,7 +52,7 @@ bool trayIcon(DWORD operation, const char* tip) {
     // szTip holds 128 bytes: at most 127 characters and the terminator.
     static_assert(sizeof(data.szTip) == kTrayTipMax + 1);
     copyText(tip ? tip : "", data.szTip);
-    return Shell_NotifyIconA(operation, &data) != FALSE;
+    return notifyIcon(operation, &data) != FALSE;
 }
 
 bool trayBalloon(const char* title, const char* text) {
@@ -54,7 +67,7 @@ bool trayBalloon(const char* title, const char* text) {
     copyText(text ? text : "", data.szInfo);
     data.dwInfoFlags = NIIF_WARNING;
     data.uTimeout = 10000;  // the shell's own limits apply
-    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+    return notifyIcon(NIM_MODIFY, &data) != FALSE;
 }
 
 namespace {
