@@ -11,6 +11,7 @@
 #include "actions/notification.h"
 #include "core/alarm_execution.h"
 #include "core/commands.h"
+#include "core/list_sort.h"
 #include "core/remote_control.h"
 #include "core/user_interface_win32.h"
 #include "schedule/alarm_list.h"
@@ -61,8 +62,9 @@ bool nothingOpenOrPending() {
     // A notification counts from its thread's start to its end, countdown
     // included; one that asked for the editor counts until the editor opens.
     return !optionsSheet.open && !windowState.visible && !DatabaseBusy.load() &&
-           !alarmEditor.open && !AboutOpen && messageBoxes.open.load() == 0 &&
-           notificationsOpen.load() == 0 && notificationEditSlot.gone() && !missedAlarmsWindow();
+           !windowState.listSortRunning && !alarmEditor.open && !AboutOpen &&
+           messageBoxes.open.load() == 0 && notificationsOpen.load() == 0 &&
+           notificationEditSlot.gone() && !missedAlarmsWindow();
 }
 
 namespace {
@@ -129,6 +131,9 @@ void onTimer(HWND window, WPARAM id) {
             KillTimer(window, TrayIconTimer);
             trayIcon(NIM_ADD, TOCKWISE_TITLE);
             break;
+        case ListSortNoticeTimer:
+            onListSortNoticeTimer(window);
+            break;
         default:
             break;
     }
@@ -136,7 +141,7 @@ void onTimer(HWND window, WPARAM id) {
 
 void onNotify(HWND window, const NMHDR* header) {
     if (header->code == LVN_COLUMNCLICK) {
-        sortAlarmList(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+        startListSort(window, reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
         return;
     }
     if (header->code == NM_DBLCLK && header->hwndFrom == mainChildren.listView) {
@@ -217,6 +222,8 @@ bool translateMainWindowKey(MSG* msg) {
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
+            // Every way out comes here: a sort is never cut short.
+            finishListSort(window);
             trayIcon(NIM_DELETE, nullptr);
             PostQuitMessage(0);
             return 0;
@@ -268,8 +275,15 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_COMMAND:
             if (onAlarmExecutionCommand(LOWORD(wParam))) return 0;
+            if (keepCommandWhileSorting(wParam, lParam)) return 0;
             onCommand(window, wParam, lParam);
             return 0;
+        case kListSortDone:
+            onListSortDone(window);
+            return 0;
+        case WM_SETCURSOR:
+            if (setListSortCursor()) return TRUE;
+            return DefWindowProcA(window, message, wParam, lParam);
         case WM_TIMER:
             onTimer(window, wParam);
             return 0;
@@ -296,6 +310,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_QUERYENDSESSION:
             // Saved now in case the session ends the process before the loop
             // does; the end steps save once more with lastScanTime = now.
+            // A sort ends first: the session may end the process right after.
+            finishListSort(window);
             keepResumePointForNextStart();
             saveSettings(true);
             return DestroyWindow(window) ? TRUE : FALSE;
@@ -304,6 +320,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             scanNowOrSoon();
             return 0;
         case WM_COPYDATA:
+            // Its data lasts only for this call, so the command cannot wait in line.
+            finishListSort(window);
             return onRemoteCommand(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         case kRemoteResultMessage:
             showRemoteResult();

@@ -10,6 +10,7 @@
 #include "platform/locale.h"
 #include "schedule/alarm_snapshot.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -283,14 +284,30 @@ uint32_t columnSortField(int column) {
     return column > 0 && column < kAlarmColumns ? kSortFields[column] : 0;
 }
 
-bool sortAlarmList(int column) {
+uint32_t beginListSort(int column) {
     const uint32_t field = columnSortField(column);
-    if (settings.currentView != ViewAll || compactionHold.load() > 0 || field == 0) return false;
-    if (!tryAcquireDatabase()) return false;
+    if (settings.currentView != ViewAll || windowState.listSortRunning || field == 0) return 0;
+    if (compactionHold.load() > 0) return 0;
+    DatabaseHold hold = DatabaseHold::takeWithin3s();
+    // Checked again under the flag: a dialog opens only with it held.
+    if (!hold || compactionHold.load() > 0) return 0;
     uiKillTimer(AlarmTimer);
+    hold.handOver();  // to runListSort
+    return field;
+}
+
+void runListSort(uint32_t field) {
     sortByField(field);
     releaseDatabase();
-    uiSetTimer(RescanTimer, kSortRescanMs);
+}
+
+void endListSort() { uiSetTimer(RescanTimer, kSortRescanMs); }
+
+bool sortAlarmList(int column) {
+    const uint32_t field = beginListSort(column);
+    if (field == 0) return false;
+    runListSort(field);
+    endListSort();
     return true;
 }
 

@@ -35,10 +35,18 @@ std::vector<AlarmRow> alarmListRows();
 // (and any other), which sorts nothing.
 uint32_t columnSortField(int column);
 // A column click: in view 1 only, never while a notification dialog holds
-// slot numbers, and only when the database is free: the records are sorted
-// and, since slots have moved, the next alarm is found again (timer 2 in
-// 100 ms). True when it sorted.
+// slot numbers or another sort runs, and only when the database is free: the
+// records are sorted and, since slots have moved, the next alarm is found
+// again (timer 2 in 100 ms). True when it sorted.
 bool sortAlarmList(int column);
+// The same in its three steps, so that the window can run the long middle one
+// on a worker thread. beginListSort takes DatabaseBusy (waiting up to 3 s)
+// and stops the alarm timer, returning the field to sort by; 0 when the click
+// sorts nothing (nothing is then taken). runListSort, on any thread, sorts and
+// gives DatabaseBusy back. endListSort, on the UI thread, asks for the rescan.
+uint32_t beginListSort(int column);
+void runListSort(uint32_t field);
+void endListSort();
 
 // The countdown of the tray tip and the clock view ("Countdown" tip mode) for
 // an alarm, or for the end of the pause with slot -1. Returns true when the

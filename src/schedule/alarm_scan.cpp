@@ -269,6 +269,9 @@ int scanAlarms() {
         cancelWakeTimer();
         return 1;
     }
+    // The list's sort may hold the database for longer than three seconds
+    // and asks for a scan when it ends: no use waiting for it.
+    if (windowState.listSortRunning) return kScanBusy;
     DatabaseHold hold = DatabaseHold::takeWithin3s();
     if (!hold) return kScanBusy;
     uiKillTimer(AlarmTimer);

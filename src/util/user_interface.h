@@ -22,7 +22,8 @@ enum MainWindowTimer : unsigned {
     BackupTimer = 16,     // backup copies five minutes after start
     DayChangeTimer = 17,  // one minute past midnight
     PreviewRefreshTimer = 18,
-    TrayIconTimer = 19,  // adds the tray icon once, after the window's first paint
+    TrayIconTimer = 19,        // adds the tray icon once, after the window's first paint
+    ListSortNoticeTimer = 20,  // the list's sort still runs: say so
 };
 
 // The periods those timers are set to. The others wait a span worked out
@@ -40,6 +41,8 @@ constexpr uint32_t kClockTickMs = 1000;         // 7
 constexpr uint32_t kEditFromNotificationMs = 100;  // 15
 constexpr uint32_t kBackupDelayMs = 300000;        // 16
 constexpr uint32_t kPreviewRefreshMs = 1000;       // 18
+constexpr uint32_t kListSortNoticeMs = 250;        // 20: the sort's first notice
+constexpr uint32_t kListSortNoticeAgainMs = 1000;  // 20: each one after it
 
 // The message box modes a portable caller may ask for.
 enum MessageBoxMode {

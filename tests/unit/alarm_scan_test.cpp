@@ -260,6 +260,13 @@ TEST_F(Scheduler, BusyDatabaseRetriesTimerOneAndTheRescan) {
     dispatchTimer(RescanTimer);
     EXPECT_EQ(fake.timers[RescanTimer], 1000u);
     EXPECT_FALSE(windowState.listRefreshRequested);
+    // Held by the list's sort, which asks for a scan at its end: no wait.
+    windowState.listSortRunning = true;
+    const uint64_t slept = fake.sleptMilliseconds;
+    dispatchTimer(RescanTimer);
+    EXPECT_EQ(fake.sleptMilliseconds, slept);
+    EXPECT_EQ(fake.timers[RescanTimer], 1000u);
+    windowState.listSortRunning = false;
     DatabaseBusy = false;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "program_state.h"
 #include "schedule/scheduler_state.h"
+#include "schedule/window_state.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
@@ -119,8 +120,10 @@ TEST_F(SchedulerWindow, ColumnClickSortsTheAllViewOnly) {
 
     compactionHold = 0;
     SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    ASSERT_TRUE(waitFor([] { return !windowState.listSortRunning; }));
     EXPECT_STREQ(readText(1, FieldAlarmText, text, sizeof text), "a");
-    EXPECT_TRUE(timerWasArmed(RescanTimer)) << "slots moved: the next alarm is found again";
+    EXPECT_EQ(scheduler.dueRecord.get(), 1) << "slots moved: the next alarm is found again";
+    EXPECT_TRUE(timerWasArmed(AlarmTimer));
 }
 
 TEST_F(SchedulerWindow, AutoExitWaitsUntilTheWindowIsHidden) {

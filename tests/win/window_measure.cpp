@@ -1,10 +1,11 @@
 // "--measure-window N [RUNS]": times the main window's work on the UI thread
 // over a database of N alarms (the clock tick's list rebuild in views 0 and
-// 1, the column sort by text against a copy of the database file, plain and
-// flushed as the program's copies are, the preview refresh, the editor's
-// open and Next, the live tray tip) and prints each step's median and
-// fastest of RUNS runs (5 unless given). A benchmark, never a test: nothing
-// here passes or fails.
+// 1; the column sort by text, whose rewrite runs on a worker thread: the UI
+// thread's part and the time until its rows show, beside a copy of the
+// database file, plain and flushed as the program's copies are; the preview
+// refresh, the editor's open and Next, the live tray tip) and prints each
+// step's median and fastest of RUNS runs (5 unless given). A benchmark,
+// never a test: nothing here passes or fails.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -24,6 +25,7 @@
 #include "program_state.h"
 #include "schedule/alarm_list.h"
 #include "schedule/alarm_scan.h"
+#include "schedule/window_state.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
 #include "storage/record_file.h"
@@ -47,6 +49,13 @@ double millisecondsNow() {
     return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// Prints the median and the fastest of times.
+void report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("  %-44s %8.1f %8.1f\n", what, times[times.size() / 2], times.front());
+    std::fflush(stdout);
+}
+
 // Runs work `runs` times (prepare, untimed, before each) and prints the median
 // and the fastest run.
 void measure(const char* what, const std::function<void()>& work,
@@ -58,9 +67,47 @@ void measure(const char* what, const std::function<void()>& work,
         work();
         times.push_back(millisecondsNow() - start);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("  %-44s %8.1f %8.1f\n", what, times[times.size() / 2], times.front());
-    std::fflush(stdout);
+    report(what, times);
+}
+
+// One column sort, which runs on a worker thread: the click's own time on
+// the UI thread, the handling of the sort's end (the rows refreshed, the
+// rescan), the paint of the new rows, every message the UI thread ran from
+// the click to that paint added up (the time it was busy for the sort;
+// waiting for messages is not counted) and the longest of them, and the time
+// from the click until the sorted rows are painted.
+struct SortTimes {
+    double click = 0, end = 0, paint = 0, busy = 0, longest = 0, shown = 0;
+};
+
+SortTimes sortAndWait(HWND window, const std::function<void()>& click) {
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // nothing left over
+    SortTimes t;
+    const double start = millisecondsNow();
+    click();
+    t.click = t.busy = t.longest = millisecondsNow() - start;
+    while (windowState.listSortRunning) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            const double before = millisecondsNow();
+            DispatchMessageA(&msg);
+            const double took = millisecondsNow() - before;
+            t.busy += took;
+            t.longest = std::max(t.longest, took);
+            if (!windowState.listSortRunning) {
+                t.end = took;
+                break;
+            }
+        }
+    }
+    const double before = millisecondsNow();
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    t.shown = millisecondsNow() - start;
+    t.paint = t.shown - (before - start);
+    t.busy += t.paint;
+    t.longest = std::max(t.longest, t.paint);
+    return t;
 }
 
 }  // namespace
@@ -116,11 +163,28 @@ int measureWindow(int argc, char** argv) {
     click.hdr.hwndFrom = mainChildren.listView;
     click.hdr.code = LVN_COLUMNCLICK;
     const auto sortBy = [&](int column) {
-        click.iSubItem = column;
-        SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+        return sortAndWait(window, [&] {
+            click.iSubItem = column;
+            SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+        });
     };
-    measure(
-        "column sort by text (the click)", [&] { sortBy(4); }, [&] { sortBy(2); });
+    std::vector<double> clicks, ends, paints, busy, longest, shown;
+    for (int i = 0; i < runs; ++i) {
+        sortBy(2);
+        const SortTimes t = sortBy(4);
+        clicks.push_back(t.click);
+        ends.push_back(t.end);
+        paints.push_back(t.paint);
+        busy.push_back(t.busy);
+        longest.push_back(t.longest);
+        shown.push_back(t.shown);
+    }
+    report("column sort by text, UI thread busy in all", busy);
+    report("  the click", clicks);
+    report("  its end (rows refreshed, rescan)", ends);
+    report("  the new rows painted", paints);
+    report("  the longest message meanwhile", longest);
+    report("  click to sorted rows shown (not UI time)", shown);
     const std::string database = tmp.program() + "sTokAlm.dat", copy = tmp.program() + "copy.dat";
     measure("  a copy of the database file",
             [&] { CopyFileA(database.c_str(), copy.c_str(), FALSE); });
