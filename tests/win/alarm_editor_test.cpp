@@ -222,7 +222,7 @@ TEST_F(AlarmEditorTest, RepeatTypesAndDayButtons) {
 // The day boxes are made when a "Selected Days" alarm is first shown. Until
 // then the days loaded are kept and saved as they are; once made, the boxes
 // hold them, sit where the other controls of their row do and follow the
-// repeat unit in tab order.
+// repeat type (or the interval group, once made) in tab order.
 TEST_F(AlarmEditorTest, DayBoxesAreMadeWhenFirstShownAndKeepTheDaysUntilThen) {
     openWith({{.repeatType = RepeatJustOnce, .weekDays = {0, 1, 0, 1, 0, 0, 0}},
               {.repeatType = RepeatSelectedDays, .weekDays = {1, 0, 0, 0, 0, 0, 1}}});
@@ -247,8 +247,9 @@ TEST_F(AlarmEditorTest, DayBoxesAreMadeWhenFirstShownAndKeepTheDaysUntilThen) {
     EXPECT_EQ(box.left, expected.left);
     EXPECT_EQ(box.top, expected.top);
     EXPECT_EQ(box.right, expected.right);
-    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_UNIT), GW_HWNDNEXT),
-              GetDlgItem(dlg_, IDC_EDIT_SUNDAY));
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_REPEAT_TYPE), GW_HWNDNEXT),
+              GetDlgItem(dlg_, IDC_EDIT_SUNDAY))
+        << "the interval group, not yet made, would come between";
     EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_NO_DAYS), GW_HWNDNEXT),
               GetDlgItem(dlg_, IDC_EDIT_TIMING_GROUP));
 
@@ -257,6 +258,77 @@ TEST_F(AlarmEditorTest, DayBoxesAreMadeWhenFirstShownAndKeepTheDaysUntilThen) {
     for (int d = 0; d < 7; ++d) days += ticked(IDC_EDIT_SUNDAY + d) ? '1' : '0';
     EXPECT_EQ(days, "0101000");
     EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg_, IDC_EDIT_SUNDAY), GWL_STYLE) & WS_VISIBLE, 0);
+}
+
+// The interval group (box, up-down, unit list) is made when an alarm that
+// repeats at an interval is first shown. Until then the interval and unit
+// loaded are kept and saved as they are; once made, the group holds them,
+// sits where the template placed it, follows the repeat type in tab order
+// and the up-down steps its box.
+TEST_F(AlarmEditorTest, IntervalGroupIsMadeWhenFirstShownAndKeepsTheValuesUntilThen) {
+    openWith({{.repeatType = RepeatJustOnce, .repeatInterval = 7, .repeatUnit = UnitHours},
+              {.repeatType = RepeatEvery, .repeatInterval = 5, .repeatUnit = UnitWeeks},
+              {.repeatType = RepeatEvery, .repeatUnit = 9}});
+    open(0);
+    ShowWindow(dlg_, SW_SHOW);
+    EXPECT_EQ(GetDlgItem(dlg_, IDC_EDIT_UNIT), nullptr) << "not needed by a one-time alarm";
+    command(9);  // Next: saves the first alarm, shows the second
+    EXPECT_EQ(readNumber(0, FieldRepeatInterval), 7u);
+    EXPECT_EQ(readNumber(0, FieldRepeatUnit), UnitHours);
+    ASSERT_NE(GetDlgItem(dlg_, IDC_EDIT_UNIT), nullptr);
+    EXPECT_TRUE(visible(IDC_EDIT_INTERVAL));
+    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "5");
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, CB_GETCOUNT, 0, 0),
+              static_cast<LRESULT>(kRepeatUnitCount));
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, CB_GETCURSEL, 0, 0), UnitWeeks);
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, WM_GETFONT, 0, 0),
+              SendMessageA(dlg_, WM_GETFONT, 0, 0));
+
+    RECT expected{92, 98, 132, 111}, box{}, spinPlace{};
+    MapDialogRect(dlg_, &expected);
+    HWND spin = GetDlgItem(dlg_, IDC_EDIT_INTERVAL_SPIN);
+    GetWindowRect(GetDlgItem(dlg_, IDC_EDIT_INTERVAL), &box);
+    GetWindowRect(spin, &spinPlace);
+    MapWindowPoints(nullptr, dlg_, reinterpret_cast<POINT*>(&box), 2);
+    MapWindowPoints(nullptr, dlg_, reinterpret_cast<POINT*>(&spinPlace), 2);
+    EXPECT_EQ(box.left, expected.left);
+    EXPECT_EQ(box.top, expected.top);
+    EXPECT_LT(spinPlace.left, box.right) << "the up-down sits against its box";
+    EXPECT_LE(spinPlace.right, expected.right);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)),
+              GetDlgItem(dlg_, IDC_EDIT_INTERVAL));
+    SendMessageA(spin, UDM_SETPOS32, 0, 12);
+    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "12");
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_REPEAT_TYPE), GW_HWNDNEXT),
+              GetDlgItem(dlg_, IDC_EDIT_INTERVAL));
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_INTERVAL), GW_HWNDNEXT), spin);
+    EXPECT_EQ(GetWindow(spin, GW_HWNDNEXT), GetDlgItem(dlg_, IDC_EDIT_UNIT));
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_UNIT), GW_HWNDNEXT),
+              GetDlgItem(dlg_, IDC_EDIT_TIMING_GROUP));
+
+    command(9);  // a unit past the list: no choice shown, none kept from before
+    EXPECT_EQ(readNumber(1, FieldRepeatInterval), 12u);
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, CB_GETCURSEL, 0, 0), CB_ERR);
+    command(9);  // back to the first: the group shows its values, hidden
+    EXPECT_EQ(readNumber(2, FieldRepeatUnit), UnitSeconds) << "saved as an unchosen list reads";
+    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "7");
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, CB_GETCURSEL, 0, 0), UnitHours);
+    EXPECT_FALSE(visible(IDC_EDIT_UNIT));
+}
+
+// Made in either order, the two groups keep the template's tab order: the
+// interval group, then the day boxes.
+TEST_F(AlarmEditorTest, LateGroupsKeepTheirTabOrderInEitherOrder) {
+    openWith({{.repeatType = RepeatSelectedDays, .weekDays = {1, 0, 0, 0, 0, 0, 0}},
+              {.repeatType = RepeatEvery, .text = "every"}});
+    open(0);
+    ASSERT_EQ(GetDlgItem(dlg_, IDC_EDIT_UNIT), nullptr);
+    command(9);
+    ASSERT_EQ(text(IDC_EDIT_TEXT), "every");
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_UNIT), GW_HWNDNEXT),
+              GetDlgItem(dlg_, IDC_EDIT_SUNDAY));
+    EXPECT_EQ(GetWindow(GetDlgItem(dlg_, IDC_EDIT_REPEAT_TYPE), GW_HWNDNEXT),
+              GetDlgItem(dlg_, IDC_EDIT_INTERVAL));
 }
 
 // The auto-text entries go to their lists in file order, both lists usable
@@ -280,8 +352,6 @@ TEST_F(AlarmEditorTest, AutoTextEntriesFillTheTextAndFileLists) {
     EXPECT_EQ(entries(IDC_EDIT_TEXT), "Tea time|Bed time|Lunch");
     EXPECT_EQ(entries(IDC_EDIT_TARGET), "C:\\a.wav");
     EXPECT_EQ(entries(IDC_EDIT_ACTION).substr(0, 14), "Play Wave File");
-    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, CB_GETCOUNT, 0, 0),
-              static_cast<LRESULT>(kRepeatUnitCount));
     EXPECT_EQ(text(IDC_EDIT_TEXT), "one");
 }
 
@@ -419,8 +489,10 @@ TEST_F(AlarmEditorTest, CancelOnANewAlarmDeletesItUnlessItWasSavedOnce) {
     int32_t slot = addAlarm();
     ASSERT_EQ(editorTarget.mode, NewBlank);
     open(slot, editorTarget.mode);
-    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "10") << "the new-alarm defaults";
-    EXPECT_TRUE(ticked(IDC_EDIT_REPEAT_SOUND));
+    EXPECT_TRUE(ticked(IDC_EDIT_REPEAT_SOUND)) << "the new-alarm defaults";
+    choose(IDC_EDIT_REPEAT_TYPE, RepeatEvery);
+    EXPECT_EQ(text(IDC_EDIT_INTERVAL), "10");
+    EXPECT_EQ(SendDlgItemMessageA(dlg_, IDC_EDIT_UNIT, CB_GETCURSEL, 0, 0), UnitSeconds);
     command(2);
     EXPECT_EQ(editorTarget.mode, CancelledNew);
 
@@ -481,7 +553,8 @@ TEST_F(AlarmEditorTest, CopyWhenTheAllocationCompactsCopiesTheAlarmShown) {
 }
 
 TEST_F(AlarmEditorTest, WheelBrowsesWithoutWrapOrStepsTheFocusedControl) {
-    openWith({{.text = "one"}, {.text = "two"}});
+    openWith(
+        {{.repeatType = RepeatEvery, .text = "one"}, {.repeatType = RepeatEvery, .text = "two"}});
     settings.wheelMode = 1;
     open(1);
     const WPARAM towardsUser = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));

@@ -80,6 +80,8 @@ struct EditorState {
     int32_t currentOrdinal = 0;
     int retargetTries = 0;
     uint32_t shownInterval = 0;  // the interval as loaded into its box
+    // The unit as loaded (kept for its list until the list is made).
+    uint32_t unit = 0;
     // Where each field lies in a slot, found once per editor: the layout
     // stays while the editor is open.
     FieldPlace places[kAlarmFieldCount + 1];
@@ -116,32 +118,77 @@ constexpr FixedTooltip kFixedTooltips[] = {
 
 bool checked(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
 
-// The day boxes and their three buttons, made when an alarm of the "Selected
-// Days" kind is first shown: most openings never show them, and ten controls
-// are a good part of making the dialog. Places in dialog units; in tab
-// order they follow the repeat unit, as the other controls of that row.
-struct DayControl {
+// Controls made when first needed, not from the dialog's template: the
+// interval group (its box, up-down and unit list) when an alarm that repeats
+// at an interval is first shown, the seven day boxes with their three buttons
+// when a "Selected Days" alarm is. Most openings show neither, and each
+// drop-down list is two windows (its list a top-level one), a good part of
+// making the dialog. Places in dialog units; in tab order each group follows
+// the control of its row before it, as in the template.
+struct LateControl {
     int id;
+    const char* className;
     const char* text;
     DWORD style;
+    DWORD exStyle;
     RECT place;
 };
 constexpr DWORD kDayBox = BS_AUTOCHECKBOX | WS_TABSTOP;
 constexpr DWORD kDaysButton = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DayControl kDayControls[] = {
-    {IDC_EDIT_SUNDAY, "Sun", kDayBox, {92, 99, 118, 109}},
-    {IDC_EDIT_SUNDAY + 1, "Mon", kDayBox, {118, 99, 144, 109}},
-    {IDC_EDIT_SUNDAY + 2, "Tue", kDayBox, {144, 99, 170, 109}},
-    {IDC_EDIT_SUNDAY + 3, "Wed", kDayBox, {170, 99, 196, 109}},
-    {IDC_EDIT_SUNDAY + 4, "Thu", kDayBox, {196, 99, 222, 109}},
-    {IDC_EDIT_SUNDAY + 5, "Fri", kDayBox, {222, 99, 248, 109}},
-    {IDC_EDIT_SATURDAY, "Sat", kDayBox, {248, 99, 274, 109}},
-    {IDC_EDIT_ALL_DAYS, "All", kDaysButton, {92, 112, 126, 125}},
-    {IDC_EDIT_WORK_DAYS, "Work", kDaysButton, {130, 112, 164, 125}},
-    {IDC_EDIT_NO_DAYS, "None", kDaysButton, {168, 112, 202, 125}},
+// The up-down is given its buddy once both exist (UDS_AUTOBUDDY would take
+// whichever window was made last); with UDS_ALIGNRIGHT it sits at the box's
+// right edge, whatever its own place.
+constexpr LateControl kIntervalControls[] = {
+    {IDC_EDIT_INTERVAL, "Edit", "", ES_NUMBER | WS_TABSTOP, WS_EX_CLIENTEDGE, {92, 98, 132, 111}},
+    {IDC_EDIT_INTERVAL_SPIN,
+     UPDOWN_CLASSA,
+     "",
+     UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+     0,
+     {132, 98, 142, 111}},
+    {IDC_EDIT_UNIT,
+     "ComboBox",
+     "",
+     CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+     0,
+     {138, 98, 202, 198}},
+};
+constexpr LateControl kDayControls[] = {
+    {IDC_EDIT_SUNDAY, "Button", "Sun", kDayBox, 0, {92, 99, 118, 109}},
+    {IDC_EDIT_SUNDAY + 1, "Button", "Mon", kDayBox, 0, {118, 99, 144, 109}},
+    {IDC_EDIT_SUNDAY + 2, "Button", "Tue", kDayBox, 0, {144, 99, 170, 109}},
+    {IDC_EDIT_SUNDAY + 3, "Button", "Wed", kDayBox, 0, {170, 99, 196, 109}},
+    {IDC_EDIT_SUNDAY + 4, "Button", "Thu", kDayBox, 0, {196, 99, 222, 109}},
+    {IDC_EDIT_SUNDAY + 5, "Button", "Fri", kDayBox, 0, {222, 99, 248, 109}},
+    {IDC_EDIT_SATURDAY, "Button", "Sat", kDayBox, 0, {248, 99, 274, 109}},
+    {IDC_EDIT_ALL_DAYS, "Button", "All", kDaysButton, 0, {92, 112, 126, 125}},
+    {IDC_EDIT_WORK_DAYS, "Button", "Work", kDaysButton, 0, {130, 112, 164, 125}},
+    {IDC_EDIT_NO_DAYS, "Button", "None", kDaysButton, 0, {168, 112, 202, 125}},
 };
 
+// Makes the controls, hidden, in tab order after `previous`, in the dialog's
+// font and with their tooltips, as the template's own would be.
+template <size_t N>
+void makeLateControls(HWND dlg, const LateControl (&controls)[N], HWND previous) {
+    const auto font = static_cast<WPARAM>(SendMessageA(dlg, WM_GETFONT, 0, 0));
+    for (const LateControl& c : controls) {
+        RECT r = c.place;
+        MapDialogRect(dlg, &r);
+        HWND control = CreateWindowExA(
+            c.exStyle | WS_EX_NOPARENTNOTIFY, c.className, c.text, WS_CHILD | c.style, r.left,
+            r.top, r.right - r.left, r.bottom - r.top, dlg,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), app.instance, nullptr);
+        if (!control) continue;
+        SendMessageA(control, WM_SETFONT, font, FALSE);
+        SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control;
+        for (const FixedTooltip& t : kFixedTooltips)
+            if (t.id == c.id) addTooltip(dlg, t.id, t.text);
+    }
+}
+
 bool dayBoxesMade(HWND dlg) { return GetDlgItem(dlg, IDC_EDIT_SUNDAY) != nullptr; }
+bool intervalMade(HWND dlg) { return GetDlgItem(dlg, IDC_EDIT_UNIT) != nullptr; }
 
 // A day as the editor holds it: its box once made, else as loaded.
 bool dayTicked(HWND dlg, int day) {
@@ -167,6 +214,21 @@ uint32_t number(HWND dlg, int id) {
     const UINT value = GetDlgItemInt(dlg, id, &ok, FALSE);
     return ok ? value : 0;
 }
+// The interval and the unit as the editor holds them: their controls once
+// made, else as loaded.
+uint32_t shownInterval(HWND dlg) {
+    return intervalMade(dlg) ? number(dlg, IDC_EDIT_INTERVAL) : editor.shownInterval;
+}
+// A unit past the list's end shows no choice and is saved as the first, as
+// an unchosen list is read; it never keeps the unit of the alarm shown before.
+uint32_t shownUnit(HWND dlg) {
+    if (intervalMade(dlg)) return selection(dlg, IDC_EDIT_UNIT);
+    return editor.unit < kRepeatUnitCount ? editor.unit : 0;
+}
+void showUnit(HWND dlg) {
+    const WPARAM choice = editor.unit < kRepeatUnitCount ? editor.unit : static_cast<WPARAM>(-1);
+    SendDlgItemMessageA(dlg, IDC_EDIT_UNIT, CB_SETCURSEL, choice, 0);
+}
 
 void endEditor(HWND dlg, INT_PTR result) {
     if (editor.modal) {
@@ -183,25 +245,34 @@ void addEntry(void* context, AutoTextList list, const char* entry) {
                         reinterpret_cast<LPARAM>(entry));
 }
 
+// A drop-down list's entries in one pass, with its drawing off meanwhile:
+// the list updates its scroll range once, not once an entry.
+template <typename Name>
+void fillList(HWND dlg, int id, uint32_t count, Name name) {
+    HWND list = GetDlgItem(dlg, id);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (uint32_t i = 0; i < count; ++i)
+        SendMessageA(list, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(name(i)));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
 void makeDayControls(HWND dlg) {
     if (dayBoxesMade(dlg)) return;
-    const auto font = static_cast<WPARAM>(SendMessageA(dlg, WM_GETFONT, 0, 0));
-    HWND previous = GetDlgItem(dlg, IDC_EDIT_UNIT);
-    for (const DayControl& c : kDayControls) {
-        RECT r = c.place;
-        MapDialogRect(dlg, &r);
-        HWND control = CreateWindowExA(0, "Button", c.text, WS_CHILD | c.style, r.left, r.top,
-                                       r.right - r.left, r.bottom - r.top, dlg,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                                       app.instance, nullptr);
-        if (!control) continue;
-        SendMessageA(control, WM_SETFONT, font, FALSE);
-        SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = control;
-    }
+    HWND unit = GetDlgItem(dlg, IDC_EDIT_UNIT);
+    makeLateControls(dlg, kDayControls, unit ? unit : GetDlgItem(dlg, IDC_EDIT_REPEAT_TYPE));
     for (int d = 0; d < kDays; ++d) check(dlg, IDC_EDIT_SUNDAY + d, editor.days[d]);
-    for (const FixedTooltip& t : kFixedTooltips)
-        if (t.id >= IDC_EDIT_ALL_DAYS && t.id <= IDC_EDIT_SATURDAY) addTooltip(dlg, t.id, t.text);
+}
+
+void makeIntervalControls(HWND dlg) {
+    if (intervalMade(dlg)) return;
+    makeLateControls(dlg, kIntervalControls, GetDlgItem(dlg, IDC_EDIT_REPEAT_TYPE));
+    HWND spin = GetDlgItem(dlg, IDC_EDIT_INTERVAL_SPIN);
+    SendMessageA(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_EDIT_INTERVAL)),
+                 0);
+    SendMessageA(spin, UDM_SETRANGE32, 0, kMaxTypedInterval);
+    fillList(dlg, IDC_EDIT_UNIT, kRepeatUnitCount, [](uint32_t u) { return kRepeatUnitNames[u]; });
+    SetDlgItemInt(dlg, IDC_EDIT_INTERVAL, editor.shownInterval, FALSE);
+    showUnit(dlg);
 }
 
 void updateControls(HWND dlg) {
@@ -231,6 +302,7 @@ void updateControls(HWND dlg) {
 
     if (c.days) makeDayControls(dlg);
     for (int id = IDC_EDIT_ALL_DAYS; id <= IDC_EDIT_SATURDAY; ++id) show(dlg, id, c.days);
+    if (c.interval) makeIntervalControls(dlg);
     show(dlg, IDC_EDIT_INTERVAL, c.interval);
     show(dlg, IDC_EDIT_UNIT, c.interval);
     show(dlg, IDC_EDIT_INTERVAL_SPIN, c.interval);
@@ -373,9 +445,12 @@ void loadRecord(HWND dlg, int32_t slot) {
     check(dlg, IDC_EDIT_USE, editor.useOn);
     SetDlgItemInt(dlg, IDC_EDIT_VALUE, warnOrCutoff, FALSE);
     select(dlg, IDC_EDIT_ACTION, editor.action);
-    SetDlgItemInt(dlg, IDC_EDIT_INTERVAL, repeatInterval, FALSE);
     editor.shownInterval = repeatInterval;
-    select(dlg, IDC_EDIT_UNIT, repeatUnit);
+    editor.unit = repeatUnit;
+    if (intervalMade(dlg)) {  // once its box is made
+        SetDlgItemInt(dlg, IDC_EDIT_INTERVAL, repeatInterval, FALSE);
+        showUnit(dlg);
+    }
     SetDlgItemTextA(dlg, IDC_EDIT_TEXT, text);
     SetDlgItemTextA(dlg, IDC_EDIT_TARGET, target);
     SetDlgItemTextA(dlg, IDC_EDIT_PARAMETERS, parameters);
@@ -413,10 +488,10 @@ void saveRecord(HWND dlg) {
     for (int d = 0; d < kDays; ++d) {
         writeNumber(slot, weekDayField(d), dayTicked(dlg, d) ? 1 : 0);
     }
-    writeNumber(slot, FieldRepeatUnit, selection(dlg, IDC_EDIT_UNIT));
+    writeNumber(slot, FieldRepeatUnit, shownUnit(dlg));
     // The up-down's range; a longer number typed in is held to it. A stored
     // value only shown is kept as it is: browsing past an alarm never changes it.
-    uint32_t interval = number(dlg, IDC_EDIT_INTERVAL);
+    uint32_t interval = shownInterval(dlg);
     if (interval != editor.shownInterval && interval > kMaxTypedInterval)
         interval = kMaxTypedInterval;
     writeNumber(slot, FieldRepeatInterval, storedRepeatInterval(interval));
@@ -448,8 +523,8 @@ void saveRecord(HWND dlg) {
 void skipNextTime(HWND dlg) {
     RepeatRule rule;
     rule.repeatType = selection(dlg, IDC_EDIT_REPEAT_TYPE);
-    rule.repeatInterval = storedRepeatInterval(number(dlg, IDC_EDIT_INTERVAL));
-    rule.repeatUnit = selection(dlg, IDC_EDIT_UNIT);
+    rule.repeatInterval = storedRepeatInterval(shownInterval(dlg));
+    rule.repeatUnit = shownUnit(dlg);
     for (int d = 0; d < kDays; ++d)
         if (dayTicked(dlg, d)) rule.weekDays |= static_cast<uint8_t>(1u << d);
     TimeValue shown = 0, moved = 0;
@@ -460,17 +535,6 @@ void skipNextTime(HWND dlg) {
 void showSlot(HWND dlg, int32_t slot) {
     editorTarget.slot = slot;
     loadRecord(dlg, slot);
-}
-
-// A drop-down list's entries in one pass, with its drawing off meanwhile:
-// the list updates its scroll range once, not once an entry.
-template <typename Name>
-void fillList(HWND dlg, int id, uint32_t count, Name name) {
-    HWND list = GetDlgItem(dlg, id);
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    for (uint32_t i = 0; i < count; ++i)
-        SendMessageA(list, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(name(i)));
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
 }
 
 void createToolbar(HWND dlg) {
@@ -500,13 +564,11 @@ void initialise(HWND dlg) {
         systemFunction<decltype(DragAcceptFiles)>(SystemLibrary::Shell32, "DragAcceptFiles");
     if (acceptFiles) acceptFiles(dlg, TRUE);
 
-    fillList(dlg, IDC_EDIT_UNIT, kRepeatUnitCount, [](uint32_t u) { return kRepeatUnitNames[u]; });
     SendDlgItemMessageA(dlg, IDC_EDIT_TEXT, CB_LIMITTEXT, 295, 0);
     SendDlgItemMessageA(dlg, IDC_EDIT_TARGET, CB_LIMITTEXT, 295, 0);
     fillList(dlg, IDC_EDIT_ACTION, kActionCount, [](uint32_t a) { return kActions[a].name; });
     fillList(dlg, IDC_EDIT_REPEAT_TYPE, kRepeatTypeCount,
              [](uint32_t r) { return kRepeatTypes[r].name; });
-    SendDlgItemMessageA(dlg, IDC_EDIT_INTERVAL_SPIN, UDM_SETRANGE32, 0, kMaxTypedInterval);
     // The auto-text entries may be many: both lists take them drawing nothing.
     for (int id : {IDC_EDIT_TEXT, IDC_EDIT_TARGET})
         SendDlgItemMessageA(dlg, id, WM_SETREDRAW, FALSE, 0);
