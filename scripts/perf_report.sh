@@ -57,7 +57,7 @@ if dir=$(data_dir 10000); then
         printf "\n" }'
 fi
 
-echo "--- UI thread at 65,535 alarms (the column sort against a copy of the same file, plain and flushed)"
+echo "--- UI thread at 65,535 alarms (the column sort: the UI thread's part, and the time until its rows show beside a copy of the same file, plain and flushed)"
 (cd "$win" && timeout 300 wine ./win_tests.exe --measure-window 65535 5 </dev/null 2>/dev/null |
     sed -n '/alarms, ms on the UI thread/,$p')
 exit 0
