@@ -606,7 +606,8 @@ TEST_F(AlarmEditorTest, SearchNeedsThreeCharactersAndStepsThroughMatches) {
 }
 
 // The main window's search starts the navigator before the editor opens on
-// the match; the editor then takes the navigator's requests.
+// the match; the editor then takes the navigator's requests, and the
+// navigator stays in front of it.
 TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
     openWith({{.text = "Tea time"}, {.text = "Bed"}, {.text = "More TEA"}});
     HWND main = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
@@ -629,6 +630,16 @@ TEST_F(AlarmEditorTest, TheEditorClaimsTheNavigatorOfTheMainWindowsSearch) {
         }
     }
     EXPECT_EQ(editorTarget.slot, 2);
+    ASSERT_NE(navigator, nullptr);
+
+    // Shown and topmost as "On Top" makes it, the editor covers the
+    // navigator until it claims it, as an editor that opened while the
+    // navigator was on its way does.
+    ShowWindow(dlg_, SW_SHOWNOACTIVATE);
+    SetWindowPos(dlg_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_FALSE(inFrontOf(navigator, dlg_));
+    ASSERT_TRUE(retargetSearchNavigator(dlg_));
+    EXPECT_TRUE(inFrontOf(navigator, dlg_)) << "behind the editor that claimed it";
     closeNavigator();
     DestroyWindow(main);
 }
