@@ -1,5 +1,6 @@
 #include "core/list_sort.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -17,10 +18,11 @@ constexpr const char* kSortingNote = "Sorting the alarms...";
 // The running sort, as the UI thread sees it; windowState.listSortRunning
 // says whether there is one. The worker touches nothing here but the event.
 struct ListSortJob {
-    HANDLE finished = nullptr;  // manual reset; set once the worker gave the database back
-    HWND focus = nullptr;       // the keyboard focus, taken away by the disabling
-    bool noticed = false;       // the status note and the wait cursor are shown
-    std::vector<MSG> commands;  // WM_COMMANDs given meanwhile, in their order
+    HANDLE finished = nullptr;   // manual reset; set once the worker gave the database back
+    HWND focus = nullptr;        // the keyboard focus, taken away by the disabling
+    bool noticed = false;        // the status note and the wait cursor are shown
+    std::vector<MSG> commands;   // WM_COMMANDs given meanwhile, in their order
+    std::vector<WPARAM> timers;  // the timers that fired meanwhile
 };
 ListSortJob job;
 
@@ -42,6 +44,9 @@ void endListSortHere(HWND window) {
         showStatusNote("");  // the alarm count again
         if (cursorOver(window)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     }
+    // Before the refresh, whose scan arms timers 1 and 2 for their real times.
+    for (const WPARAM id : std::exchange(job.timers, {}))
+        SetTimer(window, id, USER_TIMER_MINIMUM, nullptr);
     // The rows in their new order now rather than at the next clock tick; the
     // refresh rescans, since slots moved. When it could not take the database
     // the rescan timer finds the next alarm, as after any sort.
@@ -119,6 +124,15 @@ void finishListSort(HWND window) {
 bool keepCommandWhileSorting(WPARAM wParam, LPARAM lParam) {
     if (!windowState.listSortRunning) return false;
     job.commands.push_back(MSG{nullptr, WM_COMMAND, wParam, lParam, 0, {}});
+    return true;
+}
+
+bool keepTimerWhileSorting(HWND window, WPARAM id) {
+    if (!windowState.listSortRunning || id == ClockTickTimer || id == ListSortNoticeTimer)
+        return false;
+    KillTimer(window, id);
+    if (std::find(job.timers.begin(), job.timers.end(), id) == job.timers.end())
+        job.timers.push_back(id);
     return true;
 }
 

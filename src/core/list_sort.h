@@ -5,10 +5,10 @@
 // back and posts kListSortDone; the window then shows the rows in their new
 // order and rescans. Meanwhile the window takes no input (it is disabled, as
 // a modal dialog's owner is), a command that comes anyway (from the tray
-// menu) runs once the sort has ended, and what cannot wait in line (the end
-// of the program or of the session, a second start's command) waits for the
-// sort itself. A sort that lasts says so in the status bar and by the wait
-// cursor.
+// menu) and the window's timers run once the sort has ended, and what cannot
+// wait in line (the end of the program or of the session, a second start's
+// command) waits for the sort itself. A sort that lasts says so in the status
+// bar and by the wait cursor.
 #include <windows.h>
 
 constexpr UINT kListSortDone = WM_APP + 4;
@@ -27,5 +27,10 @@ void onListSortNoticeTimer(HWND window);
 void finishListSort(HWND window);
 // WM_COMMAND while a sort runs: kept for its end. True when kept.
 bool keepCommandWhileSorting(WPARAM wParam, LPARAM lParam);
+// WM_TIMER while a sort runs: every timer but the clock tick (which only
+// shows, never waits) and the sort's own notice waits for the end, so
+// nothing opens a dialog over the disabled window or reads records that
+// move: stopped now, it fires once just after the end. True when kept.
+bool keepTimerWhileSorting(HWND window, WPARAM id);
 // WM_SETCURSOR: the wait cursor once the sort has lasted. True when set.
 bool setListSortCursor();

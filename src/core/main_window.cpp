@@ -106,6 +106,7 @@ void onBackupTimer() {
 }
 
 void onTimer(HWND window, WPARAM id) {
+    if (keepTimerWhileSorting(window, id)) return;
     if (onAlarmExecutionTimer(id)) return;
     if (id == ClockTickTimer) {
         onClockTick(window);

@@ -191,19 +191,24 @@ TEST_F(ListSort, ACommandGivenDuringTheSortRunsAfterItOnTheChosenAlarm) {
     EXPECT_EQ(readNumber(1, FieldEnabled), 1u) << "a, now in b's old slot, is not";
 }
 
-// "a" was due when the sort began, and its timer comes during the sort: it
-// runs once, after the sort, from its new slot.
-TEST_F(ListSort, AnAlarmDueDuringTheSortRunsOnceAfterIt) {
+// "a" was due when the sort began, and the timers come during the sort: the
+// end of a pause and the alarm's. Each fires after the sort, and "a" runs
+// once, from its new slot.
+TEST_F(ListSort, TimersDuringTheSortFireAfterItAndTheDueAlarmRunsOnce) {
     ASSERT_NE(scanAlarms(), kScanBusy);
     ASSERT_EQ(scheduler.dueRecord.get(), 2);
+    scheduler.paused = true;
     ASSERT_TRUE(clickAndReachTheGate());
+    SendMessageA(window, WM_TIMER, PauseTimer, 0);
     SendMessageA(window, WM_TIMER, AlarmTimer, 0);
     SendMessageA(window, WM_TIMER, RescanTimer, 0);
     pump(300);
+    EXPECT_TRUE(scheduler.paused) << "the pause ends after the sort";
     EXPECT_TRUE(executed.empty()) << "nothing runs while the records move";
 
     ASSERT_TRUE(letTheSortEnd());
     ASSERT_TRUE(waitFor([] { return !executed.empty(); }));
+    EXPECT_FALSE(scheduler.paused);
     pump(1500);  // the rescans after the sort and after the alarm
     ASSERT_EQ(executed.size(), 1u);
     EXPECT_EQ(textAt(executed[0]), "a");

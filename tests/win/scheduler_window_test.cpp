@@ -147,7 +147,7 @@ TEST_F(SchedulerWindow, AutoExitWaitsUntilTheWindowIsHidden) {
 // Anything open or on its way keeps a hidden "/r" program running: the
 // editor (opened from the tray), a notification (replayed at start-up or
 // counting down a warning), one whose "Edit Alarm" has not opened the editor
-// yet, a message box, About, the options sheet.
+// yet, a message box, About, the options sheet, the list's sort.
 TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
     DestroyWindow(window);
     mainWindowState.autoExitRequested = true;
@@ -162,6 +162,8 @@ TEST_F(SchedulerWindow, AutoExitWaitsForEveryOpenDialog) {
         {"message box", [](bool on) { messageBoxes.open += on ? 1 : -1; }},
         {"About", [](bool on) { AboutOpen = on; }},
         {"options sheet", [](bool on) { optionsSheet.open = on; }},
+        // The worker gave the database back; the window has not taken its end yet.
+        {"the list's sort", [](bool on) { windowState.listSortRunning = on; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
