@@ -38,14 +38,17 @@ constexpr const char* kProgramTitle = TOCKWISE_TITLE;
 // The main toolbar's buttons, by command id; 0 is a separator.
 constexpr int kMainButtons[] = {4, 5, 6, 7, 0, 10, 11, 0, 13, 0, 12};
 
+// Long explanations wrap at this width (at 96 dpi) instead of running off the screen.
+constexpr int kHelpTipWidth = 400;
+
 void createSharedTooltip(HWND owner) {
     if (mainChildren.sharedTooltip && IsWindow(mainChildren.sharedTooltip)) return;
     mainChildren.sharedTooltip = CreateWindowExA(
         WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, app.instance, nullptr);
-    // Long explanations wrap instead of running off the screen.
     if (mainChildren.sharedTooltip)
-        SendMessageA(mainChildren.sharedTooltip, TTM_SETMAXTIPWIDTH, 0, 400);
+        SendMessageA(mainChildren.sharedTooltip, TTM_SETMAXTIPWIDTH, 0,
+                     scaleForDpi(kHelpTipWidth, windowDpi(owner)));
 }
 
 void fillDropDown(HWND list, const char* const* names, uint32_t count, uint32_t selected) {
@@ -299,6 +302,10 @@ void addTooltip(HWND dialog, int controlId, const char* text) {
     SendMessageA(mainChildren.sharedTooltip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     tool.lpszText = const_cast<char*>(text);
     SendMessageA(mainChildren.sharedTooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    // The width for the DPI of the dialog whose tips these are (the editor or
+    // the options sheet; a dialog keeps the DPI it opened with).
+    SendMessageA(mainChildren.sharedTooltip, TTM_SETMAXTIPWIDTH, 0,
+                 scaleForDpi(kHelpTipWidth, windowDpi(dialog)));
 }
 
 void createChildren(HWND window) {
