@@ -131,6 +131,7 @@ void onTimer(HWND window, WPARAM id) {
         case TrayIconTimer:
             KillTimer(window, TrayIconTimer);
             trayIcon(NIM_ADD, TOCKWISE_TITLE);
+            createSharedTooltip(window);
             break;
         case ListSortNoticeTimer:
             onListSortNoticeTimer(window);

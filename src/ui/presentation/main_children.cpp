@@ -41,6 +41,8 @@ constexpr int kMainButtons[] = {4, 5, 6, 7, 0, 10, 11, 0, 13, 0, 12};
 // Long explanations wrap at this width (at 96 dpi) instead of running off the screen.
 constexpr int kHelpTipWidth = 400;
 
+}  // namespace
+
 void createSharedTooltip(HWND owner) {
     if (mainChildren.sharedTooltip && IsWindow(mainChildren.sharedTooltip)) return;
     mainChildren.sharedTooltip = CreateWindowExA(
@@ -50,6 +52,8 @@ void createSharedTooltip(HWND owner) {
         SendMessageA(mainChildren.sharedTooltip, TTM_SETMAXTIPWIDTH, 0,
                      scaleForDpi(kHelpTipWidth, windowDpi(owner)));
 }
+
+namespace {
 
 void fillDropDown(HWND list, const char* const* names, uint32_t count, uint32_t selected) {
     for (uint32_t i = 0; i < count; ++i) {
@@ -311,11 +315,11 @@ void addTooltip(HWND dialog, int controlId, const char* text) {
 void createChildren(HWND window) {
     // WM_CREATE runs inside CreateWindowExA, before its caller stores the handle.
     app.mainWindow = window;
-    // The tray icon is a round trip to the taskbar's process: it is added
-    // once the window has been painted (or at once when it stays hidden),
-    // the timer's message coming after the paint.
+    // The tray icon is a round trip to the taskbar's process, and the
+    // dialogs' help tooltip a top-level window nothing shows before a dialog
+    // opens: both come once the window has been painted (or at once when it
+    // stays hidden), the timer's message coming after the paint.
     SetTimer(window, TrayIconTimer, USER_TIMER_MINIMUM, nullptr);
-    createSharedTooltip(window);
     registerTaskbarCreated();
     scheduler.lastExecutedRecord = 0;
     editorTarget.mode = EditExisting;

@@ -96,6 +96,9 @@ void onMainNotify(HWND window, const NMHDR* header);
 // Registers text as the tooltip of a control of dialog on the shared tooltip
 // window; a new text replaces the old one.
 void addTooltip(HWND dialog, int controlId, const char* text);
+// Makes the tooltip addTooltip uses, owned by owner, unless it exists: after
+// the main window's first paint, or at an addTooltip that comes before it.
+void createSharedTooltip(HWND owner);
 // A flat toolbar with tooltips for parent, its images of the size for the
 // parent's DPI (16 x 16, or 32 x 32 from 150% on).
 HWND createFlatToolbar(HWND parent, int id);
