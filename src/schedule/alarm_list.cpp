@@ -1,5 +1,6 @@
-// The list rows. Views 0 and 4 take the next alarms from one bulk read and
-// one sort instead of one full pass per row; views 1 and 2 are one pass.
+// The list rows. Views 0, 1 and 4 take their rows from one bulk read of
+// the alarms in use (the clock tick's refresh from the scan's own), views 0
+// and 4 with one sort instead of one full pass per row; view 2 is one pass.
 #include "schedule/alarm_list.h"
 
 #include <algorithm>
@@ -34,10 +35,12 @@ struct Day {
     bool is(const CivilTime& c) const { return c.day == day && c.month == month && c.year == year; }
 };
 
-// An alarm of the next rows: where its slot's bytes are kept.
+// An alarm of the next rows: its place among the alarms in use, and where
+// its slot's bytes are kept.
 struct Candidate {
     TimeValue time;
     int32_t slot;
+    int32_t ordinal;
     size_t buffer;
     bool hasBytes;
 };
@@ -137,27 +140,10 @@ class NextAlarms {
   public:
     explicit NextAlarms(TimeValue now) : now_(now), slotBytes_(recordFile.recordSize) {}
 
-    static void keep(void* context, const AlarmEntry& e, const uint8_t* bytes) {
-        static_cast<NextAlarms*>(context)->offer(e, bytes);
-    }
-
-    // The kept alarms, earliest first.
-    size_t count() const { return kept_.size(); }
-    const Candidate& at(size_t i) const { return kept_[i]; }
-    const uint8_t* bytesOf(const Candidate& c) const {
-        return c.hasBytes ? pool_.data() + c.buffer * slotBytes_ : nullptr;
-    }
-
-    void sort() { std::sort_heap(kept_.begin(), kept_.end(), earlier); }
-
-  private:
-    static bool earlier(const Candidate& x, const Candidate& y) {
-        return x.time != y.time ? x.time < y.time : x.slot < y.slot;
-    }
-
-    void offer(const AlarmEntry& e, const uint8_t* bytes) {
+    // An alarm in use, the ordinal-th in slot order.
+    void offer(const AlarmEntry& e, const uint8_t* bytes, int32_t ordinal) {
         if (e.enabled != 1 || e.time <= now_ || e.time >= kNoAlarmTime) return;
-        Candidate c{e.time, e.slot, 0, bytes != nullptr};
+        Candidate c{e.time, e.slot, ordinal, 0, bytes != nullptr};
         if (kept_.size() < kMaxNextAlarmRows) {
             c.buffer = kept_.size();
         } else {
@@ -176,39 +162,85 @@ class NextAlarms {
         std::push_heap(kept_.begin(), kept_.end(), earlier);
     }
 
+    // The kept alarms, earliest first.
+    size_t count() const { return kept_.size(); }
+    const Candidate& at(size_t i) const { return kept_[i]; }
+    const uint8_t* bytesOf(const Candidate& c) const {
+        return c.hasBytes ? pool_.data() + c.buffer * slotBytes_ : nullptr;
+    }
+
+    void sort() { std::sort_heap(kept_.begin(), kept_.end(), earlier); }
+
+  private:
+    static bool earlier(const Candidate& x, const Candidate& y) {
+        return x.time != y.time ? x.time < y.time : x.slot < y.slot;
+    }
+
     TimeValue now_;
     size_t slotBytes_;
     std::vector<Candidate> kept_;
     std::vector<uint8_t> pool_;  // kMaxNextAlarmRows slots at most
 };
 
-int fillNextAlarms(AlarmRowSink sink, void* context) {
-    AlarmSnapshot& snapshot = AlarmSnapshot::scratch(1);
-    RowMaker maker;
-    NextAlarms next(maker.now);
-    snapshot.read(NextAlarms::keep, &next);
-    next.sort();
-    AlarmRow row;
-    for (size_t i = 0; i < next.count(); ++i) {
-        const Candidate& c = next.at(i);
-        maker.make(c.slot, next.bytesOf(c), snapshot.ordinalOf(c.slot), c.time, &row);
-        sink(context, static_cast<int>(i), row);
+// The rows of views 0, 1 and 4, which are alarms in use only, from a bulk
+// read that hands each of them over with its slot's bytes, in slot order:
+// view 1 makes its row at once, views 0 and 4 keep the earliest for the end.
+class InUseRows {
+  public:
+    InUseRows(AlarmRowSink sink, void* context)
+        : sink_(sink), context_(context), next_(maker_.now) {}
+
+    static void keep(void* rows, const AlarmEntry& e, const uint8_t* bytes) {
+        static_cast<InUseRows*>(rows)->take(e, bytes);
     }
-    return static_cast<int>(next.count());
+
+    // The rows kept for the end; returns how many rows there are.
+    int finish() {
+        if (maker_.view != ViewAll) {
+            next_.sort();
+            for (size_t i = 0; i < next_.count(); ++i) {
+                const Candidate& c = next_.at(i);
+                maker_.make(c.slot, next_.bytesOf(c), c.ordinal, c.time, &row_);
+                sink_(context_, rows_++, row_);
+            }
+        }
+        return rows_;
+    }
+
+  private:
+    void take(const AlarmEntry& e, const uint8_t* bytes) {
+        ++ordinal_;
+        if (maker_.view == ViewAll) {
+            maker_.make(e.slot, bytes, ordinal_, e.time, &row_);
+            sink_(context_, rows_++, row_);
+        } else {
+            next_.offer(e, bytes, ordinal_);
+        }
+    }
+
+    AlarmRowSink sink_;
+    void* context_;
+    RowMaker maker_;
+    NextAlarms next_;
+    AlarmRow row_;
+    int32_t ordinal_ = 0;
+    int rows_ = 0;
+};
+
+bool fillsFromInUseAlarms(int view) {
+    return view == ViewNextAlarms || view == ViewAll || view == ViewPreview;
 }
 
-// Views 1 and 2: one pass in slot order.
-int fillAllAlarms(AlarmRowSink sink, void* context, uint16_t wanted) {
+// View 2: one pass in slot order.
+int fillDeletedAlarms(AlarmRowSink sink, void* context) {
     RowMaker maker;
     const FieldPlace high = fieldPlace(FieldTimeHigh), low = fieldPlace(FieldTimeLow);
     int rows = 0;
-    int32_t ordinal = 0;
     AlarmRow row;
     visitSlots(0, recordFile.capacity, [&](int32_t slot, uint16_t status, const uint8_t* bytes) {
-        if (status == StatusInUse) ++ordinal;
-        if (status != wanted) return false;
+        if (status != StatusDeleted) return false;
         const TimeValue time = makeTime(numberAt(slot, bytes, low), numberAt(slot, bytes, high));
-        maker.make(slot, bytes, wanted == StatusDeleted ? slot : ordinal, time, &row);
+        maker.make(slot, bytes, slot, time, &row);
         sink(context, rows++, row);
         return false;
     });
@@ -261,13 +293,28 @@ void fillAlarmList(AlarmRowSink sink, void* context) {
         return;
     }
     int rows = 0;
-    if (view == ViewNextAlarms || view == ViewPreview)
-        rows = fillNextAlarms(sink, context);
-    else if (view == ViewAll || view == ViewDeleted)
-        rows = fillAllAlarms(sink, context, view == ViewAll ? StatusInUse : StatusDeleted);
-    else
+    if (fillsFromInUseAlarms(view)) {
+        InUseRows fill(sink, context);
+        AlarmSnapshot::scratch(1).read(InUseRows::keep, &fill);
+        rows = fill.finish();
+    } else if (view == ViewDeleted) {
+        rows = fillDeletedAlarms(sink, context);
+    } else {
         return;
+    }
     if (rows == 0) explanatoryRow(sink, context, "No alarms set!");
+}
+
+bool alarmListRowsAreInUseAlarms() {
+    return recordFile.file != kNoFile &&
+           fillsFromInUseAlarms(static_cast<int>(settings.currentView));
+}
+
+bool fillAlarmListFrom(AlarmRowSink sink, void* context, const InUseAlarmsRead& read) {
+    InUseRows fill(sink, context);
+    if (!read(InUseRows::keep, &fill)) return false;
+    if (fill.finish() == 0) explanatoryRow(sink, context, "No alarms set!");
+    return true;
 }
 
 std::vector<AlarmRow> alarmListRows() {

@@ -5,7 +5,10 @@
 // the rows belongs to the window code.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "schedule/alarm_snapshot.h"
 
 constexpr int kAlarmColumns = 8;
 constexpr size_t kAlarmColumnSize = 300;  // an alarm text or target and its terminator
@@ -30,6 +33,18 @@ using AlarmRowSink = void (*)(void* context, int row, const AlarmRow& alarmRow);
 void fillAlarmList(AlarmRowSink sink, void* context);
 // The same rows collected.
 std::vector<AlarmRow> alarmListRows();
+
+// Whether the rows of settings.currentView are alarms in use only (views 0,
+// 1 and 4, a database open): then a bulk read made for something else, the
+// scan's, can give them without a read of their own (fillAlarmListFrom).
+bool alarmListRowsAreInUseAlarms();
+// A read that hands keep every alarm in use with its slot's bytes, in slot
+// order, as AlarmSnapshot::read does; false when it read nothing.
+using InUseAlarmsRead = std::function<bool(AlarmSnapshot::EntryKeeper keep, void* context)>;
+// fillAlarmList's rows for such a view from read, which holds DatabaseBusy
+// while it reads: the same rows, none when read returns false. Returns what
+// read returned.
+bool fillAlarmListFrom(AlarmRowSink sink, void* context, const InUseAlarmsRead& read);
 
 // The record field a click on a column sorts view 1 by; 0 for column 0
 // (and any other), which sorts nothing.

@@ -264,7 +264,7 @@ void formatPausedTip(char* out, size_t size) {
     appendText(out, size, when);
 }
 
-int scanAlarms() {
+int scanAlarms(AlarmSnapshot::EntryKeeper keep, void* context) {
     if (settings.alarmsEnabled == 0) {
         cancelWakeTimer();
         return 1;
@@ -277,7 +277,7 @@ int scanAlarms() {
     uiKillTimer(AlarmTimer);
     scheduler.alarmArmed = false;
     AlarmSnapshot& snapshot = AlarmSnapshot::scratch(0);
-    snapshot.read();
+    snapshot.read(keep, context);
     scheduler.alarmCount = static_cast<int32_t>(snapshot.alarms.size());
 
     if (scheduler.paused) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "schedule/alarm_snapshot.h"
 #include "util/time_value.h"
 
 constexpr int kScanBusy = 99;  // scanAlarms: the database was busy, retry later
@@ -16,8 +17,11 @@ constexpr int kScanBusy = 99;  // scanAlarms: the database was busy, retry later
 int32_t findNextAlarm(int32_t start, TimeValue reference);
 
 // Returns kScanBusy when the database was busy; anything else means the scan
-// ran or had nothing to do (alarms switched off).
-int scanAlarms();
+// ran or had nothing to do (alarms switched off). keep, when given, sees
+// every alarm in use of the scan's one bulk read, with its slot's bytes,
+// before the scan moves any (see AlarmSnapshot::read): the read is made
+// whenever alarms are on and the result is not kScanBusy.
+int scanAlarms(AlarmSnapshot::EntryKeeper keep = nullptr, void* context = nullptr);
 
 // The line of one alarm in tray tips and the clock view: time " on " date,
 // with the text: ` -"text"`. out holds at least 600 bytes for the longest

@@ -167,10 +167,20 @@ bool clockTickRefresh(AlarmRowSink sink, void* context) {
     if (!windowState.listRefreshRequested || DatabaseBusy.load()) return false;
     // A notification dialog may be about to change its record.
     if (compactionHold.load() > 0) platformSleep(kNotificationOpenWaitMs);
-    if (!tryAcquireDatabase()) return false;  // the request stays for the next tick
-    fillAlarmList(sink, context);
-    releaseDatabase();
-    scanAlarms();
+    if (settings.alarmsEnabled != 0 && alarmListRowsAreInUseAlarms()) {
+        // One bulk read for both: the rows come from the scan's, as the file
+        // was before the scan moved any alarm, as when they were read first.
+        const bool read =
+            fillAlarmListFrom(sink, context, [](AlarmSnapshot::EntryKeeper keep, void* rows) {
+                return scanAlarms(keep, rows) != kScanBusy;
+            });
+        if (!read) return false;  // the request stays for the next tick
+    } else {
+        if (!tryAcquireDatabase()) return false;  // the request stays for the next tick
+        fillAlarmList(sink, context);
+        releaseDatabase();
+        scanAlarms();
+    }
     windowState.listRefreshRequested = false;
     return true;
 }

@@ -163,6 +163,7 @@ void resetFileSeam() {
     fileSeam.failAt = 0;
     fileSeam.busyWritableOpens = 0;
     fileSeam.stopped = false;
+    fileSeam.bytesRead = 0;
     fileSeam.logging = false;
     fileSeam.log.clear();
 }
@@ -214,12 +215,17 @@ FileHandle __wrap_fileOpenAlways(const char* path, FileShare share) {
 
 int64_t __wrap_fileRead(FileHandle file, uint64_t offset, void* buffer, size_t count) {
     std::lock_guard<std::recursive_mutex> hold(seamLock);
-    if (!fileSeam.memory) return __real_fileRead(file, offset, buffer, count);
+    if (!fileSeam.memory) {
+        const int64_t n = __real_fileRead(file, offset, buffer, count);
+        if (n > 0) fileSeam.bytesRead += static_cast<uint64_t>(n);
+        return n;
+    }
     Bytes bytes = bytesOf(file);
     if (!bytes) return -1;
     if (offset >= bytes->size()) return 0;
     size_t n = static_cast<size_t>(std::min<uint64_t>(count, bytes->size() - offset));
     std::memcpy(buffer, bytes->data() + offset, n);
+    fileSeam.bytesRead += n;
     return static_cast<int64_t>(n);
 }
 

@@ -53,6 +53,8 @@ struct FileSeam {
     // another program holds it without sharing writes (a scanner, a backup).
     int busyWritableOpens = 0;
     bool stopped = false;
+    // Bytes read through the seam since reset (what a pass over a file costs).
+    uint64_t bytesRead = 0;
     bool realFlush = false;
     bool logging = false;
     std::vector<SeamEvent> log;

@@ -662,6 +662,61 @@ TEST_F(Scheduler, ClockTickRebuildsTheRequestedListThenScans) {
     EXPECT_TRUE(scheduler.alarmArmed) << "the tick's refresh rescans";
 }
 
+// The rows of views 0, 1 and 4 come from the scan's own bulk read: one pass
+// over the file for the refresh, the same rows as a fill of their own (the
+// ordinals past deleted slots included). Views whose rows are not alarms in
+// use, and a refresh while alarms are off, still fill by themselves.
+TEST_F(Scheduler, ClockTickRefreshReadsTheFileOnceForTheRowsAndTheScan) {
+    setFakeTime(civil(2026, 12, 21, 9));
+    scheduler.state = Normal;
+    settings.lastScanTime = fakeNow();
+    alarmIn(2, {.time = civil(2026, 12, 21, 11), .text = "second"});
+    alarmIn(5, {.time = civil(2026, 12, 21, 10), .text = "first"});
+    alarmIn(6, {.enabled = 0, .time = civil(2026, 12, 21, 12), .text = "off"});
+    alarmIn(8, {.time = civil(2026, 12, 20, 12), .text = "past"});
+    deleteRecord(1);
+    deleteRecord(4);
+    const AlarmRowSink collect = [](void* rows, int, const AlarmRow& row) {
+        static_cast<std::vector<AlarmRow>*>(rows)->push_back(row);
+    };
+    const auto texts = [](const std::vector<AlarmRow>& rows) {
+        std::string all;
+        for (const AlarmRow& row : rows)
+            for (const char* column : row.text) all += std::string(column) + "|";
+        return all;
+    };
+    resetFileSeam();
+    scanAlarms();
+    const uint64_t scanRead = fileSeam.bytesRead;
+    ASSERT_GT(scanRead, 0u);
+
+    // passes: how many times the refresh reads the file (alarms off: the
+    // fill's pass only, the scan reads nothing).
+    struct Case {
+        uint32_t view;
+        uint32_t alarmsEnabled;
+        uint64_t passes;
+    };
+    for (const Case c : {Case{ViewNextAlarms, 1, 1}, Case{ViewAll, 1, 1}, Case{ViewPreview, 1, 1},
+                         Case{ViewDeleted, 1, 2}, Case{ViewAll, 0, 1}}) {
+        settings.currentView = c.view;
+        settings.alarmsEnabled = c.alarmsEnabled;
+        const std::vector<AlarmRow> own = alarmListRows();
+        std::vector<AlarmRow> rows;
+        windowState.listRefreshRequested = true;
+        resetFileSeam();
+        EXPECT_TRUE(clockTickRefresh(collect, &rows)) << c.view;
+        EXPECT_GT(fileSeam.bytesRead * 2, scanRead * (2 * c.passes - 1)) << c.view;
+        EXPECT_LT(fileSeam.bytesRead * 2, scanRead * (2 * c.passes + 1)) << c.view;
+        EXPECT_EQ(texts(rows), texts(own)) << c.view;
+        ASSERT_FALSE(rows.empty()) << c.view;
+        if (c.view == ViewAll) {
+            EXPECT_STREQ(rows.back().text[0], "7") << "the ordinal among the alarms in use";
+            EXPECT_EQ(rows.back().slot, 8);
+        }
+    }
+}
+
 class TrayTip : public Scheduler {};
 
 TEST_F(TrayTip, AlarmTimeShowsThePlainAlarmThenTheSubtleOne) {
