@@ -508,10 +508,8 @@ TEST_F(Scheduler, ReplaysFindTheAlarmsWhoseMovesCouldNotBeStored) {
     };
     for (const Case c : {Case{"exclusion zone", true}, Case{"sleep", false}}) {
         SCOPED_TRACE(c.name);
-        closeFile(recordFile.file);
-        resetSchedulerSim();
         TempDirectory caseDir("tockwise-unstored");
-        ASSERT_TRUE(openSimDatabase(caseDir));
+        ASSERT_NO_FATAL_FAILURE(startCase(caseDir));
         settings.exclusionEnabled = c.zone ? 1 : 0;
         settings.exclusionStart = civil(2001, 1, 1, 12);
         settings.exclusionEnd = civil(2001, 1, 1, 13);
@@ -562,10 +560,8 @@ TEST_F(Scheduler, TheLastAlarmRunBeforeAReplayIsReplayedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        closeFile(recordFile.file);
-        resetSchedulerSim();
         TempDirectory caseDir("tockwise-last-run");
-        ASSERT_TRUE(openSimDatabase(caseDir));
+        ASSERT_NO_FATAL_FAILURE(startCase(caseDir));
         settings.exclusionEnabled = c.gap == Zone ? 1 : 0;
         settings.exclusionStart = civil(2001, 1, 1, 12);
         settings.exclusionEnd = civil(2001, 1, 1, 13);
@@ -837,10 +833,8 @@ TEST_F(SchedulerSleep, AlarmsDueWhileAsleepRunOnceEachOnResumeThenMoveOn) {
                                {"timer before the resume, no suspend", false, true}};
     for (const SleepCase& c : cases) {
         SCOPED_TRACE(c.name);
-        closeFile(recordFile.file);
-        resetSchedulerSim();
         TempDirectory caseDir("tockwise-sleep");
-        ASSERT_TRUE(openSimDatabase(caseDir));
+        ASSERT_NO_FATAL_FAILURE(startCase(caseDir));
         sleepCase(c);
         closeFile(recordFile.file);
     }

@@ -32,6 +32,12 @@ class SchedulerFixture : public ::testing::Test {
         runUntil(now + 2100 * 10'000);
         ASSERT_EQ(scheduler.state, Normal);
     }
+    // A case of a table on a simulation and a database of its own, in caseDir.
+    void startCase(const TempDirectory& caseDir) {
+        closeFile(recordFile.file);
+        resetSchedulerSim();
+        ASSERT_TRUE(openSimDatabase(caseDir));
+    }
     // Slots handed over, in order.
     std::vector<int32_t> handed() const {
         std::vector<int32_t> slots;
