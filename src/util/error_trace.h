@@ -7,7 +7,7 @@ enum ErrorCode : int {
     ErrorNoFreeSlot = 0,          // for a new, copied, instant or snoozed alarm or a template
     ErrorNoAlarm = 1,             // no alarm at the requested position, or none selected
     ErrorDeleteAfterSkipped = 2,  // a "Delete After" follow-up: the database stayed busy
-    ErrorThreadNotStarted = 3,    // a notification or wallpaper thread could not be started
+    ErrorThreadNotStarted = 3,    // a notification, wallpaper or list sort thread did not start
 };
 // One instance (errorTrace) owned by this module. Codes come from the UI
 // thread and the notification threads, under its lock.
