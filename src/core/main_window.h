@@ -17,8 +17,9 @@ struct MainWindowState {
 };
 extern MainWindowState mainWindowState;
 
-// What "/r" waits for: the window hidden, the database free, and no editor,
-// options sheet, About, message box or notification open or about to open.
+// What "/r" waits for: the window hidden, the database free, no list sort
+// whose end the window has yet to take, and no editor, options sheet, About,
+// message box or notification open or about to open.
 bool nothingOpenOrPending();
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
