@@ -22,3 +22,8 @@ int platformCompareText(const char* a, const char* b);
 // makes one key per record instead of collating in every comparison.
 // Windows: LCMapStringA with LCMAP_SORTKEY, LOCALE_USER_DEFAULT, no flags.
 std::string platformSortKey(const char* text);
+// The same key appended to keys. Safe on several threads at once (each with
+// its own keys), and it allocates nothing but the growth of keys: a sort
+// makes its keys on several threads, which a heap shared by them would make
+// wait for each other.
+void platformAppendSortKey(const char* text, std::string& keys);

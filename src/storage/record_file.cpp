@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -416,36 +421,172 @@ uint64_t keyWord(const char* p) {
     return w;
 }
 
-// The collation keys of a run end to end in one buffer, compared byte by
-// byte as std::string compares, eight bytes at a time: keys share long
-// beginnings (texts that start alike), and a sort compares n log n times.
+// The collation keys of a run, made in blocks of records: each block holds
+// its records' texts and then their keys end to end in buffers of its own,
+// so that blocks are made on several threads at once (a key costs the
+// system's collation, the dearest part of reading a run). Keys compare
+// byte by byte as std::string compares, eight bytes at a time: keys share
+// long beginnings (texts that start alike), and a sort compares n log n
+// times.
 class SortKeys {
   public:
-    explicit SortKeys(uint32_t n) { ends_.reserve(n); }
-    void add(const std::string& key) {
-        bytes_ += key;
-        ends_.push_back(bytes_.size());
+    // Room for texts and keys of a usual length is taken now, before any
+    // helper starts: threads that take memory from one heap at the same time
+    // wait for each other (under Wine, long enough to lose what they share).
+    explicit SortKeys(uint32_t n) : blocks_((n + kBlock - 1) / kBlock) {
+        for (Block& block : blocks_) {
+            block.texts.reserve(kBlock * kUsualText);
+            block.keys.reserve(kBlock * kUsualKey);
+            block.ends.reserve(kBlock);
+        }
     }
+    uint32_t blockCount() const { return static_cast<uint32_t>(blocks_.size()); }
+    static uint32_t blockOf(uint32_t record) { return record >> kShift; }
+    static bool lastOfBlock(uint32_t record) { return (record & (kBlock - 1)) == kBlock - 1; }
+    // The text of the next record, in record order (the reading thread).
+    void addText(uint32_t record, const char* text) {
+        std::string& texts = blocks_[blockOf(record)].texts;
+        texts.append(text, std::strlen(text) + 1);
+    }
+    // Block b's keys from its texts; a block made before (on a thread that
+    // failed half way) is made again.
+    void make(uint32_t b) {
+        Block& block = blocks_[b];
+        block.keys.clear();
+        block.ends.clear();
+        for (size_t at = 0; at < block.texts.size();) {
+            const char* const text = block.texts.data() + at;
+            platformAppendSortKey(text, block.keys);
+            block.ends.push_back(static_cast<uint32_t>(block.keys.size()));
+            at += std::strlen(text) + 1;
+        }
+        block.made = true;
+    }
+    bool made(uint32_t b) const { return blocks_[b].made; }
     bool less(uint32_t a, uint32_t b) const {
-        const size_t aBegin = a ? ends_[a - 1] : 0, bBegin = b ? ends_[b - 1] : 0;
-        const size_t aSize = ends_[a] - aBegin, bSize = ends_[b] - bBegin;
-        const char* x = bytes_.data() + aBegin;
-        const char* y = bytes_.data() + bBegin;
-        const size_t n = std::min(aSize, bSize);
+        const std::string_view x = key(a), y = key(b);
+        const size_t n = std::min(x.size(), y.size());
         size_t i = 0;
         for (; i + 8 <= n; i += 8) {
-            const uint64_t u = keyWord(x + i), v = keyWord(y + i);
+            const uint64_t u = keyWord(x.data() + i), v = keyWord(y.data() + i);
             if (u != v) return u < v;
         }
         for (; i < n; ++i)
             if (x[i] != y[i])
                 return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]);
-        return aSize < bSize;
+        return x.size() < y.size();
     }
 
   private:
-    std::string bytes_;
-    std::vector<size_t> ends_;
+    static constexpr uint32_t kShift = 9;
+    static constexpr uint32_t kBlock = 1u << kShift;
+    static constexpr size_t kUsualText = 48, kUsualKey = 112;
+    struct Block {
+        std::string texts;  // each with its terminator
+        std::string keys;
+        std::vector<uint32_t> ends;  // where each key ends in keys
+        bool made = false;
+    };
+    std::string_view key(uint32_t record) const {
+        const Block& block = blocks_[blockOf(record)];
+        const uint32_t i = record & (kBlock - 1);
+        const uint32_t begin = i ? block.ends[i - 1] : 0;
+        return {block.keys.data() + begin, block.ends[i] - begin};
+    }
+    std::vector<Block> blocks_;
+};
+
+// Makes the keys of a run's blocks on helper threads while the calling
+// thread reads the run: it hands over each block once its texts are in
+// (publish), and when all are (finish) makes what is left itself. A helper
+// that cannot start leaves its share to the others and the calling thread;
+// one that fails half way leaves its block unmade, and the calling thread
+// makes it again. The helpers are joined on every way out, an exception
+// from the reading included.
+class KeyMakers {
+  public:
+    // Helpers only where the run has blocks enough to share.
+    static constexpr uint32_t kMostHelpers = 3;
+    static constexpr uint32_t kBlocksPerHelper = 2;
+    explicit KeyMakers(SortKeys& keys) : keys_(keys) {
+        const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const uint32_t helpers =
+            std::min({kMostHelpers, cores - 1, keys.blockCount() / kBlocksPerHelper});
+        helpers_.reserve(helpers);  // no growth below, which could throw with threads running
+        for (uint32_t i = 0; i < helpers; ++i) {
+            try {
+                helpers_.emplace_back([this] {
+                    try {
+                        makeKeys();
+                    } catch (...) {
+                        // What it took and did not make is made after the join.
+                    }
+                });
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: fewer helpers
+            }
+        }
+    }
+    ~KeyMakers() {
+        end();
+        for (std::thread& helper : helpers_) helper.join();
+    }
+    KeyMakers(const KeyMakers&) = delete;
+    KeyMakers& operator=(const KeyMakers&) = delete;
+    void publish(uint32_t blocks) {
+        if (helpers_.empty()) return;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            published_ = blocks;
+        }
+        ready_.notify_one();
+    }
+    // Every block's keys, once all the texts are in.
+    void finish() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            published_ = keys_.blockCount();
+            ended_ = true;
+        }
+        ready_.notify_all();
+        makeKeys();
+        for (std::thread& helper : helpers_) helper.join();
+        helpers_.clear();
+        for (uint32_t b = 0; b < keys_.blockCount(); ++b)
+            if (!keys_.made(b)) keys_.make(b);
+    }
+
+  private:
+    void end() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            ended_ = true;
+        }
+        ready_.notify_all();
+    }
+    // Takes published blocks until none are left and no more will come.
+    void makeKeys() {
+        for (;;) {
+            uint32_t b;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                ready_.wait(hold, [&] { return ended_ || taken_ < published_; });
+                if (taken_ >= published_) return;
+                b = taken_++;
+            }
+            try {
+                keys_.make(b);
+            } catch (...) {
+                return;  // short of memory: the block is made again after the join
+            }
+        }
+    }
+    SortKeys& keys_;
+    std::vector<std::thread> helpers_;
+    std::mutex lock_;
+    std::condition_variable ready_;
+    uint32_t published_ = 0, taken_ = 0;
+    bool ended_ = false;
 };
 
 // The records of a run held in memory without their zero words: a bit per
@@ -457,8 +598,10 @@ class PackedRecords {
   public:
     explicit PackedRecords(uint64_t recordSize)
         : rs_(static_cast<size_t>(recordSize)),
+          whole_(rs_ / 8),
           words_((rs_ + 7) / 8),
           maskBytes_((words_ + 7) / 8) {}
+    void reserve(uint32_t n) { places_.reserve(n); }
     // False when memory is short.
     bool add(const uint8_t* record) {
         if (blocks_.empty() || used_ + maskBytes_ + 8 * words_ > kBlockBytes) {
@@ -471,7 +614,11 @@ class PackedRecords {
         std::memset(mask, 0, maskBytes_);
         for (size_t w = 0; w < words_; ++w) {
             uint64_t v = 0;
-            std::memcpy(&v, record + 8 * w, std::min<size_t>(8, rs_ - 8 * w));
+            // Whole words copied as one (the last may be cut short).
+            if (w < whole_)
+                std::memcpy(&v, record + 8 * w, 8);
+            else
+                std::memcpy(&v, record + 8 * w, rs_ - 8 * w);
             if (!v) continue;
             mask[w / 8] |= static_cast<uint8_t>(1u << (w % 8));
             std::memcpy(out, &v, 8);
@@ -485,19 +632,21 @@ class PackedRecords {
         const uint8_t* const mask = places_[i];
         const uint8_t* in = mask + maskBytes_;
         for (size_t w = 0; w < words_; ++w) {
-            const size_t n = std::min<size_t>(8, rs_ - 8 * w);
+            uint64_t v = 0;
             if (mask[w / 8] >> (w % 8) & 1) {
-                std::memcpy(record + 8 * w, in, n);
+                std::memcpy(&v, in, 8);
                 in += 8;
-            } else {
-                std::memset(record + 8 * w, 0, n);
             }
+            if (w < whole_)
+                std::memcpy(record + 8 * w, &v, 8);
+            else
+                std::memcpy(record + 8 * w, &v, rs_ - 8 * w);
         }
     }
 
   private:
     static constexpr size_t kBlockBytes = size_t{1} << 20;  // more than any packed slot
-    size_t rs_, words_, maskBytes_;
+    size_t rs_, whole_, words_, maskBytes_;
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
     size_t used_ = 0;
     std::vector<const uint8_t*> places_;
@@ -530,22 +679,30 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
     std::unique_ptr<uint8_t[]> chunk = slotBuffer(std::min(perChunk, n));
     PackedRecords run(rs);
     bool packed = chunk && uint64_t{n} * rs <= kSortInMemoryBytes;
+    if (packed) run.reserve(n);
 
     // One collation key per record, compared byte by byte: the system's
     // collation runs n times instead of in each of the n log n comparisons.
+    // The keys are made on helper threads while this one reads on.
     SortKeys keys(n);
-    char text[kTextMax + 1];
-    for (uint32_t i = 0; i < n;) {
-        const uint32_t m = std::min(perChunk, n - i);
-        if (chunk) readCleared(slotOffset(first + i), chunk.get(), m * rs);
-        for (uint32_t k = 0; k < m; ++k) {
-            const uint8_t* slot = chunk ? chunk.get() + k * rs : nullptr;
-            keys.add(platformSortKey(
-                sortText(entry.type, slot && keyInsideSlot ? slot + inSlot : nullptr, width,
-                         static_cast<int32_t>(first + i + k), field, text)));
-            if (packed) packed = run.add(slot);
+    {
+        KeyMakers makers(keys);
+        char text[kTextMax + 1];
+        for (uint32_t i = 0; i < n;) {
+            const uint32_t m = std::min(perChunk, n - i);
+            if (chunk) readCleared(slotOffset(first + i), chunk.get(), m * rs);
+            for (uint32_t k = 0; k < m; ++k) {
+                const uint8_t* slot = chunk ? chunk.get() + k * rs : nullptr;
+                const uint32_t record = i + k;
+                keys.addText(record,
+                             sortText(entry.type, slot && keyInsideSlot ? slot + inSlot : nullptr,
+                                      width, static_cast<int32_t>(first + record), field, text));
+                if (SortKeys::lastOfBlock(record)) makers.publish(SortKeys::blockOf(record) + 1);
+                if (packed) packed = run.add(slot);
+            }
+            i += m;
         }
-        i += m;
+        makers.finish();
     }
 
     std::vector<uint32_t> order(n);

@@ -166,15 +166,21 @@ size_t platformFormatShortDate(const CivilTime& date, char* out, size_t size) {
 // letter's case is weighed only after every letter (primary weights, then a
 // 0 byte, then one case weight per character), so "apple" < "Banana" <
 // "banana" < "cherry", as CompareStringA orders them.
-std::string platformSortKey(const char* text) {
-    const size_t length = std::strlen(text);
-    std::string key(2 * length + 1, '\0');
+void platformAppendSortKey(const char* text, std::string& keys) {
+    const size_t length = std::strlen(text), at = keys.size();
+    keys.resize(at + 2 * length + 1, '\0');
+    char* const key = keys.data() + at;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const bool upper = c >= 'A' && c <= 'Z';
         key[i] = static_cast<char>(upper ? c - 'A' + 'a' : c);
         key[length + 1 + i] = static_cast<char>(upper ? 2 : 1);
     }
+}
+
+std::string platformSortKey(const char* text) {
+    std::string key;
+    platformAppendSortKey(text, key);
     return key;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/system_time.h"
@@ -70,21 +71,30 @@ int platformCompareText(const char* a, const char* b) {
     return result - CSTR_EQUAL;  // CSTR_LESS_THAN 1, CSTR_EQUAL 2, CSTR_GREATER_THAN 3
 }
 
-std::string platformSortKey(const char* text) {
+void platformAppendSortKey(const char* text, std::string& keys) {
     // Most keys fit the stack buffer; a longer one asks for its size.
     char buffer[1024];
     int written = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, buffer, sizeof buffer);
-    if (written > 0) return std::string(buffer, static_cast<size_t>(written));
+    if (written > 0) {
+        keys.append(buffer, static_cast<size_t>(written));
+        return;
+    }
     const int needed = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, nullptr, 0);
     if (needed > 0) {
-        std::string key(static_cast<size_t>(needed), '\0');
-        written = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, key.data(), needed);
-        if (written > 0) {
-            key.resize(static_cast<size_t>(written));
-            return key;
-        }
+        const size_t at = keys.size();
+        keys.resize(at + static_cast<size_t>(needed));
+        written =
+            LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY, text, -1, keys.data() + at, needed);
+        keys.resize(at + static_cast<size_t>(std::max(written, 0)));
+        if (written > 0) return;
     }
     // As platformCompareText falls back on lstrcmpA: the bytes themselves
     // still sort into one consistent order.
-    return text;
+    keys += text;
+}
+
+std::string platformSortKey(const char* text) {
+    std::string key;
+    platformAppendSortKey(text, key);
+    return key;
 }
