@@ -106,9 +106,57 @@ bool copyBytes(FileHandle from, FileHandle to, uint64_t begin, uint64_t end, uin
     return true;
 }
 
-std::unique_ptr<uint8_t[]> chunkBuffer() {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[kChunkBytes]);
-}
+// A chunk buffer of kChunkBytes, given back when done and taken again by
+// the next one: fresh memory costs about as much to touch the first time as
+// the file to read, and a sort takes a chunk to scan, one to read and one
+// for the new file, a compaction three. Up to four are kept for the
+// process, whichever thread works on the file. Empty when memory is short
+// (or when asked for none).
+class Chunk {
+  public:
+    explicit Chunk(bool wanted = true) {
+        if (!wanted) return;
+        {
+            Kept& kept = keptChunks();
+            std::lock_guard<std::mutex> hold(kept.lock);
+            if (!kept.chunks.empty()) {
+                bytes_ = std::move(kept.chunks.back());
+                kept.chunks.pop_back();
+                return;
+            }
+        }
+        bytes_.reset(new (std::nothrow) uint8_t[kChunkBytes]);
+    }
+    ~Chunk() {
+        if (!bytes_) return;
+        Kept& kept = keptChunks();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (kept.chunks.size() < kKeptChunks) kept.chunks.push_back(std::move(bytes_));
+    }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    uint8_t* get() const { return bytes_.get(); }
+    explicit operator bool() const { return bytes_ != nullptr; }
+
+  private:
+    static constexpr size_t kKeptChunks = 4;
+    struct Kept {
+        std::mutex lock;
+        std::vector<std::unique_ptr<uint8_t[]>> chunks;
+    };
+    // Never destroyed, so a chunk may be given back at any point of the
+    // process; room for all from the start, so giving one back never
+    // allocates.
+    static Kept& keptChunks() {
+        static Kept* const kept = [] {
+            Kept* made = new Kept;
+            made->chunks.reserve(kKeptChunks);
+            return made;
+        }();
+        return *kept;
+    }
+    std::unique_ptr<uint8_t[]> bytes_;
+};
 
 // A change that rewrites most of the file costs less written beside it. In
 // place, every byte it overwrites goes to the journal first and both files
@@ -130,7 +178,7 @@ bool rewriteBeside(uint64_t writes, uint64_t kept, uint64_t holeBegin, uint64_t 
     if (building == kNoFile) return false;
     holeEnd = std::min(holeEnd, size);
     holeBegin = std::min(holeBegin, holeEnd);
-    std::unique_ptr<uint8_t[]> buffer = chunkBuffer();
+    Chunk buffer;
     if (!buffer || !copyBytes(recordFile.file, building, 0, holeBegin, buffer.get()) ||
         !copyBytes(recordFile.file, building, holeEnd, size, buffer.get())) {
         fileClose(building);
@@ -210,7 +258,7 @@ bool copyInPlace(const char* buildingName) {
     const FileHandle building = fileOpenExisting(buildingName, false, FileShare::Read);
     const int64_t size = building == kNoFile ? -1 : fileSize(building);
     const JournalRange whole{0, recordFile.journal.originalSize};
-    std::unique_ptr<uint8_t[]> buffer = chunkBuffer();
+    Chunk buffer;
     const bool ok =
         size >= 0 && buffer && journalKeep(recordFile.journal, recordFile.file, &whole, 1) &&
         copyBytes(building, recordFile.file, 0, static_cast<uint64_t>(size), buffer.get()) &&
@@ -338,8 +386,9 @@ int32_t scanStatuses(uint32_t first, uint32_t end, bool forward, Visit visit) {
                             : static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
     perChunk = std::min(perChunk, end - first);
     // Every byte is read or cleared before it is looked at: no zeros first.
-    const size_t bufferBytes = (perChunk - 1) * rs + 2;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferBytes]);
+    const size_t bufferBytes = (perChunk - 1) * rs + 2;  // at most kChunkBytes
+    Chunk buffer;
+    if (!buffer) throw std::bad_alloc();
     const uint64_t eof = fileEnd();
     bool zeroed = false;
     uint32_t remaining = end - first;
@@ -384,11 +433,17 @@ bool containsFolded(const char* text, size_t textLength, const char* pattern,
     return false;
 }
 
+// A slot of a layout that a valid file can have: kChunkBytes holds at
+// least one.
+bool slotsFitBuffers() {
+    return recordFile.recordSize >= 2 && recordFile.recordSize < kMaxSlotBytes;
+}
+
 // Slot buffers for whole records: nullptr for a layout no valid file has or
 // when memory is short.
 std::unique_ptr<uint8_t[]> slotBuffer(uint64_t slots) {
     const uint64_t rs = recordFile.recordSize;
-    if (rs < 2 || rs >= kMaxSlotBytes) return nullptr;
+    if (!slotsFitBuffers()) return nullptr;
     return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[slots * rs]);
 }
 
@@ -676,7 +731,7 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
     // The run is read a chunk at a time and, unless it is too large, held
     // packed; else it is permuted in the file slot by slot below.
     const uint32_t perChunk = static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
-    std::unique_ptr<uint8_t[]> chunk = slotBuffer(std::min(perChunk, n));
+    Chunk chunk(slotsFitBuffers());
     PackedRecords run(rs);
     bool packed = chunk && uint64_t{n} * rs <= kSortInMemoryBytes;
     if (packed) run.reserve(n);
@@ -1008,7 +1063,7 @@ int compactRecords(uint32_t* occupied) {
     if (!last) return 0;
     const uint32_t perChunk = static_cast<uint32_t>(
         std::min<uint64_t>(std::max<uint64_t>(1, kChunkBytes / rs), std::max(capacity, 1u)));
-    std::unique_ptr<uint8_t[]> in = slotBuffer(perChunk), out = slotBuffer(perChunk);
+    Chunk in, out;  // perChunk slots each
     if (!in || !out) return 0;
     // The moves write from the first free slot up to the last occupied one,
     // whose own slot only changes status.
