@@ -1,8 +1,9 @@
 // "--measure-window N [RUNS]": times the main window's work on the UI thread
 // over a database of N alarms (the clock tick's list rebuild in views 0 and
 // 1; the column sort by text, whose rewrite runs on a worker thread: the UI
-// thread's part and the time until its rows show, beside a copy of the
-// database file, plain and flushed as the program's copies are; the preview
+// thread's part and the time until its rows show, and the rewrite alone
+// beside a copy of the database file, plain and flushed as the program's
+// copies are; the preview
 // refresh, the editor's open and Next, the live tray tip) and prints each
 // step's median and fastest of RUNS runs (5 unless given). A benchmark,
 // never a test: nothing here passes or fails.
@@ -185,6 +186,12 @@ int measureWindow(int argc, char** argv) {
     report("  the new rows painted", paints);
     report("  the longest message meanwhile", longest);
     report("  click to sorted rows shown (not UI time)", shown);
+    // The rewrite itself, the part the copies below are its yardstick for:
+    // sortByField on this thread, each run on records the sort by time has
+    // put out of the text's order.
+    measure(
+        "  the sort alone (sortByField)", [] { sortByField(columnSortField(4)); },
+        [] { sortByField(columnSortField(2)); });
     const std::string database = tmp.program() + "sTokAlm.dat", copy = tmp.program() + "copy.dat";
     measure("  a copy of the database file",
             [&] { CopyFileA(database.c_str(), copy.c_str(), FALSE); });
