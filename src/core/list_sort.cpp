@@ -7,6 +7,7 @@
 #include "platform/thread.h"
 #include "schedule/alarm_list.h"
 #include "schedule/window_state.h"
+#include "ui/options/options_sheet.h"
 #include "ui/presentation/main_children.h"
 #include "util/error_trace.h"
 #include "util/user_interface.h"
@@ -44,15 +45,18 @@ void endListSortHere(HWND window) {
         showStatusNote("");  // the alarm count again
         if (cursorOver(window)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     }
-    // Before the refresh, whose scan arms timers 1 and 2 for their real times.
-    for (const WPARAM id : std::exchange(job.timers, {}))
-        SetTimer(window, id, USER_TIMER_MINIMUM, nullptr);
     // The rows in their new order now rather than at the next clock tick; the
     // refresh rescans, since slots moved. When it could not take the database
     // the rescan timer finds the next alarm, as after any sort.
     windowState.listRefreshRequested = true;
     SendMessageA(window, WM_TIMER, ClockTickTimer, 0);
     if (windowState.listRefreshRequested) endListSort();
+    // Each timer that fired meanwhile runs once now; the timer itself kept
+    // its own period. Timers 1 and 2 are the scan's, which the refresh above
+    // (or the rescan it asks for) arms again for their real times: a timer 1
+    // run now could start an alarm before it is due.
+    for (const WPARAM id : std::exchange(job.timers, {}))
+        if (id != AlarmTimer && id != RescanTimer) PostMessageA(window, WM_TIMER, id, 0);
     for (const MSG& command : std::exchange(job.commands, {}))
         PostMessageA(window, command.message, command.wParam, command.lParam);
 }
@@ -62,6 +66,10 @@ bool workerFinished() { return WaitForSingleObject(job.finished, 0) == WAIT_OBJE
 }  // namespace
 
 bool startListSort(HWND window, int column) {
+    // The options sheet has no owner, so its questions are owned by this
+    // window: disabled for the sort under one of them, it would be enabled
+    // at the sort's end while the question is still open.
+    if (optionsSheet.open) return false;
     const uint32_t field = beginListSort(column);
     if (field == 0) return false;
     // DatabaseBusy is ours from here until runListSort gives it back.
@@ -127,10 +135,9 @@ bool keepCommandWhileSorting(WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
-bool keepTimerWhileSorting(HWND window, WPARAM id) {
+bool keepTimerWhileSorting(WPARAM id) {
     if (!windowState.listSortRunning || id == ClockTickTimer || id == ListSortNoticeTimer)
         return false;
-    KillTimer(window, id);
     if (std::find(job.timers.begin(), job.timers.end(), id) == job.timers.end())
         job.timers.push_back(id);
     return true;

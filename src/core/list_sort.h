@@ -14,7 +14,8 @@
 constexpr UINT kListSortDone = WM_APP + 4;
 
 // LVN_COLUMNCLICK of the alarm list. True when the click sorts: on a worker
-// thread, or here as before when no thread can be started.
+// thread, or here as before when no thread can be started. Never while the
+// options sheet is open (its questions are owned by this window).
 bool startListSort(HWND window, int column);
 // kListSortDone, and timer 20 while the sort runs: once the worker has given
 // the database back, the window is enabled again, the rows are shown in their
@@ -30,7 +31,9 @@ bool keepCommandWhileSorting(WPARAM wParam, LPARAM lParam);
 // WM_TIMER while a sort runs: every timer but the clock tick (which only
 // shows, never waits) and the sort's own notice waits for the end, so
 // nothing opens a dialog over the disabled window or reads records that
-// move: stopped now, it fires once just after the end. True when kept.
-bool keepTimerWhileSorting(HWND window, WPARAM id);
+// move: it runs once just after the end, the timer keeping its own period
+// (the scan's timers 1 and 2 are armed again by the rescan at the end
+// instead). True when kept.
+bool keepTimerWhileSorting(WPARAM id);
 // WM_SETCURSOR: the wait cursor once the sort has lasted. True when set.
 bool setListSortCursor();

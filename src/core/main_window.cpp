@@ -106,7 +106,7 @@ void onBackupTimer() {
 }
 
 void onTimer(HWND window, WPARAM id) {
-    if (keepTimerWhileSorting(window, id)) return;
+    if (keepTimerWhileSorting(id)) return;
     if (onAlarmExecutionTimer(id)) return;
     if (id == ClockTickTimer) {
         onClockTick(window);
@@ -157,6 +157,10 @@ void onNotify(HWND window, const NMHDR* header) {
 // sleep, so after resuming the alarms due meanwhile are replayed and the
 // next one is found again.
 LRESULT onPowerBroadcast(HWND window, WPARAM event, LPARAM lParam) {
+    // The sleep's and the wake's bookkeeping copies the scheduler's slot
+    // places, which the sort's worker moves with the records.
+    if (event == PBT_APMSUSPEND || event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND)
+        finishListSort(window);
     if (event == PBT_APMSUSPEND) {
         onPowerSuspend();
         return TRUE;

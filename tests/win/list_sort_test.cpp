@@ -31,6 +31,7 @@
 #include "storage/settings.h"
 #include "test_files.h"
 #include "ui/app_state.h"
+#include "ui/options/options_sheet.h"
 #include "ui/presentation/list_rows.h"
 #include "ui/presentation/main_children.h"
 #include "ui/presentation/menu_rules.h"
@@ -212,6 +213,75 @@ TEST_F(ListSort, TimersDuringTheSortFireAfterItAndTheDueAlarmRunsOnce) {
     pump(1500);  // the rescans after the sort and after the alarm
     ASSERT_EQ(executed.size(), 1u);
     EXPECT_EQ(textAt(executed[0]), "a");
+}
+
+// A timer that fired during the sort runs once after it and then keeps its
+// own period (a timer re-armed at the shortest period would run a "/r" check
+// or a forced shutdown a hundred times a second from then on). A loaded
+// machine only makes the count smaller.
+TEST_F(ListSort, ATimerThatFiredDuringTheSortKeepsItsPeriodAfterIt) {
+    ASSERT_TRUE(windowState.visible) << "so timer 3 finds the program needed";
+    ASSERT_NE(SetTimer(window, AutoExitTimer, 300, nullptr), 0u);
+    ASSERT_TRUE(clickAndReachTheGate());
+    pump(500);  // it fires during the sort
+    ASSERT_TRUE(letTheSortEnd());
+    int fired = 0;
+    const DWORD until = GetTickCount() + 1000;
+    MSG msg;
+    while (GetTickCount() < until) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && msg.hwnd == window && msg.wParam == AutoExitTimer)
+                ++fired;
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    }
+    KillTimer(window, AutoExitTimer);
+    EXPECT_GE(fired, 1) << "the run kept for the sort's end";
+    EXPECT_LE(fired, 6) << "every 300 ms for a second, and the one kept";
+}
+
+// The options sheet has no owner, so its questions are owned by the main
+// window; disabled for a sort under one of them, the window would be enabled
+// at the sort's end with the question still open. A click then sorts nothing.
+TEST_F(ListSort, NoSortWhileTheOptionsSheetIsOpen) {
+    optionsSheet.open = true;
+    NMLISTVIEW click{};
+    click.hdr.hwndFrom = mainChildren.listView;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iSubItem = 4;
+    SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&click));
+    EXPECT_FALSE(windowState.listSortRunning);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    pump(200);
+    EXPECT_EQ(textAt(1), "b") << "nothing moved";
+    optionsSheet.open = false;
+}
+
+// Going to sleep and waking copy and follow the scheduler's slot places,
+// which the worker moves with the records: both wait for the sort.
+TEST_F(ListSort, SleepAndWakeWaitForTheSort) {
+    for (const WPARAM event : {WPARAM{PBT_APMSUSPEND}, WPARAM{PBT_APMRESUMEAUTOMATIC}}) {
+        SCOPED_TRACE(event);
+        ResetEvent(gate.reached);
+        ResetEvent(gate.release);
+        if (event == PBT_APMRESUMEAUTOMATIC) {  // unsorted again, so the sort moves them
+            DestroyWindow(window);
+            openWindowOnUnsortedAlarms();
+        }
+        ASSERT_TRUE(clickAndReachTheGate());
+        std::atomic<bool> letGo{false};
+        std::thread releaser([&] {
+            Sleep(200);
+            letGo = true;
+            SetEvent(gate.release);
+        });
+        SendMessageA(window, WM_POWERBROADCAST, event, 0);
+        EXPECT_TRUE(letGo) << "handled before the sort ended";
+        releaser.join();
+        EXPECT_FALSE(windowState.listSortRunning);
+        EXPECT_TRUE(IsWindowEnabled(window));
+    }
 }
 
 // Every way out waits for the rewrite to finish: the session's end, the
