@@ -1,6 +1,7 @@
 #include "core/list_sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -15,15 +16,18 @@
 namespace {
 
 constexpr const char* kSortingNote = "Sorting the alarms...";
+constexpr const char* kNotSortedNote = "Not sorted: alarms due now are still to run.";
 
 // The running sort, as the UI thread sees it; windowState.listSortRunning
-// says whether there is one. The worker touches nothing here but the event.
+// says whether there is one. The worker touches nothing here but the event
+// and its answer.
 struct ListSortJob {
-    HANDLE finished = nullptr;   // manual reset; set once the worker gave the database back
-    HWND focus = nullptr;        // the keyboard focus, taken away by the disabling
-    bool noticed = false;        // the status note and the wait cursor are shown
-    std::vector<MSG> commands;   // WM_COMMANDs given meanwhile, in their order
-    std::vector<WPARAM> timers;  // the timers that fired meanwhile
+    HANDLE finished = nullptr;        // manual reset; set once the worker gave the database back
+    HWND focus = nullptr;             // the keyboard focus, taken away by the disabling
+    bool noticed = false;             // the status note and the wait cursor are shown
+    std::vector<MSG> commands;        // WM_COMMANDs given meanwhile, in their order
+    std::vector<WPARAM> timers;       // the timers that fired meanwhile
+    std::atomic<bool> sorted{false};  // the worker's answer, read after the event
 };
 ListSortJob job;
 
@@ -59,6 +63,7 @@ void endListSortHere(HWND window) {
         if (id != AlarmTimer && id != RescanTimer) PostMessageA(window, WM_TIMER, id, 0);
     for (const MSG& command : std::exchange(job.commands, {}))
         PostMessageA(window, command.message, command.wParam, command.lParam);
+    if (!job.sorted) showStatusNote(kNotSortedNote);
 }
 
 bool workerFinished() { return WaitForSingleObject(job.finished, 0) == WAIT_OBJECT_0; }
@@ -80,7 +85,7 @@ bool startListSort(HWND window, int column) {
         windowState.listSortRunning = true;
         const HANDLE finished = job.finished;
         started = platformStartThread([window, field, finished] {
-            runListSort(field);
+            job.sorted = runListSort(field);
             SetEvent(finished);
             PostMessageA(window, kListSortDone, 0, 0);
         });
@@ -89,8 +94,9 @@ bool startListSort(HWND window, int column) {
         // No thread: the sort on this thread, as it always ran.
         windowState.listSortRunning = false;
         recordError(ErrorThreadNotStarted);
-        runListSort(field);
+        const bool sorted = runListSort(field);
         endListSort();
+        if (!sorted) showStatusNote(kNotSortedNote);
         return true;
     }
     job.focus = GetFocus();

@@ -343,9 +343,36 @@ uint32_t beginListSort(int column) {
     return field;
 }
 
-void runListSort(uint32_t field) {
-    sortByField(field);
+namespace {
+
+// The scheduler knows which of the alarms of its last moment it has run only
+// as "those in this slot and below". A sort may put a moment's alarms in any
+// order, so while some of them have run and an enabled one has still to
+// (for a few seconds after an alarm, or until a pause ends), a sort could
+// put that one below the others and it would never run.
+bool lastMomentHalfRun() {
+    const int32_t frontier = scheduler.lastExecutedRecord;
+    if (frontier < 0) return false;
+    AlarmSnapshot snapshot;
+    snapshot.read();
+    bool ran = false, toRun = false;
+    for (const AlarmEntry& e : snapshot.alarms) {
+        if (e.time != settings.lastScanTime) continue;
+        if (e.slot <= frontier)
+            ran = true;
+        else if (e.enabled == 1)
+            toRun = true;
+    }
+    return ran && toRun;
+}
+
+}  // namespace
+
+bool runListSort(uint32_t field) {
+    const bool sorts = !lastMomentHalfRun();
+    if (sorts) sortByField(field);
     releaseDatabase();
+    return sorts;
 }
 
 void endListSort() { uiSetTimer(RescanTimer, kSortRescanMs); }
@@ -353,9 +380,9 @@ void endListSort() { uiSetTimer(RescanTimer, kSortRescanMs); }
 bool sortAlarmList(int column) {
     const uint32_t field = beginListSort(column);
     if (field == 0) return false;
-    runListSort(field);
+    const bool sorted = runListSort(field);
     endListSort();
-    return true;
+    return sorted;
 }
 
 bool countdownText(int32_t slot, char* out, size_t size) {

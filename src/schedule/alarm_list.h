@@ -52,15 +52,18 @@ uint32_t columnSortField(int column);
 // A column click: in view 1 only, never while a notification dialog holds
 // slot numbers or another sort runs, and only when the database is free: the
 // records are sorted and, since slots have moved, the next alarm is found
-// again (timer 2 in 100 ms). True when it sorted.
+// again (timer 2 in 100 ms). True when it sorted (see runListSort).
 bool sortAlarmList(int column);
 // The same in its three steps, so that the window can run the long middle one
 // on a worker thread. beginListSort takes DatabaseBusy (waiting up to 3 s)
 // and stops the alarm timer, returning the field to sort by; 0 when the click
 // sorts nothing (nothing is then taken). runListSort, on any thread, sorts and
-// gives DatabaseBusy back. endListSort, on the UI thread, asks for the rescan.
+// gives DatabaseBusy back; false when it left the records as they were, since
+// alarms of the moment the scheduler last ran are still to run (their order
+// is how it tells which have run). endListSort, on the UI thread, asks for
+// the rescan.
 uint32_t beginListSort(int column);
-void runListSort(uint32_t field);
+bool runListSort(uint32_t field);
 void endListSort();
 
 // The countdown of the tray tip and the clock view ("Countdown" tip mode) for

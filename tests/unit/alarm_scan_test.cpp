@@ -409,6 +409,31 @@ TEST_F(Scheduler, SortAfterAlarmsRanRunsNoneOfThemAgain) {
     }
 }
 
+// Two alarms due at one moment, and a click on the text column after the
+// first has run but before the second: the scheduler tells them apart by
+// their order, so that sort waits until both have run. Sorted, "a" (still to
+// run) would come before "b" (run) and never run.
+TEST_F(Scheduler, NoSortWhileAlarmsOfTheLastMomentAreStillToRun) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    alarmIn(1, {.time = t, .text = "b"});
+    alarmIn(2, {.time = t, .text = "a"});
+    running(t - kTimeHour);
+    while (sim.handOvers.empty()) ASSERT_NE(runNextTimer(t + kTimeMinute), 0u);
+    ASSERT_EQ(sim.handOvers[0].text, "b");
+
+    settings.currentView = 1;
+    EXPECT_FALSE(sortAlarmList(4));
+    char text[kAlarmTextWidth];
+    EXPECT_STREQ(readText(1, FieldAlarmText, text, sizeof text), "b") << "nothing moved";
+    runUntil(t + kTimeMinute);
+    ASSERT_EQ(sim.handOvers.size(), 2u);
+    EXPECT_EQ(sim.handOvers[1].text, "a");
+
+    EXPECT_TRUE(sortAlarmList(4)) << "both have run";
+    runUntil(t + kTimeHour);
+    EXPECT_EQ(sim.handOvers.size(), 2u);
+}
+
 // The same-moment place after a move, on alarms at moment 7 (slot: origin).
 TEST(FollowFrontier, HandledAlarmsStayBehindItPendingOnesAhead) {
     struct Case {
