@@ -4,9 +4,22 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
+
+// The module's file lies in the system directory itself.
+::testing::AssertionResult inSystemDirectory(HMODULE module) {
+    char system[MAX_PATH] = {}, path[MAX_PATH] = {};
+    const int length = static_cast<int>(GetSystemDirectoryA(system, sizeof system));
+    GetModuleFileNameA(module, path, sizeof path);
+    if (length > 0 && path[length] == '\\' && !std::strchr(path + length + 1, '\\') &&
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path, length, system, -1) == CSTR_EQUAL)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << path << " is not in " << system;
+}
 
 TEST(SystemLibrary, LoadsFromTheSystemDirectoryOnFirstUse) {
     const struct {
@@ -21,8 +34,6 @@ TEST(SystemLibrary, LoadsFromTheSystemDirectoryOnFirstUse) {
         {SystemLibrary::Winmm, "winmm.dll", "PlaySoundA"},
         {SystemLibrary::Ws2_32, "ws2_32.dll", "WSAStartup"},
     };
-    char system[MAX_PATH] = {};
-    ASSERT_GT(GetSystemDirectoryA(system, sizeof system), 0u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const FARPROC function = systemProcedure(c.library, c.function);
@@ -30,14 +41,21 @@ TEST(SystemLibrary, LoadsFromTheSystemDirectoryOnFirstUse) {
         HMODULE module = GetModuleHandleA(c.file);
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(function, GetProcAddress(module, c.function));
-        char path[MAX_PATH] = {};
-        GetModuleFileNameA(module, path, sizeof path);
-        EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path,
-                                 static_cast<int>(strlen(system)), system, -1),
-                  CSTR_EQUAL)
-            << path;
+        EXPECT_TRUE(inSystemDirectory(module));
         EXPECT_EQ(systemProcedure(c.library, "NoSuchFunction"), nullptr);
     }
+}
+
+// Where the search flag is refused, the full path of the system directory.
+TEST(SystemLibrary, FallbackLoadsTheSystemDirectorysFileByItsFullPath) {
+    HMODULE module = loadFromSystemDirectory("shell32.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module, GetModuleHandleA("shell32.dll"));
+    EXPECT_TRUE(inSystemDirectory(module));
+    EXPECT_FALSE(inSystemDirectory(GetModuleHandleA(nullptr)));
+    FreeLibrary(module);
+    EXPECT_EQ(loadFromSystemDirectory("no_such_library.dll"), nullptr);
+    EXPECT_EQ(loadFromSystemDirectory(std::string(MAX_PATH, 'a').c_str()), nullptr);
 }
 
 // Whether the calling thread has an apartment: a fresh CoInitializeEx says

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -25,10 +26,26 @@ FARPROC systemProcedure(SystemLibrary library, const char* name) {
         // Two threads may both load it; LoadLibraryEx counts references, so
         // the loser's handle is the same module and nothing leaks but a count.
         module = LoadLibraryExA(kLibraryNames[index], nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        // Without the flag the shell, and with it the per-user folder and
+        // the tray icon, would be lost on such a system.
+        if (!module && GetLastError() == ERROR_INVALID_PARAMETER)
+            module = loadFromSystemDirectory(kLibraryNames[index]);
         if (!module) return nullptr;
         loaded[index].store(module, std::memory_order_release);
     }
     return GetProcAddress(module, name);
+}
+
+HMODULE loadFromSystemDirectory(const char* file) {
+    char path[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    const size_t name = std::strlen(file);
+    if (length == 0 || length + 1 + name >= MAX_PATH) return nullptr;
+    path[length] = '\\';
+    std::memcpy(path + length + 1, file, name + 1);
+    // A full path is not searched; the DLL's own imports are looked for
+    // beside it first, in the system directory.
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 bool comReadyOnThisThread() {

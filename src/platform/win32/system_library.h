@@ -15,6 +15,12 @@ enum class SystemLibrary { Comdlg32, Msvfw32, Ole32, Shell32, Winmm, Ws2_32 };
 // stays loaded for the rest of the process.
 FARPROC systemProcedure(SystemLibrary library, const char* name);
 
+// The DLL of that file name loaded by its full path in the system directory:
+// what systemProcedure falls back on where the system refuses the search
+// flag LOAD_LIBRARY_SEARCH_SYSTEM32 (Windows Vista and 7 without their 2011
+// loader update). Null when the file is missing or the path is too long.
+HMODULE loadFromSystemDirectory(const char* file);
+
 // systemProcedure with the function's own type:
 //   static const auto play = systemFunction<decltype(PlaySoundA)>(SystemLibrary::Winmm,
 //                                                                 "PlaySoundA");
