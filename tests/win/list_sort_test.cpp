@@ -138,6 +138,21 @@ class ListSort : public ::testing::Test {
         return waitFor([] { return !windowState.listSortRunning; });
     }
 
+    // Runs act while the worker is held inside the sort, another thread
+    // letting the sort go 200 ms later: true when act returned only after that.
+    static bool returnsOnlyAfterTheSort(const std::function<void()>& act) {
+        std::atomic<bool> letGo{false};
+        std::thread releaser([&] {
+            Sleep(200);
+            letGo = true;
+            SetEvent(gate.release);
+        });
+        act();
+        const bool waited = letGo;
+        releaser.join();
+        return waited;
+    }
+
     // The window's messages for a while, as the loop would run them.
     void pump(DWORD ms) {
         const DWORD until = GetTickCount() + ms;
@@ -270,15 +285,9 @@ TEST_F(ListSort, SleepAndWakeWaitForTheSort) {
             openWindowOnUnsortedAlarms();
         }
         ASSERT_TRUE(clickAndReachTheGate());
-        std::atomic<bool> letGo{false};
-        std::thread releaser([&] {
-            Sleep(200);
-            letGo = true;
-            SetEvent(gate.release);
-        });
-        SendMessageA(window, WM_POWERBROADCAST, event, 0);
-        EXPECT_TRUE(letGo) << "handled before the sort ended";
-        releaser.join();
+        EXPECT_TRUE(returnsOnlyAfterTheSort([&] {
+            SendMessageA(window, WM_POWERBROADCAST, event, 0);
+        })) << "handled before the sort ended";
         EXPECT_FALSE(windowState.listSortRunning);
         EXPECT_TRUE(IsWindowEnabled(window));
     }
@@ -300,15 +309,7 @@ TEST_F(ListSort, TheEndOfTheProgramWaitsForTheSort) {
         ResetEvent(gate.reached);
         ResetEvent(gate.release);
         ASSERT_TRUE(clickAndReachTheGate());
-        std::atomic<bool> letGo{false};
-        std::thread releaser([&] {
-            Sleep(200);
-            letGo = true;
-            SetEvent(gate.release);
-        });
-        c.end(window);
-        EXPECT_TRUE(letGo) << "ended before the sort did";
-        releaser.join();
+        EXPECT_TRUE(returnsOnlyAfterTheSort([&] { c.end(window); })) << "ended before the sort did";
         EXPECT_FALSE(IsWindow(window));
         EXPECT_FALSE(DatabaseBusy.load());
         EXPECT_EQ(textAt(1), "a");
