@@ -200,6 +200,8 @@ run_wine() {
     # Into a file, not a pipe: Wine's background processes inherit the output
     # and would hold a pipe open until the server stops. A test case that
     # hangs ends the program within a minute (tests/win/win_test_main.cpp).
+    # Made first, so that tail never looks before the job has opened it.
+    : >"$scratch/wine.log"
     (cd "$dir" && wine ./win_tests.exe --gtest_output=xml:test-results/win_tests.xml) \
         >"$scratch/wine.log" 2>&1 &
     local pid=$!
