@@ -309,6 +309,28 @@ bool settleBeside(bool ok) {
     return ok;
 }
 
+// The held slots are told of moves as they are made, so that what follows
+// in the same change finds its records; the change keeps them too, composed
+// from the places before it, in case it is undone.
+void reportMoves(std::vector<SlotMove> moves) {
+    if (recordFile.changeDepth > 0 && !moves.empty()) {
+        std::vector<SlotMove>& kept = recordFile.changeMoves;
+        const SlotMoves now(moves);
+        std::vector<int32_t> movedBefore;
+        movedBefore.reserve(kept.size());
+        for (SlotMove& m : kept) {
+            movedBefore.push_back(m.to);
+            m.to = now.destinationOf(m.to);
+        }
+        std::sort(movedBefore.begin(), movedBefore.end());
+        for (const SlotMove& m : now.moves())
+            if (!std::binary_search(movedBefore.begin(), movedBefore.end(), m.from))
+                kept.push_back(m);
+        std::erase_if(kept, [](const SlotMove& m) { return m.from == m.to; });
+    }
+    reportSlotMoves(std::move(moves));
+}
+
 // Ends the change at hand: undone when one of its writes failed, else
 // flushed; then its journal goes (or its new file takes the database's
 // name), which commits it.
@@ -318,9 +340,15 @@ bool settleChange() {
     // Kept for the caller that checks a whole user operation (endUserChange).
     if (!ok) recordFile.writeFailed = true;
     RecordJournal& journal = recordFile.journal;
+    // Undone, the file is as before the change: nothing of it was written
+    // in place (its new file was dropped, or its first keep failed), or the
+    // journal put back what was.
+    bool restored = !ok && isOpen() && !journal.path.empty() && journal.file == kNoFile;
     if (journal.file != kNoFile) {
-        if (!ok && isOpen() && journalUndo(journal, recordFile.file))
+        if (!ok && isOpen() && journalUndo(journal, recordFile.file)) {
             recordFile.capacity = recordFile.changeCapacity;
+            restored = true;
+        }
         if (!fileFlush(recordFile.file)) ok = false;
         journalClose(journal);
     }
@@ -328,6 +356,12 @@ bool settleChange() {
     journal.kept.clear();
     journal.originalSize = fileEnd();
     recordFile.changeCapacity = recordFile.capacity;
+    std::vector<SlotMove> moved = std::exchange(recordFile.changeMoves, {});
+    if (restored) {
+        // The moved records are back in their places.
+        for (SlotMove& m : moved) std::swap(m.from, m.to);
+        reportSlotMoves(std::move(moved));
+    }
     return ok;
 }
 
@@ -715,7 +749,7 @@ void reportOrder(const std::vector<uint32_t>& order, uint32_t first) {
         if (order[i] != i)
             moves.push_back(
                 {static_cast<int32_t>(first + order[i]), static_cast<int32_t>(first + i)});
-    reportSlotMoves(std::move(moves));
+    reportMoves(std::move(moves));
 }
 
 // Sorts the occupied run [first, first + n) stably by field: the order the
@@ -866,6 +900,7 @@ void setSlotValue(uint32_t value) {
 void beginChange() {
     if (recordFile.changeDepth++ > 0) return;
     recordFile.changeFailed = false;
+    recordFile.changeMoves.clear();
     recordFile.journal.kept.clear();
     recordFile.journal.originalSize = isOpen() ? fileEnd() : 0;
     recordFile.changeCapacity = recordFile.capacity;
@@ -1151,7 +1186,7 @@ int compactRecords(uint32_t* occupied) {
     }
     if (journaling()) journalForgetKept(recordFile.journal);
     if (!change.commit()) return 0;
-    reportSlotMoves(std::move(moves));
+    reportMoves(std::move(moves));
     return 1;
 }
 }  // namespace

@@ -30,8 +30,10 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/file.h"
+#include "storage/held_slot.h"
 #include "storage/record_journal.h"
 
 enum RecordStatus : uint16_t {
@@ -67,6 +69,10 @@ struct RecordFileState {
     // (endUserChange, storage/data_locations.h).
     bool writeFailed = false;
     uint32_t changeCapacity = 0;  // put back with the bytes when a change is undone
+    // The records the change at hand has moved and reported, from their
+    // places before it to where they are now: an undone change moves them
+    // back, and the held slots are told so.
+    std::vector<SlotMove> changeMoves;
 };
 
 extern RecordFileState recordFile;

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "fake_file_seam.h"
 #include "program_state.h"
 #include "storage/alarm_record.h"
 #include "storage/record_file.h"
@@ -116,6 +118,41 @@ TEST_F(HeldSlotTest, SortCarriesEveryHolderToItsRecord) {
             EXPECT_EQ(readNumber(*held[i], 1), i) << "round " << round;
         }
         closeFile(recordFile.file);
+    }
+}
+
+// A sort whose change is undone (one of its writes failed, a full disk)
+// leaves every record where it was, its compaction's moves included: the
+// holders must still name their own records then. In place under the
+// journal, and beside the database (the larger file).
+TEST_F(HeldSlotTest, UndoneSortLeavesHoldersOnTheirRecords) {
+    const std::string path = dir_.program() + "h.dat";
+    const uint32_t deleted[] = {1, 4, 5};  // the compaction moves the rest down
+    for (const uint32_t count : {30u, 300u}) {
+        for (int failAt = 1;; ++failAt) {
+            SetUp();
+            std::vector<int32_t> slots;
+            for (uint32_t id = 0; id < count; ++id)
+                slots.push_back(add(id, std::string(1, static_cast<char>('z' - id % 26)).c_str()));
+            for (uint32_t id : deleted) deleteRecord(slots[id]);
+            closeFile(recordFile.file);
+            ASSERT_NE(openFile(kNoFile, path.c_str(), true), kNoFile);  // journaled
+            std::vector<std::unique_ptr<HeldSlot>> held;
+            for (int32_t s : slots) held.push_back(std::make_unique<HeldSlot>(s));
+            resetFileSeam();
+            fileSeam.failAt = failAt;
+            sortByField(2);
+            const int calls = fileSeam.calls;
+            resetFileSeam();
+            for (uint32_t id = 0; id < count; ++id) {
+                if (std::find(std::begin(deleted), std::end(deleted), id) != std::end(deleted))
+                    continue;
+                ASSERT_FALSE(held[id]->gone()) << count << " records, call " << failAt;
+                ASSERT_EQ(readNumber(*held[id], 1), id) << count << " records, call " << failAt;
+            }
+            closeFile(recordFile.file);
+            if (failAt > calls) break;
+        }
     }
 }
 
