@@ -1037,7 +1037,10 @@ int32_t allocateRecord() {
     int32_t slot = scanStatuses(0, recordFile.capacity, true, [](uint32_t, uint16_t s) {
         return s == StatusUnused || s == StatusDeleted;
     });
-    if (slot >= 0) {
+    // After a failed write (the compaction's, a full disk) the file is half
+    // moved until the change is undone: a slot free there may hold a record
+    // again then, and no slot is given anyway.
+    if (slot >= 0 && !changeStopped()) {
         reportSlotFreed(slot);  // whatever held it named an older record
         // A slot whose status could not be written is not the caller's.
         if (!setStatus(slot, StatusInUse)) return -1;

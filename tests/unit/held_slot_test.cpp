@@ -156,6 +156,34 @@ TEST_F(HeldSlotTest, UndoneSortLeavesHoldersOnTheirRecords) {
     }
 }
 
+// The same for an add whose compaction was undone with it (its own status
+// write failed): no slot is given, and the holders stay on their records.
+TEST_F(HeldSlotTest, UndoneAddLeavesHoldersOnTheirRecords) {
+    const std::string path = dir_.program() + "h.dat";
+    for (int failAt = 1;; ++failAt) {
+        SetUp();
+        std::vector<int32_t> slots;
+        for (uint32_t id = 0; id < 50; ++id) slots.push_back(add(id, "k"));
+        for (int i = 0; i < 10; ++i) deleteRecord(slots[i]);  // the add compacts
+        closeFile(recordFile.file);
+        ASSERT_NE(openFile(kNoFile, path.c_str(), true), kNoFile);  // journaled
+        std::vector<std::unique_ptr<HeldSlot>> held;
+        for (int32_t s : slots) held.push_back(std::make_unique<HeldSlot>(s));
+        resetFileSeam();
+        fileSeam.failAt = failAt;
+        const int32_t fresh = allocateRecord();
+        const int calls = fileSeam.calls;
+        resetFileSeam();
+        for (uint32_t id = 10; id < 50; ++id) {
+            ASSERT_FALSE(held[id]->gone()) << "call " << failAt << " record " << id;
+            ASSERT_EQ(readNumber(*held[id], 1), id) << "call " << failAt;
+            ASSERT_NE(held[id]->get(), fresh) << "call " << failAt;
+        }
+        closeFile(recordFile.file);
+        if (failAt > calls) break;
+    }
+}
+
 std::vector<SlotMove> lastMoves;
 void recordMoves(const SlotMoves& moves) { lastMoves = moves.moves(); }
 
