@@ -409,6 +409,33 @@ TEST_F(Scheduler, SortAfterAlarmsRanRunsNoneOfThemAgain) {
     }
 }
 
+// The same when the sort's change is undone (its compaction moved the
+// alarms down, then one of its writes failed, a full disk): the records are
+// back in their slots, and so must be the place of those that have run.
+TEST_F(Scheduler, UndoneSortRunsNoneOfTheAlarmsThatRanAgain) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        startCase(dir);
+        alarmIn(2, {.time = t, .text = "b"});
+        alarmIn(3, {.time = t, .text = "a"});
+        deleteRecord(1);  // the sort's compaction moves both down
+        running(t - kTimeHour);
+        runUntil(t + kTimeMinute);
+        ASSERT_EQ(handed(), (std::vector<int32_t>{2, 3}));
+
+        settings.currentView = 1;
+        resetFileSeam();
+        fileSeam.failAt = failAt;
+        sortAlarmList(4);
+        const int calls = fileSeam.calls;
+        resetFileSeam();
+        runUntil(t + kTimeHour);
+        EXPECT_EQ(sim.handOvers.size(), 2u);
+        if (failAt > calls) break;
+    }
+}
+
 // Two alarms due at one moment, and a click on the text column after the
 // first has run but before the second: the scheduler tells them apart by
 // their order, so that sort waits until both have run. Sorted, "a" (still to
