@@ -72,6 +72,21 @@ void AlarmSnapshot::read(EntryKeeper keep, void* context) {
     });
 }
 
+void AlarmSnapshot::readAt(const TimeValue* moments, size_t count) {
+    alarms.clear();
+    if (recordFile.file == kNoFile || count == 0) return;
+    const FieldPlace low = fieldPlace(FieldTimeLow), high = fieldPlace(FieldTimeHigh);
+    visitSlots(0, recordFile.capacity, [&](int32_t slot, uint16_t status, const uint8_t* bytes) {
+        if (status != StatusInUse) return false;
+        const TimeValue time = makeTime(numberAt(slot, bytes, low), numberAt(slot, bytes, high));
+        if (std::find(moments, moments + count, time) == moments + count) return false;
+        AlarmEntry& e = alarms.emplace_back();
+        e.slot = slot;
+        e.time = time;
+        return false;
+    });
+}
+
 namespace {
 auto bySlot(const std::vector<AlarmEntry>& alarms, int32_t slot) {
     return std::lower_bound(alarms.begin(), alarms.end(), slot,

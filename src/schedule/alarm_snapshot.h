@@ -3,6 +3,7 @@
 // record's scheduling fields, read from the file in one bulk pass. It is
 // made afresh by each scan or list fill and never kept between calls, so
 // what the file holds is always what counts.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct AlarmSnapshot {
     // caller can take more of the slot without reading it again.
     using EntryKeeper = void (*)(void* context, const AlarmEntry& entry, const uint8_t* bytes);
     void read(EntryKeeper keep = nullptr, void* context = nullptr);
+    // Only the in-use records whose time is one of moments, with only their
+    // slot and time (the other fields as an entry is made): what the
+    // frontiers that follow moves look at.
+    void readAt(const TimeValue* moments, size_t count);
     // 1-based position among the in-use records; -1 when the slot is not in use.
     int32_t ordinalOf(int32_t slot) const;
     const AlarmEntry* find(int32_t slot) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "schedule/alarm_snapshot.h"
 #include "storage/data_locations.h"
@@ -53,8 +54,12 @@ void followSameMomentPlaces(const SlotMoves& moves) {
         std::any_of(moves.moves().begin(), moves.moves().end(),
                     [&](const SlotMove& m) { return m.from <= highest || m.to <= highest; });
     if (!below) return;
+    // Only the alarms at the frontiers' moments count here: a snapshot of
+    // every alarm cost as much again in fresh memory as reading the file.
+    const TimeValue moments[] = {settings.lastScanTime, scheduler.resumeFromTime,
+                                 scheduler.replayFrom.time};
     AlarmSnapshot after;
-    after.read();
+    after.readAt(moments, std::size(moments));
     scheduler.lastExecutedRecord =
         followFrontier(scheduler.lastExecutedRecord, settings.lastScanTime, after, moves);
     scheduler.resumeFromRecord =

@@ -24,9 +24,16 @@ bool byTo(const SlotMove& a, const SlotMove& b) { return a.to < b.to; }
 }  // namespace
 
 SlotMoves::SlotMoves(std::vector<SlotMove> moves) : byOrigin_(std::move(moves)) {
-    std::sort(byOrigin_.begin(), byOrigin_.end(), byFrom);
+    // Moves mostly come in one order or both (a sort's by where they go, a
+    // compaction's both ways): those are only checked. The comparisons are
+    // lambdas so that the sort of a whole sort's moves inlines them.
+    const auto from = [](const SlotMove& a, const SlotMove& b) { return a.from < b.from; };
+    const auto to = [](const SlotMove& a, const SlotMove& b) { return a.to < b.to; };
     byDestination_ = byOrigin_;
-    std::sort(byDestination_.begin(), byDestination_.end(), byTo);
+    if (!std::is_sorted(byOrigin_.begin(), byOrigin_.end(), from))
+        std::sort(byOrigin_.begin(), byOrigin_.end(), from);
+    if (!std::is_sorted(byDestination_.begin(), byDestination_.end(), to))
+        std::sort(byDestination_.begin(), byDestination_.end(), to);
 }
 
 int32_t SlotMoves::destinationOf(int32_t slot) const {

@@ -745,6 +745,7 @@ class PackedRecords {
 // holds what was in first + order[i].
 void reportOrder(const std::vector<uint32_t>& order, uint32_t first) {
     std::vector<SlotMove> moves;
+    moves.reserve(order.size());
     for (uint32_t i = 0; i < order.size(); ++i)
         if (order[i] != i)
             moves.push_back(

@@ -492,6 +492,138 @@ TEST(FollowFrontier, HandledAlarmsStayBehindItPendingOnesAhead) {
     }
 }
 
+// What the frontier's listener is checked against: every report read again
+// whole from the file, the frontiers followed on that read.
+struct FullReadReference {
+    bool active = false;
+    TimeValue moments[3] = {};
+    int32_t frontiers[3] = {};
+    int reports = 0;
+    std::vector<std::string> mismatches;  // where readAt differs from the full read
+};
+FullReadReference reference;
+
+void followOnAFullRead(const SlotMoves& moves) {
+    if (!reference.active) return;
+    ++reference.reports;
+    AlarmSnapshot full, times;
+    full.read();
+    times.readAt(reference.moments, 3);
+    // The full read's alarms at those moments, as the cheap read should give them.
+    std::vector<AlarmEntry> atMoments;
+    for (const AlarmEntry& e : full.alarms)
+        if (std::find(std::begin(reference.moments), std::end(reference.moments), e.time) !=
+            std::end(reference.moments))
+            atMoments.push_back(e);
+    if (times.alarms.size() != atMoments.size())
+        reference.mismatches.push_back("counts " + std::to_string(times.alarms.size()) + " / " +
+                                       std::to_string(atMoments.size()));
+    for (size_t i = 0; i < std::min(times.alarms.size(), atMoments.size()); ++i)
+        if (times.alarms[i].slot != atMoments[i].slot || times.alarms[i].time != atMoments[i].time)
+            reference.mismatches.push_back("entry " + std::to_string(i));
+    for (int k = 0; k < 3; ++k)
+        reference.frontiers[k] =
+            followFrontier(reference.frontiers[k], reference.moments[k], full, moves);
+}
+
+// The alarms at moment in `frontier` or below: those the scheduler counts as run.
+std::vector<int32_t> handledAt(int32_t frontier, TimeValue moment) {
+    AlarmSnapshot now;
+    now.read();
+    std::vector<int32_t> slots;
+    for (const AlarmEntry& e : now.alarms)
+        if (e.time == moment && e.slot <= frontier) slots.push_back(e.slot);
+    return slots;
+}
+
+// A sort by text, after any compaction it needs, moves every frontier as the
+// full read of every alarm would (the listener reads only the alarms at the
+// frontiers' moments): the same alarms counted as run at each of the three.
+TEST_F(Scheduler, FrontiersFollowASortAsAFullReadWould) {
+    const TimeValue ma = civil(2026, 12, 21, 10);
+    const TimeValue mb = makeTime(0, timeHighPart(ma));  // a zero word in the slot
+    const TimeValue mc = makeTime(timeLowPart(ma), 0);
+    struct Record {
+        const char* text;
+        TimeValue time;
+        uint16_t status = StatusInUse;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;   // slots 0, 1, ...
+        int32_t last, resume, replay;  // the frontiers at ma, mb and mc
+    };
+    const Case cases[] = {
+        {"handled and pending alarms of one moment change places",
+         {{"z", ma}, {"c", ma}, {"b", ma}, {"y", 0}, {"a", ma}},
+         2,
+         0,
+         0},
+        {"each frontier at its own moment",
+         {{"z", mb}, {"m", ma}, {"n", mc}, {"a", mb}, {"k", ma}, {"c", mc}, {"b", 0}},
+         4,
+         3,
+         2},
+        {"a template and a deleted record at the moment",
+         {{"z", ma},
+          {"t", ma, StatusNormalTemplate},
+          {"d", ma, StatusDeleted},
+          {"a", ma},
+          {"m", ma}},
+         1,
+         0,
+         0},
+        {"holes: compacted first, then sorted",
+         {{"z", ma}, {"x", ma, StatusDeleted}, {"x", 0, StatusUnused}, {"b", ma}, {"a", ma}},
+         3,
+         0,
+         -1},
+        {"nothing at the moments but the frontiers' places",
+         {{"z", 0}, {"q", mc}, {"a", 0}, {"p", mb}},
+         1,
+         2,
+         3},
+        {"every frontier done (-1) or at the top", {{"z", ma}, {"a", mb}, {"m", mc}}, -1, 2, 2},
+    };
+    addSlotMoveListener(followOnAFullRead);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory caseDir("tockwise-follow");
+        startCase(caseDir);
+        for (size_t i = 0; i < c.records.size(); ++i)
+            alarmIn(static_cast<int32_t>(i),
+                    {.time = c.records[i].time, .text = c.records[i].text});
+        for (size_t i = 0; i < c.records.size(); ++i)
+            if (c.records[i].status != StatusInUse)
+                setStatus(static_cast<int32_t>(i), c.records[i].status);
+        settings.lastScanTime = ma;
+        scheduler.lastExecutedRecord = c.last;
+        scheduler.resumeFromTime = mb;
+        scheduler.resumeFromRecord = c.resume;
+        scheduler.replayFrom.time = mc;
+        scheduler.replayFrom.record = c.replay;
+        reference = {.active = true,
+                     .moments = {ma, mb, mc},
+                     .frontiers = {c.last, c.resume, c.replay},
+                     .reports = 0,
+                     .mismatches = {}};
+        sortByField(FieldAlarmText);
+        reference.active = false;
+
+        EXPECT_EQ(reference.mismatches, std::vector<std::string>{});
+        const int32_t got[3] = {scheduler.lastExecutedRecord, scheduler.resumeFromRecord,
+                                scheduler.replayFrom.record};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(got[k] < 0, reference.frontiers[k] < 0);
+            EXPECT_EQ(handledAt(got[k], reference.moments[k]),
+                      handledAt(reference.frontiers[k], reference.moments[k]));
+        }
+        char text[kAlarmTextWidth];
+        EXPECT_STREQ(readText(0, FieldAlarmText, text, sizeof text), "a") << "sorted";
+    }
+}
+
 TEST_F(Scheduler, ArmedAlarmRunsFromWhereACompactionMovedIt) {
     const TimeValue t = civil(2026, 12, 21, 10);
     fillTo(54);  // 55 in use in 60 slots
