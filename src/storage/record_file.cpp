@@ -585,97 +585,126 @@ class SortKeys {
     std::vector<Block> blocks_;
 };
 
-// Makes the keys of a run's blocks on helper threads while the calling
-// thread reads the run: it hands over each block once its texts are in
-// (publish), and when all are (finish) makes what is left itself. A helper
-// that cannot start leaves its share to the others and the calling thread;
-// one that fails half way leaves its block unmade, and the calling thread
-// makes it again. The helpers are joined on every way out, an exception
-// from the reading included.
-class KeyMakers {
+// Threads that make sort keys, started by the first sort that shares its
+// keys and kept for the process: under Wine a thread's start and end cost
+// about what three of them save on 10,000 keys. Between sorts they wait on
+// a condition variable (no CPU at all); never destroyed, so the process
+// may end with them waiting. One sort at a time has them: a second one at
+// the same moment makes its keys alone.
+class KeyHelpers {
   public:
-    // Helpers only where the run has blocks enough to share.
-    static constexpr uint32_t kMostHelpers = 3;
-    static constexpr uint32_t kBlocksPerHelper = 2;
-    explicit KeyMakers(SortKeys& keys) : keys_(keys) {
-        const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
-        const uint32_t helpers =
-            std::min({kMostHelpers, cores - 1, keys.blockCount() / kBlocksPerHelper});
-        helpers_.reserve(helpers);  // no growth below, which could throw with threads running
-        for (uint32_t i = 0; i < helpers; ++i) {
+    static constexpr uint32_t kMost = 3;
+    static KeyHelpers& shared() {
+        static KeyHelpers* const helpers = new KeyHelpers;
+        return *helpers;
+    }
+    // Takes the helpers for keys (started now the first time, as many as
+    // can be had up to `wanted`); false when there are none or another sort
+    // has them.
+    bool take(SortKeys& keys, uint32_t wanted) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (keys_) return false;
+        while (started_ < std::min(wanted, kMost)) {
             try {
-                helpers_.emplace_back([this] {
-                    try {
-                        makeKeys();
-                    } catch (...) {
-                        // What it took and did not make is made after the join.
-                    }
-                });
+                std::thread([this] { serve(); }).detach();
             } catch (const std::system_error&) {
                 break;  // no more threads to be had: fewer helpers
             }
+            ++started_;
         }
+        if (started_ == 0) return false;
+        keys_ = &keys;
+        published_ = taken_ = working_ = 0;
+        return true;
     }
-    ~KeyMakers() {
-        end();
-        for (std::thread& helper : helpers_) helper.join();
-    }
-    KeyMakers(const KeyMakers&) = delete;
-    KeyMakers& operator=(const KeyMakers&) = delete;
     void publish(uint32_t blocks) {
-        if (helpers_.empty()) return;
         {
             std::lock_guard<std::mutex> hold(lock_);
             published_ = blocks;
         }
         ready_.notify_one();
     }
+    // Makes what is left with the helpers, waits for the blocks they have
+    // in hand and gives them back. A block a helper could not make (short of
+    // memory) is left unmade for the caller.
+    void finish(uint32_t blocks) {
+        std::unique_lock<std::mutex> hold(lock_);
+        published_ = blocks;
+        ready_.notify_all();
+        while (taken_ < published_) {
+            const uint32_t b = taken_++;
+            hold.unlock();
+            makeQuietly(b);
+            hold.lock();
+        }
+        idle_.wait(hold, [&] { return working_ == 0; });
+        keys_ = nullptr;
+    }
+
+  private:
+    KeyHelpers() = default;
+    void makeQuietly(uint32_t b) {
+        try {
+            keys_->make(b);
+        } catch (...) {
+            // Short of memory: the caller makes it again.
+        }
+    }
+    void serve() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            ready_.wait(hold, [&] { return keys_ && taken_ < published_; });
+            const uint32_t b = taken_++;
+            ++working_;
+            hold.unlock();
+            makeQuietly(b);
+            hold.lock();
+            if (--working_ == 0) idle_.notify_all();
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable ready_, idle_;
+    uint32_t started_ = 0;
+    SortKeys* keys_ = nullptr;  // the sort that has the helpers, if any
+    uint32_t published_ = 0, taken_ = 0, working_ = 0;
+};
+
+// Makes the keys of a run's blocks on the helper threads while the calling
+// thread reads the run: it hands over each block once its texts are in
+// (publish), and when all are (finish) makes what is left itself, with
+// them. Without helpers (too few blocks to share, or none to be had) the
+// calling thread makes every key at the finish. The helpers are given back
+// on every way out, an exception from the reading included.
+class KeyMakers {
+  public:
+    // Helpers only where the run has blocks enough to share.
+    static constexpr uint32_t kBlocksPerHelper = 2;
+    explicit KeyMakers(SortKeys& keys) : keys_(keys) {
+        const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const uint32_t wanted = std::min(cores - 1, keys.blockCount() / kBlocksPerHelper);
+        helped_ = wanted > 0 && KeyHelpers::shared().take(keys, wanted);
+    }
+    ~KeyMakers() {
+        // Left by an exception: the helpers finish what they took first,
+        // since the keys go with this frame.
+        if (helped_) KeyHelpers::shared().finish(0);
+    }
+    KeyMakers(const KeyMakers&) = delete;
+    KeyMakers& operator=(const KeyMakers&) = delete;
+    void publish(uint32_t blocks) {
+        if (helped_) KeyHelpers::shared().publish(blocks);
+    }
     // Every block's keys, once all the texts are in.
     void finish() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            published_ = keys_.blockCount();
-            ended_ = true;
-        }
-        ready_.notify_all();
-        makeKeys();
-        for (std::thread& helper : helpers_) helper.join();
-        helpers_.clear();
+        if (helped_) KeyHelpers::shared().finish(keys_.blockCount());
+        helped_ = false;
         for (uint32_t b = 0; b < keys_.blockCount(); ++b)
             if (!keys_.made(b)) keys_.make(b);
     }
 
   private:
-    void end() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            ended_ = true;
-        }
-        ready_.notify_all();
-    }
-    // Takes published blocks until none are left and no more will come.
-    void makeKeys() {
-        for (;;) {
-            uint32_t b;
-            {
-                std::unique_lock<std::mutex> hold(lock_);
-                ready_.wait(hold, [&] { return ended_ || taken_ < published_; });
-                if (taken_ >= published_) return;
-                b = taken_++;
-            }
-            try {
-                keys_.make(b);
-            } catch (...) {
-                return;  // short of memory: the block is made again after the join
-            }
-        }
-    }
     SortKeys& keys_;
-    std::vector<std::thread> helpers_;
-    std::mutex lock_;
-    std::condition_variable ready_;
-    uint32_t published_ = 0, taken_ = 0;
-    bool ended_ = false;
+    bool helped_ = false;
 };
 
 // The records of a run held in memory without their zero words: a bit per
