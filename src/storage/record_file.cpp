@@ -746,19 +746,18 @@ class PackedRecords {
         used_ = static_cast<size_t>(out - blocks_.back().get());
         return true;
     }
+    // The record zeroed, then only its stored words put back: a slot is
+    // mostly zeros, and a word-by-word pass cost a third of the writing.
     void copyOut(uint32_t i, uint8_t* record) const {
         const uint8_t* const mask = places_[i];
         const uint8_t* in = mask + maskBytes_;
-        for (size_t w = 0; w < words_; ++w) {
-            uint64_t v = 0;
-            if (mask[w / 8] >> (w % 8) & 1) {
-                std::memcpy(&v, in, 8);
+        std::memset(record, 0, rs_);
+        for (size_t m = 0; m < maskBytes_; ++m) {
+            for (unsigned bits = mask[m]; bits; bits &= bits - 1) {
+                const size_t w = 8 * m + static_cast<size_t>(std::countr_zero(bits));
+                std::memcpy(record + 8 * w, in, w < whole_ ? 8 : rs_ - 8 * w);
                 in += 8;
             }
-            if (w < whole_)
-                std::memcpy(record + 8 * w, &v, 8);
-            else
-                std::memcpy(record + 8 * w, &v, rs_ - 8 * w);
         }
     }
 
