@@ -78,8 +78,11 @@ void addSlotMoveListener(SlotMoveListener listener) {
 }
 
 void reportSlotMoves(std::vector<SlotMove> list) {
-    if (list.empty()) return;
-    const SlotMoves moves(std::move(list));
+    if (!list.empty()) reportSlotMoves(SlotMoves(std::move(list)));
+}
+
+void reportSlotMoves(const SlotMoves& moves) {
+    if (moves.moves().empty()) return;
     Registry& r = registry();
     std::vector<SlotMoveListener> listeners;
     {

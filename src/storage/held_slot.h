@@ -60,7 +60,7 @@ class HeldSlot {
     int32_t take();
 
   private:
-    friend void reportSlotMoves(std::vector<SlotMove> moves);
+    friend void reportSlotMoves(const SlotMoves& moves);
     friend void reportSlotFreed(int32_t slot);
     friend void forgetHeldSlots();
     std::atomic<int32_t> slot_;
@@ -74,6 +74,7 @@ void addSlotMoveListener(SlotMoveListener listener);
 
 // The engine's reports. An empty list reports nothing.
 void reportSlotMoves(std::vector<SlotMove> moves);
+void reportSlotMoves(const SlotMoves& moves);
 // The record in slot is deleted, or the slot now holds another record.
 void reportSlotFreed(int32_t slot);
 // Another database is open: no held slot names anything in it.

@@ -313,9 +313,11 @@ bool settleBeside(bool ok) {
 // in the same change finds its records; the change keeps them too, composed
 // from the places before it, in case it is undone.
 void reportMoves(std::vector<SlotMove> moves) {
-    if (recordFile.changeDepth > 0 && !moves.empty()) {
+    if (moves.empty()) return;
+    // Sorted once for both (a sort's are every record of the run).
+    const SlotMoves now(std::move(moves));
+    if (recordFile.changeDepth > 0) {
         std::vector<SlotMove>& kept = recordFile.changeMoves;
-        const SlotMoves now(moves);
         std::vector<int32_t> movedBefore;
         movedBefore.reserve(kept.size());
         for (SlotMove& m : kept) {
@@ -323,12 +325,13 @@ void reportMoves(std::vector<SlotMove> moves) {
             m.to = now.destinationOf(m.to);
         }
         std::sort(movedBefore.begin(), movedBefore.end());
+        kept.reserve(kept.size() + now.moves().size());
         for (const SlotMove& m : now.moves())
             if (!std::binary_search(movedBefore.begin(), movedBefore.end(), m.from))
                 kept.push_back(m);
         std::erase_if(kept, [](const SlotMove& m) { return m.from == m.to; });
     }
-    reportSlotMoves(std::move(moves));
+    reportSlotMoves(now);
 }
 
 // Ends the change at hand: undone when one of its writes failed, else
