@@ -847,6 +847,63 @@ TEST_F(RecordFileTest, LongRunSortsStablyInTheCollationsOrder) {
     }
 }
 
+// The key helpers are kept between sorts: runs sorted one after another in
+// one process, by one field and then the other, each come out whole, in the
+// collation's order and stable against the order before it.
+TEST_F(RecordFileTest, RunsSortedOneAfterAnotherByTheKeptHelpers) {
+    makeLayout("again.dat", {2, 13, 13});
+    const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
+    closeFile(recordFile.file);
+    constexpr uint32_t kRecords = 3001;  // blocks enough for every helper
+    const char* texts[] = {"pear", "Pear", "apple", "apple pie", "Apple", "fig", "", "10", "9"};
+    std::mt19937 random(11);
+    std::vector<std::string> first(kRecords), second(kRecords);
+    Bytes b = contents("again.dat");
+    b.resize(area + kRecords * rs);
+    b[kCapacityOffset] = static_cast<uint8_t>(kRecords);
+    b[kCapacityOffset + 1] = static_cast<uint8_t>(kRecords >> 8);
+    for (uint32_t s = 0; s < kRecords; ++s) {
+        uint8_t* slot = &b[area + s * rs];
+        slot[0] = StatusInUse;
+        std::memcpy(slot + 2, &s, 4);  // where it was
+        first[s] = texts[random() % std::size(texts)];
+        second[s] = texts[random() % std::size(texts)] + std::to_string(random() % 3);
+        std::memcpy(slot + 6, first[s].data(), first[s].size());
+        std::memcpy(slot + 306, second[s].data(), second[s].size());
+    }
+    writeContents("again.dat", b);
+    ASSERT_NE(openFile(kNoFile, path("again.dat").c_str(), true), kNoFile);
+    std::vector<uint32_t> placeBefore(kRecords);  // each record's slot before the sort
+    for (uint32_t s = 0; s < kRecords; ++s) placeBefore[s] = s;
+    for (const uint32_t field : {2u, 3u, 2u, 3u}) {
+        SCOPED_TRACE(field);
+        sortByField(field);
+        std::vector<uint32_t> place(kRecords, kRecords);
+        std::string previous;
+        uint32_t previousWas = 0;
+        char text[301];
+        for (uint32_t s = 0; s < kRecords; ++s) {
+            const uint32_t was = readNumber(static_cast<int32_t>(s), 1);
+            ASSERT_LT(was, kRecords);
+            ASSERT_EQ(place[was], kRecords) << "slot " << s << " repeats a record";
+            place[was] = s;
+            ASSERT_EQ(readText(static_cast<int32_t>(s), 2, text, sizeof text), first[was]);
+            ASSERT_EQ(readText(static_cast<int32_t>(s), 3, text, sizeof text), second[was]);
+            const std::string key = field == 2 ? first[was] : second[was];
+            if (s > 0) {
+                const int order = platformCompareText(previous.c_str(), key.c_str());
+                ASSERT_LE(order, 0) << "slot " << s;
+                if (order == 0) {
+                    ASSERT_LT(placeBefore[previousWas], placeBefore[was]) << "slot " << s;
+                }
+            }
+            previous = key;
+            previousWas = was;
+        }
+        placeBefore = place;
+    }
+}
+
 TEST_F(RecordFileTest, SortDoesNothingForFieldZeroOrTinyFiles) {
     makeLayout("db.dat", {2});
     setStatuses({5, 10, 10});
