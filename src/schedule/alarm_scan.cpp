@@ -23,6 +23,10 @@
 
 namespace {
 
+// recordStatusGeneration at the scan snapshot's last read on this thread; 0
+// (never a generation) before the first.
+thread_local uint64_t scannedGeneration = 0;
+
 constexpr uint32_t kFarAlarmHigh = 1000;                      // gap upper word: about 4.97 days
 constexpr TimeValue kOverdueGap = 20'000;                     // 2 ms
 constexpr TimeValue kRefugeeLookBack = TimeValue{500} << 32;  // about 59 h 39 min
@@ -253,6 +257,15 @@ int32_t findNextAlarm(int32_t start, TimeValue reference) {
     return nextAlarmIn(snapshot, start, reference, &scheduler.foundTime);
 }
 
+bool scannedAlarmCount(int32_t slot, int32_t* ordinal, int32_t* count) {
+    if (scannedGeneration != recordStatusGeneration()) return false;
+    // Only scans read into this snapshot, and they move times, never slots.
+    const AlarmSnapshot& snapshot = AlarmSnapshot::scratch(0);
+    *ordinal = snapshot.ordinalOf(slot);
+    *count = static_cast<int32_t>(snapshot.alarms.size());
+    return true;
+}
+
 void formatAlarmLine(int32_t slot, bool withText, char* out, size_t size) {
     formatLineAt(slot, readAlarmTime(slot), withText, out, size);
 }
@@ -278,6 +291,7 @@ int scanAlarms(AlarmSnapshot::EntryKeeper keep, void* context) {
     scheduler.alarmArmed = false;
     AlarmSnapshot& snapshot = AlarmSnapshot::scratch(0);
     snapshot.read(keep, context);
+    scannedGeneration = recordStatusGeneration();
     scheduler.alarmCount = static_cast<int32_t>(snapshot.alarms.size());
 
     if (scheduler.paused) {

@@ -23,6 +23,13 @@ int32_t findNextAlarm(int32_t start, TimeValue reference);
 // whenever alarms are on and the result is not kScanBusy.
 int scanAlarms(AlarmSnapshot::EntryKeeper keep = nullptr, void* context = nullptr);
 
+// The number of alarms in use and slot's 1-based place among them (-1 when
+// it is not in use), as one pass over the slots would count them, from the
+// last scan's read on this thread; false when none has read here, or when a
+// write since may have changed which slots are in use
+// (recordStatusGeneration). The caller holds DatabaseBusy.
+bool scannedAlarmCount(int32_t slot, int32_t* ordinal, int32_t* count);
+
 // The line of one alarm in tray tips and the clock view: time " on " date,
 // with the text: ` -"text"`. out holds at least 600 bytes for the longest
 // line; a smaller buffer gets it cut. The caller holds DatabaseBusy.

@@ -27,6 +27,9 @@ std::atomic<int> compactionHold{0};
 
 namespace {
 
+std::atomic<uint64_t> statusGeneration{1};
+void noteStatusesMayChange() { statusGeneration.fetch_add(1, std::memory_order_relaxed); }
+
 constexpr uint32_t kStatusFreeMax = 9;  // compaction and sort: 9 or less is free, more occupied
 constexpr uint32_t kGrowthSlots = 10;
 constexpr uint32_t kMaxCapacity = 65535;
@@ -223,9 +226,20 @@ bool keep(const JournalRange* ranges, size_t count) {
 // (a compaction's moved records are found at their targets only below it).
 bool changeStopped() { return recordFile.changeDepth > 0 && recordFile.changeFailed; }
 
+// Whether a write at [offset, offset + count) may change a slot's status or
+// the header (the capacity, the layout): only a write that stays inside one
+// slot, past its status word, cannot.
+bool mayTouchStatuses(uint64_t offset, uint64_t count) {
+    const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
+    if (offset < area || rs <= kStatusWordBytes || rs >= kMaxSlotBytes) return true;
+    const uint64_t inSlot = (offset - area) % rs;
+    return inSlot < kStatusWordBytes || inSlot + count > rs;
+}
+
 // Every write and every size change of the open file goes through these two.
 bool putBytes(uint64_t offset, const void* bytes, size_t count) {
     if (changeStopped()) return false;
+    if (mayTouchStatuses(offset, count)) noteStatusesMayChange();
     const JournalRange region = keptRegion(offset, count);
     if (!keep(&region, 1)) return false;
     if (fileWrite(recordFile.file, offset, bytes, count) == static_cast<int64_t>(count))
@@ -236,6 +250,7 @@ bool putBytes(uint64_t offset, const void* bytes, size_t count) {
 
 bool setFileSize(uint64_t size) {
     if (changeStopped()) return false;
+    noteStatusesMayChange();  // slots past the end read as unused
     const int64_t now = fileSize(recordFile.file);
     const JournalRange cut{
         size, now > 0 && static_cast<uint64_t>(now) > size ? static_cast<uint64_t>(now) - size : 0};
@@ -339,6 +354,9 @@ void reportMoves(std::vector<SlotMove> moves) {
 // name), which commits it.
 bool settleChange() {
     bool ok = !recordFile.changeFailed;
+    // An undo puts old bytes back, and a file made beside takes the
+    // database's place (or is copied over it).
+    if (!ok || recordFile.database != kNoFile) noteStatusesMayChange();
     if (recordFile.database != kNoFile) ok = settleBeside(ok);
     // Kept for the caller that checks a whole user operation (endUserChange).
     if (!ok) recordFile.writeFailed = true;
@@ -880,6 +898,7 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
 }
 
 void clearLayout() {
+    noteStatusesMayChange();  // whatever is opened next is another file
     recordFile.journal.path.clear();
     recordFile.path.clear();
     recordFile.file = kNoFile;
@@ -890,6 +909,8 @@ void clearLayout() {
 }
 
 }  // namespace
+
+uint64_t recordStatusGeneration() { return statusGeneration.load(std::memory_order_relaxed); }
 
 uint32_t fieldWidth(uint16_t typeCode) {
     switch (typeCode) {
@@ -987,6 +1008,7 @@ FileHandle openFile(FileHandle previous, const char* path, bool writable) {
     }
     recordFile.journal.originalSize = fileEnd();
     recordFile.changeCapacity = recordFile.capacity;
+    noteStatusesMayChange();
     return file;
 }
 

@@ -199,6 +199,12 @@ int32_t searchBackward(int32_t slot);
 int32_t recordMatches(int32_t slot);
 void sortByField(uint32_t field);
 
+// A number that every write that may change a slot's status (or the
+// capacity, the layout, the file open) moves on, committed or undone: while
+// it stays the same, the set of slots in use is the same. Writes of fields
+// inside their slots leave it, so a saved record or a moved time does not.
+uint64_t recordStatusGeneration();
+
 // Bulk reading. The scheduler and the lists read every alarm at once: whole
 // slots about 1 MiB at a time, each field decoded at its place in the slot.
 // Nothing is kept between calls.

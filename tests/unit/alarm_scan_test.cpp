@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -1041,4 +1042,92 @@ TEST_F(Scheduler, APauseAcrossASleepStillPassesOverRepeatingAlarms) {
     EXPECT_FALSE(scheduler.paused);
     EXPECT_TRUE(handed().empty());
     EXPECT_EQ(readAlarmTime(daily), civil(2026, 12, 22, 10, 10));
+}
+
+// The count of alarms a scan leaves for the editor's status bar: taken only
+// while no write since can have changed which slots are in use, and then the
+// same as a pass over the slots. Each kind of write the program makes, on a
+// database of alarms in use and deleted ones, right after a scan.
+TEST_F(Scheduler, TheScansCountStandsOnlyUntilAWriteThatMayChangeTheSlotsInUse) {
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool countStands;  // a write that never touches a status word
+    };
+    const auto passCount = [](int32_t slot, int32_t* ordinal, int32_t* count) {
+        *ordinal = -1;
+        *count = 0;
+        for (uint32_t s = 0; s < recordFile.capacity; ++s) {
+            if (getStatus(static_cast<int32_t>(s)) != StatusInUse) continue;
+            ++*count;
+            if (static_cast<int32_t>(s) == slot) *ordinal = *count;
+        }
+    };
+    const std::vector<Case> cases = {
+        {"a field saved", [] { writeText(4, FieldAlarmText, "saved"); }, true},
+        {"a record's fields as the editor saves them",
+         [] {
+             RecordChange change;
+             writeNumber(4, FieldRepeatType, RepeatEvery);
+             writeAlarmTime(4, civil(2026, 12, 25, 8));
+         },
+         true},
+        {"repeating alarms moved on", [] { advanceAlarms(civil(2027, 1, 9)); }, true},
+        {"an alarm added", [] { addAlarm(); }, false},
+        {"an alarm copied", [] { copyAlarm(4); }, false},
+        {"an alarm deleted", [] { deleteRecord(4); }, false},
+        {"a status set", [] { setStatus(2, StatusInUse); }, false},
+        {"the file grown", [] { growFile(); }, false},
+        {"compacted", [] { compactFile(); }, false},
+        {"sorted by text", [] { sortByField(FieldAlarmText); }, false},
+        {"a change undone",
+         [] {
+             RecordChange change;
+             setStatus(6, StatusDeleted);
+             fileSeam.stopAt = fileSeam.calls + 1;  // the next write fails
+             fileSeam.failOnce = true;
+             writeText(7, FieldAlarmText, "lost");
+             change.commit();
+             resetFileSeam();
+         },
+         false},
+        {"the database opened again",
+         [] {
+             const std::string path = recordFile.path;
+             openFile(recordFile.file, path.c_str(), true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory caseDir("tockwise-count");
+        ASSERT_NO_FATAL_FAILURE(startCase(caseDir));
+        for (int i = 0; i < 9; ++i)
+            addSimAlarm({.repeatType = i % 2 ? RepeatEvery : RepeatJustOnce,
+                         .time = civil(2027, 1, 1 + i, 9),
+                         .repeatInterval = 1,
+                         .text = std::string(1, static_cast<char>('k' - i)),
+                         .repeatUnit = UnitDays});
+        deleteRecord(2);
+        deleteRecord(6);
+        setFakeTime(civil(2026, 12, 21, 9));
+        ASSERT_NE(scanAlarms(), kScanBusy);
+        int32_t ordinal = 0, count = 0, passOrdinal = 0, passTotal = 0;
+        ASSERT_TRUE(scannedAlarmCount(5, &ordinal, &count));
+        passCount(5, &passOrdinal, &passTotal);
+        EXPECT_EQ(std::make_pair(ordinal, count), std::make_pair(passOrdinal, passTotal));
+
+        c.write();
+        const bool stands = scannedAlarmCount(5, &ordinal, &count);
+        EXPECT_EQ(stands, c.countStands);
+        passCount(5, &passOrdinal, &passTotal);
+        if (stands) {
+            EXPECT_EQ(std::make_pair(ordinal, count), std::make_pair(passOrdinal, passTotal));
+        }
+        // The next scan counts again.
+        ASSERT_NE(scanAlarms(), kScanBusy);
+        ASSERT_TRUE(scannedAlarmCount(5, &ordinal, &count));
+        EXPECT_EQ(std::make_pair(ordinal, count), std::make_pair(passOrdinal, passTotal));
+        closeFile(recordFile.file);
+    }
 }

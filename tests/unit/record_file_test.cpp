@@ -296,6 +296,33 @@ TEST_F(RecordFileTest, ReadsStayInsideTheSlotsWhateverTheFieldHolds) {
     EXPECT_EQ(textOf(-1, 3), "");
 }
 
+// The status generation (what a count of the slots in use may be kept
+// by): a field written inside its slot leaves it, a field that a hostile
+// layout lays over the status words moves it, as a status write does.
+TEST_F(RecordFileTest, StatusGenerationMovesWithWritesThatReachAStatusWord) {
+    makeLayout("over.dat", {11, 1});
+    growTo(20);
+    closeFile(recordFile.file);
+    Bytes b = contents("over.dat");
+    const size_t area = recordAreaOffsetFor(2);
+    // Field 2 at slot 0's own status word, field 1 where it was.
+    b[kTypeTableOffset + kTypeEntryBytes + kTypeEntryOffsetWord] = static_cast<uint8_t>(area);
+    b[kTypeTableOffset + kTypeEntryBytes + kTypeEntryOffsetWord + 1] =
+        static_cast<uint8_t>(area >> 8);
+    writeContents("over.dat", b);
+    ASSERT_NE(openFile(kNoFile, path("over.dat").c_str(), true), kNoFile);
+
+    uint64_t before = recordStatusGeneration();
+    EXPECT_NE(writeText(3, 1, "inside"), 0);
+    EXPECT_EQ(recordStatusGeneration(), before) << "a field inside its slot";
+    EXPECT_NE(writeNumber(3, 2, StatusInUse), 0);
+    ASSERT_EQ(getStatus(3), StatusInUse);
+    EXPECT_NE(recordStatusGeneration(), before) << "a field over the status word";
+    before = recordStatusGeneration();
+    EXPECT_EQ(setStatus(4, StatusDeleted), 1);
+    EXPECT_NE(recordStatusGeneration(), before) << "a status";
+}
+
 TEST_F(RecordFileTest, FieldZeroAndNegativeSlotsTransferNothing) {
     createAlarmLayout("db.dat");
     setSlotValue(7);

@@ -18,6 +18,7 @@
 #include "platform/win32/system_time.h"
 #include "resource.h"
 #include "schedule/alarm_runner.h"
+#include "schedule/alarm_scan.h"
 #include "schedule/next_occurrence.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
@@ -342,8 +343,11 @@ class SlotFields {
     std::vector<uint8_t> bytes_;
 };
 
-// The alarm's ordinal and the number of alarms, in one pass over the slots.
+// The alarm's ordinal and the number of alarms: the last scan's while no
+// write since can have changed them (a pass over the file costs 7-11 ms at
+// 65,535 alarms under Wine), else in one pass over the slots.
 void countAlarms(int32_t slot, int32_t* ordinal, int32_t* count) {
+    if (scannedAlarmCount(slot, ordinal, count)) return;
     int32_t seen = 0, at = -1;
     visitSlots(0, recordFile.capacity, [&](int32_t s, uint16_t status, const uint8_t*) {
         if (status != StatusInUse) return false;
