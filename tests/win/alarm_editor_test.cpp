@@ -13,8 +13,10 @@
 #include <thread>
 
 #include "data_files.h"
+#include "platform/clock.h"
 #include "program_state.h"
 #include "resource.h"
+#include "schedule/alarm_scan.h"
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/record_file.h"
@@ -455,6 +457,34 @@ TEST_F(AlarmEditorTest, StatusBarCountsOnlyTheAlarmsInUse) {
     EXPECT_EQ(status(0), "Alarm 2 of 2");
     command(8);  // Previous
     EXPECT_EQ(status(0), "Alarm 1 of 2");
+}
+
+// After a scan the editor takes the count from it while no write since can
+// have changed which slots are in use; Copy, Delete and Add change them, a
+// save does not, and each count shown is the file's.
+TEST_F(AlarmEditorTest, StatusBarCountAfterAScanFollowsEveryChange) {
+    const TimeValue later = localNowValue() + kTimeDay;
+    openWith({{.time = later, .text = "one"},
+              {.status = StatusDeleted, .time = later, .text = "gone"},
+              {.time = later, .text = "two"},
+              {.time = later, .text = "three"}});
+    settings.alarmsEnabled = 1;
+    ASSERT_NE(scanAlarms(), kScanBusy);
+    open(2);
+    EXPECT_EQ(status(0), "Alarm 2 of 3");
+    command(9);  // Next: a save, then the count as the scan left it
+    EXPECT_EQ(status(0), "Alarm 3 of 3");
+    command(5);  // Copy into the deleted slot
+    ASSERT_EQ(editorTarget.slot, 1);
+    EXPECT_EQ(status(0), "Alarm 2 of 4");
+    {
+        BoxAnswer yes(IDC_BOX_BUTTON1);
+        command(6);  // Delete: the alarm before it is shown
+    }
+    EXPECT_EQ(status(0), "Alarm 1 of 3");
+    command(4);  // Add
+    EXPECT_EQ(getStatus(editorTarget.slot), StatusInUse);
+    EXPECT_EQ(status(0), "Alarm 2 of 4");
 }
 
 TEST_F(AlarmEditorTest, DeleteShowsTheAlarmBeforeAndClosesAfterTheLast) {
