@@ -100,7 +100,11 @@ const char* listCell(int row, int column) {
 void showListRows(HWND list) {
     restoring = true;
     clearRowStates(list);
-    SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listRowCount()), 0);
+    // A new count updates the scroll bar, 12-27 ms at 65,535 rows under
+    // Wine; the same count changes nothing the repaint below does not (no
+    // row is focused now, so the list has nothing to scroll into view).
+    if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) != listRowCount())
+        SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(listRowCount()), 0);
     const int32_t focused = focusedAlarm.get();
     {
         std::lock_guard<std::mutex> hold(selectionLock);
