@@ -3,8 +3,8 @@
 // 1; the column sort by text, whose rewrite runs on a worker thread: the UI
 // thread's part and the time until its rows show, and the rewrite alone
 // beside a copy of the database file, plain and flushed as the program's
-// copies are; the preview
-// refresh, the editor's open and Next, the live tray tip) and prints each
+// copies are; the preview refresh, the editor's opening, after a scan and
+// after a status write, and its Next, the live tray tip) and prints each
 // step's median and fastest of RUNS runs (5 unless given). A benchmark,
 // never a test: nothing here passes or fails.
 #include <windows.h>
@@ -212,12 +212,24 @@ int measureWindow(int argc, char** argv) {
     chooseView(ViewNextAlarms);
     editorTarget.slot = firstRecord();
     HWND editor = nullptr;
+    const auto closeEditor = [&] {
+        if (editor) DestroyWindow(editor);
+        editor = nullptr;
+    };
+    // The editor opened as the window opens it: the sort above ends with a
+    // rescan (asked for by its end, left out of "the sort alone"), as every
+    // change the program makes does. Then the same with a status written
+    // since the last scan (the same status again: nothing else changes).
+    scanAlarms();
     measure(
-        "editor opened and loaded", [&] { editor = createAlarmEditor(window); },
+        "editor opened and loaded", [&] { editor = createAlarmEditor(window); }, closeEditor);
+    measure(
+        "  the same, a status written since the scan", [&] { editor = createAlarmEditor(window); },
         [&] {
-            if (editor) DestroyWindow(editor);
-            editor = nullptr;
+            closeEditor();
+            setStatus(editorTarget.slot, StatusInUse);
         });
+    scanAlarms();  // its saves write fields only: the count stays the scan's
     measure("editor Next (save, move, load)", [&] { SendMessageA(editor, WM_COMMAND, 9, 0); });
     DestroyWindow(editor);
     settings.trayTipMode = 2;
