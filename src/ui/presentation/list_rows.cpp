@@ -74,12 +74,21 @@ void clearListRows() {
 }
 
 void addListRow(const AlarmRow& row) {
+    // The whole row's room at once, then each text with its terminator: a
+    // View All refresh adds 65,535 rows, eight texts each.
+    size_t lengths[kAlarmColumns];
+    size_t room = 0;
     for (int column = 0; column < kAlarmColumns; ++column) {
-        const char* text = row.text[column];
-        const size_t length = strnlen(text, kAlarmColumnSize - 1);
-        starts.push_back(static_cast<uint32_t>(texts.size()));
-        texts.insert(texts.end(), text, text + length);
-        texts.push_back('\0');
+        lengths[column] = strnlen(row.text[column], kAlarmColumnSize - 1);
+        room += lengths[column] + 1;
+    }
+    size_t at = texts.size();
+    texts.resize(at + room);
+    for (int column = 0; column < kAlarmColumns; ++column) {
+        starts.push_back(static_cast<uint32_t>(at));
+        std::memcpy(texts.data() + at, row.text[column], lengths[column]);
+        texts[at + lengths[column]] = '\0';
+        at += lengths[column] + 1;
     }
     rowSlots.push_back(row.slot);
 }
