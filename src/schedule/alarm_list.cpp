@@ -30,11 +30,6 @@ constexpr uint32_t kSortFields[kAlarmColumns] = {0,
                                                  FieldEnabled,
                                                  FieldTarget};
 
-struct Day {
-    uint16_t day, month, year;
-    bool is(const CivilTime& c) const { return c.day == day && c.month == month && c.year == year; }
-};
-
 // An alarm of the next rows: its place among the alarms in use, and where
 // its slot's bytes are kept.
 struct Candidate {
@@ -77,6 +72,9 @@ class FormatCache {
     std::vector<Entry> entries_;
 };
 
+// timeToCivil refuses a time whose top bit is set.
+bool civilTimeExists(TimeValue time) { return (time >> 63) == 0; }
+
 // What every row of one fill shares: the field places, now, today and
 // tomorrow, the texts made so far.
 struct RowMaker {
@@ -84,16 +82,47 @@ struct RowMaker {
                enabled = fieldPlace(FieldEnabled), text = fieldPlace(FieldAlarmText),
                target = fieldPlace(FieldTarget);
     TimeValue now = localNowValue();
-    Day today{}, tomorrow{};
+    // Day numbers (days since 1601); no day has the numbers left for none.
+    uint64_t todayNumber = UINT64_MAX, tomorrowNumber = UINT64_MAX - 1;
     int view = static_cast<int>(settings.currentView);
     FormatCache times{4096}, dates{512};
 
     RowMaker() {
+        if (civilTimeExists(now)) todayNumber = now / kTimeDay;
+        if (civilTimeExists(now + kTimeDay)) tomorrowNumber = (now + kTimeDay) / kTimeDay;
+    }
+
+    // Columns 2 and 3. Their texts depend on the time of day and on the day
+    // alone, so a time is broken down into its calendar parts (ten 64-bit
+    // divisions) only when a text is made: 65,535 rows share a few days.
+    // Keyed as the texts are made: the second of the day; the day number
+    // plus one, 0 for a time with no calendar date (made as such).
+    void timeAndDate(TimeValue time, char* timeText, char* dateText) {
+        if (!civilTimeExists(time)) {
+            const CivilTime none{};
+            times.text(0, timeText, kAlarmColumnSize,
+                       [&](char* out, size_t size) { platformFormatUserTime(none, out, size); });
+            dates.text(0, dateText, kAlarmColumnSize,
+                       [&](char* out, size_t size) { platformFormatShortDate(none, out, size); });
+            return;
+        }
         CivilTime c{};
-        timeToCivil(now, &c);
-        today = {c.day, c.month, c.year};
-        timeToCivil(now + kTimeDay, &c);
-        tomorrow = {c.day, c.month, c.year};
+        bool broken = false;
+        const auto civil = [&]() -> const CivilTime& {
+            if (!broken) broken = timeToCivil(time, &c);
+            return c;
+        };
+        const uint64_t day = time / kTimeDay;
+        times.text(static_cast<uint32_t>(time % kTimeDay / kTimeSecond), timeText, kAlarmColumnSize,
+                   [&](char* out, size_t size) { platformFormatUserTime(civil(), out, size); });
+        if (day == todayNumber)
+            copyText("Today", dateText, kAlarmColumnSize);
+        else if (day == tomorrowNumber)
+            copyText("Tomorrow", dateText, kAlarmColumnSize);
+        else
+            dates.text(
+                static_cast<uint32_t>(day + 1), dateText, kAlarmColumnSize,
+                [&](char* out, size_t size) { platformFormatShortDate(civil(), out, size); });
     }
 
     // addAlarmRow: number is the slot (view 2) or the ordinal.
@@ -105,17 +134,7 @@ struct RowMaker {
         formatDecimal(number, row->text[0], kAlarmColumnSize);
         const uint32_t a = numberAt(slot, bytes, action);
         copyText(actionShortName(a), row->text[1], kAlarmColumnSize);
-        CivilTime c{};
-        timeToCivil(time, &c);
-        times.text(c.hour * 3600u + c.minute * 60u + c.second, row->text[2], kAlarmColumnSize,
-                   [&](char* out, size_t size) { platformFormatUserTime(c, out, size); });
-        if (today.is(c))
-            copyText("Today", row->text[3], kAlarmColumnSize);
-        else if (tomorrow.is(c))
-            copyText("Tomorrow", row->text[3], kAlarmColumnSize);
-        else
-            dates.text(c.year * 512u + c.month * 32u + c.day, row->text[3], kAlarmColumnSize,
-                       [&](char* out, size_t size) { platformFormatShortDate(c, out, size); });
+        timeAndDate(time, row->text[2], row->text[3]);
         textAt(slot, bytes, text, row->text[4], kAlarmColumnSize);
         copyText(repeatShortName(numberAt(slot, bytes, type)), row->text[5], kAlarmColumnSize);
         const char* status = numberAt(slot, bytes, enabled) == 0 ? "Off"

@@ -107,7 +107,8 @@ TEST_F(AlarmList, TiesInSlotOrderAndAtMostFiveHundredRows) {
 }
 
 // The time and date texts are made once per distinct value in a fill; values
-// that share a place in those caches (4,096 seconds or 16 months apart) and
+// that share a place in those caches (4,096 seconds, or 512 days by the day
+// number, or 16 months by year, month and day apart) and
 // values met again after another must each show their own text.
 TEST_F(AlarmList, EachRowShowsItsOwnTimeAndDate) {
     const struct {
@@ -118,6 +119,7 @@ TEST_F(AlarmList, EachRowShowsItsOwnTimeAndDate) {
         {civil(2026, 12, 25, 8, 0, 0), "08:00:00", "25/12/2026"},
         {civil(2026, 12, 25, 9, 8, 16), "09:08:16", "25/12/2026"},  // 4,096 s later
         {civil(2028, 4, 25, 8, 0, 0), "08:00:00", "25/04/2028"},    // 16 months later
+        {civil(2028, 5, 20, 8, 0, 0), "08:00:00", "20/05/2028"},    // 512 days later
         {civil(2026, 12, 25, 8, 0, 1), "08:00:01", "25/12/2026"},
         {civil(2026, 12, 27, 9, 8, 16), "09:08:16", "27/12/2026"},
         {civil(2026, 12, 25, 8, 0, 0), "08:00:00", "25/12/2026"},
