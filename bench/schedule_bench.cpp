@@ -2,7 +2,8 @@
 //  - nextOccurrence of an every-second alarm a day and 30 years behind:
 //    the same constant time (division, not stepping);
 //  - with 65,535 alarms in use, one scanAlarms and one fillAlarmList for
-//    view 0 (500 rows) against one bulk read of the whole record area.
+//    view 0 (500 rows) against one bulk read of the whole record area, and
+//    one fillAlarmList for view 1 (every alarm a row).
 // The ratios are printed after the runs, from the fastest repetition of each
 // (--benchmark_repetitions=N); the "ratio" counters of the paired runs time
 // the operation and the floor in turn, which holds up best on a busy machine.
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -78,6 +80,21 @@ void fillOnce() {
     if (rows != kMaxNextAlarmRows) std::abort();
 }
 
+// View All: a row for every alarm, each kept as the window keeps its rows
+// (its texts end to end), so that the texts are made and read.
+void fillAllOnce() {
+    settings.currentView = 1;
+    static std::vector<char> texts;
+    texts.clear();
+    fillAlarmList(
+        [](void*, int, const AlarmRow& row) {
+            for (const char* text : row.text)
+                texts.insert(texts.end(), text, text + std::strlen(text) + 1);
+        },
+        nullptr);
+    if (texts.size() < kAlarms * 8u) std::abort();
+}
+
 // The operation and the floor in turn, so that the ratio holds while the
 // machine's speed drifts: "ratio" is the operation's time over the floor's.
 template <void (*Operation)()>
@@ -106,9 +123,14 @@ void BM_FillAlarmListView0(benchmark::State& state) {
     for (auto _ : state) fillOnce();
 }
 
+void BM_FillAlarmListView1(benchmark::State& state) {
+    for (auto _ : state) fillAllOnce();
+}
+
 BENCHMARK(BM_BulkReadAllSlots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanAlarms)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillAlarmListView0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillAlarmListView1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanVsBulkRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillView0VsBulkRead)->Unit(benchmark::kMillisecond);
 
