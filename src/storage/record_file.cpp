@@ -804,8 +804,12 @@ void reportOrder(const std::vector<uint32_t>& order, uint32_t first) {
 
 // Sorts the occupied run [first, first + n) stably by field: the order the
 // exchange-adjacent-greater-pairs sort gives, which only exchanges when the
-// lower key compares greater.
-void sortRun(uint32_t first, uint32_t n, uint32_t field) {
+// lower key compares greater. With toFirstFree, n is where the slots end and
+// the run is the occupied slots from first up to the first free one, read
+// with their statuses instead of after a scan of them; every slot after it
+// must be free: false, with nothing done, when one is not (the file needs
+// its compaction first). Slots must fit the chunk buffers then.
+bool sortRun(uint32_t first, uint32_t n, uint32_t field, bool toFirstFree = false) {
     const uint64_t rs = recordFile.recordSize;
     const FieldEntry entry = readEntry(field);
     const uint32_t width = transferWidth(entry.type);
@@ -816,9 +820,12 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
     // packed; else it is permuted in the file slot by slot below.
     const uint32_t perChunk = static_cast<uint32_t>(std::max<uint64_t>(1, kChunkBytes / rs));
     Chunk chunk(slotsFitBuffers());
+    if (toFirstFree && !chunk) return false;  // no statuses to be read with the run
     PackedRecords run(rs);
-    bool packed = chunk && uint64_t{n} * rs <= kSortInMemoryBytes;
-    if (packed) run.reserve(n);
+    // Where the run's end is still to be found, it is packed until it
+    // proves too large.
+    bool packed = chunk && (toFirstFree || uint64_t{n} * rs <= kSortInMemoryBytes);
+    if (packed) run.reserve(static_cast<uint32_t>(std::min<uint64_t>(n, kSortInMemoryBytes / rs)));
 
     // One collation key per record, compared byte by byte: the system's
     // collation runs n times instead of in each of the n log n comparisons.
@@ -827,22 +834,33 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
     {
         KeyMakers makers(keys);
         char text[kTextMax + 1];
+        uint32_t end = n;  // where the run ends
         for (uint32_t i = 0; i < n;) {
             const uint32_t m = std::min(perChunk, n - i);
             if (chunk) readCleared(slotOffset(first + i), chunk.get(), m * rs);
             for (uint32_t k = 0; k < m; ++k) {
                 const uint8_t* slot = chunk ? chunk.get() + k * rs : nullptr;
                 const uint32_t record = i + k;
+                if (toFirstFree) {
+                    if (getWord(slot) <= kStatusFreeMax) {
+                        end = std::min(end, record);
+                        continue;
+                    }
+                    if (end < n) return false;  // occupied after a free slot
+                }
                 keys.addText(record,
                              sortText(entry.type, slot && keyInsideSlot ? slot + inSlot : nullptr,
                                       width, static_cast<int32_t>(first + record), field, text));
                 if (SortKeys::lastOfBlock(record)) makers.publish(SortKeys::blockOf(record) + 1);
-                if (packed) packed = run.add(slot);
+                if (packed)
+                    packed = (uint64_t{record} + 1) * rs <= kSortInMemoryBytes && run.add(slot);
             }
             i += m;
         }
+        n = end;
         makers.finish();
     }
+    if (n < 2) return true;
 
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i) order[i] = i;
@@ -854,29 +872,29 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
         // that change.
         uint32_t from = 0, to = n;
         while (from < n && order[from] == from) ++from;
-        if (from == n) return;
+        if (from == n) return true;
         while (order[to - 1] == to - 1) --to;
         const JournalRange moving{slotOffset(first + from), uint64_t{to - from} * rs};
         // In place the journal keeps what the sort overwrites.
         if (!rewriteBeside(moving.length, moving.length, moving.offset,
                            moving.offset + moving.length) &&
             !keep(&moving, 1))
-            return;
+            return true;
         for (uint32_t i = from; i < to;) {
             uint32_t m = std::min(perChunk, to - i);
             for (uint32_t k = 0; k < m; ++k) run.copyOut(order[i + k], chunk.get() + k * rs);
-            if (!putBytes(slotOffset(first + i), chunk.get(), m * rs)) return;
+            if (!putBytes(slotOffset(first + i), chunk.get(), m * rs)) return true;
             i += m;
         }
         reportOrder(order, first);
-        return;
+        return true;
     }
 
     // Too large for memory: follow the permutation's cycles with two slots.
     std::unique_ptr<uint8_t[]> held = slotBuffer(1), moving = slotBuffer(1);
-    if (!held || !moving) return;
+    if (!held || !moving) return true;
     const JournalRange whole{slotOffset(first), uint64_t{n} * rs};
-    if (!keep(&whole, 1)) return;
+    if (!keep(&whole, 1)) return true;
     std::vector<bool> placed(n, false);
     for (uint32_t start = 0; start < n; ++start) {
         if (placed[start] || order[start] == start) continue;
@@ -890,11 +908,12 @@ void sortRun(uint32_t first, uint32_t n, uint32_t field) {
                 break;
             }
             readCleared(slotOffset(first + source), moving.get(), rs);
-            if (!putBytes(slotOffset(first + j), moving.get(), rs)) return;
+            if (!putBytes(slotOffset(first + j), moving.get(), rs)) return true;
             j = source;
         }
     }
     reportOrder(order, first);
+    return true;
 }
 
 void clearLayout() {
@@ -1464,6 +1483,9 @@ void sortByField(uint32_t field) {
     RecordChange change;
     // Only adjacent occupied slots ever exchange, so each run of occupied
     // slots sorts on its own; after the compaction there is one, from slot 0.
+    // A file with no occupied slot after a free one is sorted at once, its
+    // statuses read with the run: the compaction would only scan them.
+    if (slotsFitBuffers() && sortRun(0, recordFile.capacity, field, true)) return;
     uint32_t occupied = 0;
     if (!compactRecords(&occupied)) return;
     if (occupied >= 2) sortRun(0, occupied, field);

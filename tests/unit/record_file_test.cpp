@@ -797,12 +797,23 @@ TEST_F(RecordFileTest, SortMatchesTheExchangeSort) {
     std::mt19937 random(11);
     const char* texts[] = {"", "a", "b", "ab", "ba", "B", "abc", "a b", "zz", "Zz", "10", "9"};
     const uint16_t statusChoices[] = {0, 5, 9, 10, 10, 10, 21, 22};
-    for (int round = 0; round < 60; ++round) {
+    // Rounds from 60 on: the occupied slots first and only free ones after
+    // them (the sort reads the statuses with the run), in every other round
+    // with one free slot among them too (the compaction comes first).
+    std::mt19937 shape(7);
+    const uint16_t freeChoices[] = {0, 5, 9}, occupiedChoices[] = {10, 10, 21, 22};
+    for (int round = 0; round < 120; ++round) {
         makeLayout("a.dat", {2, 11, 0, 15});
         growTo(10 + 10 * (random() % 3));
         const uint32_t capacity = recordFile.capacity;
+        const uint32_t occupied = shape() % (capacity + 1), hole = shape() % capacity;
         for (uint32_t s = 0; s < capacity; ++s) {
-            setStatus(static_cast<int32_t>(s), statusChoices[random() % std::size(statusChoices)]);
+            uint16_t status = statusChoices[random() % std::size(statusChoices)];
+            if (round >= 60)
+                status = s >= occupied || (round % 2 && s == hole)
+                             ? freeChoices[shape() % std::size(freeChoices)]
+                             : occupiedChoices[shape() % std::size(occupiedChoices)];
+            setStatus(static_cast<int32_t>(s), status);
             writeNumber(static_cast<int32_t>(s), 1,
                         static_cast<uint32_t>(static_cast<int>(random() % 40) - 10));
             writeText(static_cast<int32_t>(s), 2, texts[random() % std::size(texts)]);
