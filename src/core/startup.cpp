@@ -147,6 +147,7 @@ StartupOutcome startProgram(HINSTANCE instance) {
 
     windowState.listRefreshRequested = true;
     scheduler.alarmArmed = false;
+    resumeAtLastRun();
     scheduler.state = StartingUp;
 
     uiSetTimer(RescanTimer, kFirstRescanMs);

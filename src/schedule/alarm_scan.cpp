@@ -10,6 +10,7 @@
 #include "schedule/alarm_snapshot.h"
 #include "schedule/missed_alarms.h"
 #include "schedule/next_occurrence.h"
+#include "schedule/resume_point.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/wake_for_alarms.h"
 #include "schedule/wall_clock.h"
@@ -246,6 +247,9 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
     endMissedReplay();
     advanceIn(snapshot, now2);
     settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, now);
+    // What the catch-up ran is behind the saved scan time now: a start after
+    // a kill does not replay it again.
+    saveSettings(false);
     return nextAlarmIn(snapshot, -1, settings.lastScanTime, &scheduler.foundTime);
 }
 
@@ -313,6 +317,7 @@ int scanAlarms(AlarmSnapshot::EntryKeeper keep, void* context) {
     const int32_t n = scheduler.state == Normal || scheduler.state == Deferring
                           ? findFromLastScan(snapshot, now)
                           : catchUp(snapshot, now);
+    keepRunMarkInStep();
     // While it holds alarms back, a scan comes at the zone's end at the latest.
     const TimeValue zoneEnd = scheduler.state == Deferring ? exclusionZoneEnd(now) : kNoAlarmTime;
     if (n != -1) {

@@ -5,6 +5,7 @@
 #include "schedule/alarm_scan.h"
 #include "schedule/durations.h"
 #include "schedule/next_occurrence.h"
+#include "schedule/resume_point.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/wake_for_alarms.h"
 #include "schedule/window_state.h"
@@ -85,6 +86,7 @@ void onAlarmTimer() {
         scheduler.resumedTime = settings.lastScanTime;
     }
     const int32_t slot = scheduler.dueRecord;
+    if (scheduler.state == Normal) markAlarmRun(slot);
     // Its occurrences up to this very moment are dealt with by this run.
     scheduler.handledUpTo = localNowValue() + 1;
     keepAwakeForAlarm();

@@ -3,6 +3,8 @@
 #include "platform/clock.h"
 #include "schedule/scheduler_state.h"
 #include "schedule/wall_clock.h"
+#include "storage/extra_settings.h"
+#include "storage/record_file.h"
 #include "storage/settings.h"
 
 void keepResumePointForNextStart() {
@@ -15,4 +17,28 @@ void settleScanTimeAtEnd() {
     if (scheduler.state != StartingUp)
         settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, localNowValue());
     keepResumePointForNextStart();
+}
+
+void markAlarmRun(int32_t slot) {
+    const AlarmRunMark mark{slot, settings.lastScanTime, recordDigest(slot)};
+    if (mark.digest == 0 || mark == extraSettings.lastAlarmRun) return;
+    extraSettings.lastAlarmRun = mark;
+    // Not saved (a full disk): the file keeps an older mark, of another
+    // moment or of a record since changed, which the next start passes over.
+    saveExtraSettings();
+}
+
+void keepRunMarkInStep() {
+    const AlarmRunMark& mark = extraSettings.lastAlarmRun;
+    if (scheduler.state != Normal || mark.slot < 0 || mark.time != settings.lastScanTime ||
+        mark.slot == scheduler.lastExecutedRecord)
+        return;
+    markAlarmRun(scheduler.lastExecutedRecord);
+}
+
+void resumeAtLastRun() {
+    const AlarmRunMark& mark = extraSettings.lastAlarmRun;
+    const bool standing = mark.slot >= 0 && mark.time == settings.lastScanTime &&
+                          mark.digest != 0 && recordDigest(mark.slot) == mark.digest;
+    scheduler.lastExecutedRecord = standing ? mark.slot : 0;
 }

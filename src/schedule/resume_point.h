@@ -1,5 +1,7 @@
 #pragma once
-// The scan time a program end leaves for the next start.
+// The scan time a program end leaves for the next start, and the place among
+// the alarms of that moment that a start after a kill resumes from.
+#include <cstdint>
 
 // Outside normal operation, with an alarm held back by the exclusion zone in
 // this run, settings.lastScanTime becomes scheduler.resumeFromTime, so the next start
@@ -13,3 +15,18 @@ void keepResumePointForNextStart();
 // still replaying (the scan time it has reached is kept, so the next start
 // replays the rest), then keepResumePointForNextStart. Before the final save.
 void settleScanTimeAtEnd();
+
+// Just before the action of the alarm in slot starts in normal operation,
+// with settings.lastScanTime (its moment) saved: that alarm as the file now
+// holds it goes into the extra settings file ("LastAlarmRun"). Until it
+// changes, the next start knows that it and the alarms of its moment below
+// it have run, even after a kill (a Just Once alarm keeps its time after it
+// ran, a repeating one until the scan after its run moves it on). Also at
+// the end of a scan in normal operation, when moves (a sort, a compaction)
+// have carried the same-moment place to another slot.
+void markAlarmRun(int32_t slot);
+void keepRunMarkInStep();
+// At start-up, before the first scan: scheduler.lastExecutedRecord is the
+// marked slot when the mark is of the saved scan time and its record is
+// still exactly as marked; else 0, the place before any alarm.
+void resumeAtLastRun();

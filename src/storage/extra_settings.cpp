@@ -1,5 +1,8 @@
 #include "storage/extra_settings.h"
 
+#include <climits>
+#include <cstdio>
+
 #include "platform/file.h"
 #include "storage/data_locations.h"
 #include "util/text.h"
@@ -16,6 +19,17 @@ std::string trimmed(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
         text.remove_suffix(1);
     return std::string(text);
+}
+
+// "slot,time,checksum": decimal, decimal, hexadecimal; anything else is none.
+AlarmRunMark parseAlarmRun(const std::string& value) {
+    unsigned long slot = 0;
+    unsigned long long time = 0, digest = 0;
+    int used = 0;
+    if (std::sscanf(value.c_str(), "%lu,%llu,%llx%n", &slot, &time, &digest, &used) != 3 ||
+        static_cast<size_t>(used) != value.size() || slot > INT32_MAX || value[0] == '-')
+        return {};
+    return {static_cast<int32_t>(slot), time, digest};
 }
 
 bool pathOf(char* path, size_t size) {
@@ -37,6 +51,8 @@ ExtraSettings parseExtraSettings(std::string_view text) {
         const std::string value = eq == std::string::npos ? "" : trimmed(line.substr(eq + 1));
         if (name == "WakeForAlarms" && (value == "0" || value == "1")) {
             values.wakeForAlarms = value == "1";
+        } else if (name == "LastAlarmRun") {
+            values.lastAlarmRun = parseAlarmRun(value);
         } else if (!line.empty() && name != "WakeForAlarms") {
             values.otherLines.push_back(line);
         }
@@ -46,6 +62,13 @@ ExtraSettings parseExtraSettings(std::string_view text) {
 
 std::string formatExtraSettings(const ExtraSettings& values) {
     std::string text = "WakeForAlarms=" + std::string(values.wakeForAlarms ? "1" : "0") + "\r\n";
+    if (const AlarmRunMark& run = values.lastAlarmRun; run.slot >= 0) {
+        char line[80];
+        std::snprintf(line, sizeof line, "LastAlarmRun=%ld,%llu,%llx\r\n",
+                      static_cast<long>(run.slot), static_cast<unsigned long long>(run.time),
+                      static_cast<unsigned long long>(run.digest));
+        text += line;
+    }
     for (const std::string& line : values.otherLines) text += line + "\r\n";
     return text;
 }

@@ -1314,6 +1314,14 @@ int copyRecord(int32_t source, int32_t destination) {
     return change.commit() ? 1 : 0;
 }
 
+uint64_t recordDigest(int32_t slot) {
+    if (!isOpen() || slot < 0) return 0;
+    std::unique_ptr<uint8_t[]> buffer = slotBuffer(1);
+    if (!buffer) return 0;
+    readCleared(slotOffset(static_cast<uint32_t>(slot)), buffer.get(), recordFile.recordSize);
+    return journalChecksum(buffer.get(), recordFile.recordSize);
+}
+
 int readField(int32_t slot, uint32_t field) {
     if (!isOpen() || field == 0) return 0;
     const FieldEntry entry = readEntry(field);

@@ -174,6 +174,9 @@ int setStatus(int32_t slot, uint16_t status);
 uint16_t getStatus(int32_t slot);
 int deleteRecord(int32_t slot);
 int copyRecord(int32_t source, int32_t destination);
+// A checksum of the slot's bytes as the file holds them: tells whether a
+// record is still exactly what it was (0 when it cannot be read).
+uint64_t recordDigest(int32_t slot);
 int readField(int32_t slot, uint32_t field);
 int writeField(int32_t slot, uint32_t field);
 

@@ -290,6 +290,8 @@ std::unique_ptr<uint8_t[]> copyBuffer() {
 
 }  // namespace
 
+uint64_t journalChecksum(const uint8_t* bytes, size_t n) { return checksumOf(bytes, n); }
+
 bool journalPathOf(const char* database, char* out, size_t size) {
     return joinText(out, size, database, kJournalSuffix);
 }

@@ -26,6 +26,9 @@
 
 inline constexpr char kJournalSuffix[] = " Journal";
 
+// The journal's checksum of n bytes (the same function its segments carry).
+uint64_t journalChecksum(const uint8_t* bytes, size_t n);
+
 // path + " Journal"; false when it does not fit.
 bool journalPathOf(const char* database, char* out, size_t size);
 

@@ -25,6 +25,7 @@
 #include "storage/alarm_record.h"
 #include "storage/data_locations.h"
 #include "storage/database_busy.h"
+#include "storage/extra_settings.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
 #include "util/error_trace.h"
@@ -44,6 +45,21 @@ class Scheduler : public SchedulerFixture {
         fillTo(slot);
         writeAlarm(slot, a);
         return slot;
+    }
+    // The program ended without a word (killed, the power gone) and started
+    // again at now: all that is left of the run is what its files hold.
+    void startAgainAfterAKill(TimeValue now) {
+        char data[kPathSize], database[kPathSize];
+        copyText(dataLocations.dataDirectory, data);
+        copyText(dataLocations.databasePath, database);
+        resetSchedulerSim();
+        copyText(data, dataLocations.dataDirectory);
+        copyText(database, dataLocations.databasePath);
+        ASSERT_TRUE(openDatabase());
+        ASSERT_EQ(loadSettings(dataLocations.dataDirectory), SettingsLoaded);
+        loadExtraSettings();
+        settings.alarmsEnabled = 1;
+        start(now, settings.lastScanTime);
     }
 };
 
@@ -435,6 +451,60 @@ TEST_F(Scheduler, UndoneSortRunsNoneOfTheAlarmsThatRanAgain) {
         EXPECT_EQ(sim.handOvers.size(), 2u);
         if (failAt > calls) break;
     }
+}
+
+// A start after a kill replays what the run had not yet run, never what it
+// had: a Just Once alarm stays at its time after it ran, and a repeating one
+// until the scan that follows its run moves it on.
+TEST_F(Scheduler, AStartAfterAKillRunsNothingThatHadRun) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    struct Case {
+        const char* name;
+        uint32_t repeatType;
+        size_t ranBeforeTheKill;  // of "b" (slot 2) and "a" (slot 3), both due at t
+        int timersAfterTheLast;   // then run before the kill; -1: an hour of them
+        std::vector<std::string> ranAfterTheStart;
+    };
+    const Case cases[] = {
+        {"Just Once, killed an hour after both ran", RepeatJustOnce, 2, -1, {}},
+        {"Just Once, killed between the two", RepeatJustOnce, 1, 1, {"a"}},
+        {"Just Once, killed as the first ran", RepeatJustOnce, 1, 0, {"a"}},
+        {"daily, killed as the second ran", RepeatEvery, 2, 0, {}},
+        {"daily, killed as the first ran", RepeatEvery, 1, 0, {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startCase(dir);
+        for (const char* text : {"b", "a"})
+            alarmIn(text[0] == 'b' ? 2 : 3,
+                    {.repeatType = c.repeatType, .time = t, .text = text, .repeatUnit = UnitDays});
+        running(t - kTimeHour);
+        while (sim.handOvers.size() < c.ranBeforeTheKill)
+            ASSERT_NE(runNextTimer(t + kTimeMinute), 0u);
+        if (c.timersAfterTheLast < 0) runUntil(t + kTimeHour);
+        for (int i = 0; i < c.timersAfterTheLast; ++i) ASSERT_NE(runNextTimer(t + kTimeMinute), 0u);
+        ASSERT_EQ(sim.handOvers.size(), c.ranBeforeTheKill);
+
+        startAgainAfterAKill(t + 2 * kTimeHour);
+        runUntil(t + 3 * kTimeHour);
+        std::vector<std::string> ran;
+        for (const HandOver& h : sim.handOvers) ran.push_back(h.text);
+        EXPECT_EQ(ran, c.ranAfterTheStart);
+    }
+}
+
+// A missed alarm replayed at one start is not replayed again by the next,
+// after a kill that came before any other alarm ran.
+TEST_F(Scheduler, AStartAfterAKillDoesNotReplayWhatTheStartBeforeReplayed) {
+    const TimeValue t = civil(2026, 12, 21, 10);
+    alarmIn(2, {.time = t, .text = "missed"});
+    start(t + kTimeHour, t - kTimeHour);
+    runUntil(t + 2 * kTimeHour);
+    ASSERT_EQ(handed(), (std::vector<int32_t>{2}));
+
+    startAgainAfterAKill(t + 3 * kTimeHour);
+    runUntil(t + 4 * kTimeHour);
+    EXPECT_TRUE(sim.handOvers.empty());
 }
 
 // Two alarms due at one moment, and a click on the text column after the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_scheduler.h"
+#include "schedule/resume_point.h"
 #include "schedule/scheduler_state.h"
 #include "storage/record_file.h"
 #include "storage/settings.h"
@@ -23,6 +24,7 @@ class SchedulerFixture : public ::testing::Test {
     void start(TimeValue now, TimeValue lastScan) {
         setFakeTime(now);
         settings.lastScanTime = lastScan;
+        resumeAtLastRun();
         scheduler.state = StartingUp;
         uiSetTimer(RescanTimer, 2000);
     }

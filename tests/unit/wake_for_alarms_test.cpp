@@ -42,6 +42,27 @@ TEST(ExtraSettings, ReadsItsLinesKeepsOthersAndWritesThemBack) {
     }
 }
 
+TEST(ExtraSettings, TheLastAlarmRunIsReadOnlyWhole) {
+    const struct {
+        const char* value;
+        AlarmRunMark mark;
+    } cases[] = {
+        {"12,133456789012345678,9f3a0c", {12, 133456789012345678u, 0x9f3a0c}},
+        {"0,1,ffffffffffffffff", {0, 1, ~uint64_t{0}}},
+        {"-1,5,ab", {}},
+        {"3,5", {}},
+        {"3,5,zz", {}},
+        {"3,5,ab junk", {}},
+        {"2147483648,5,ab", {}},
+    };
+    for (const auto& c : cases) {
+        const ExtraSettings v = parseExtraSettings(std::string("LastAlarmRun=") + c.value + "\r\n");
+        EXPECT_EQ(v.lastAlarmRun, c.mark) << c.value;
+        EXPECT_TRUE(v.otherLines.empty()) << c.value;
+        EXPECT_EQ(parseExtraSettings(formatExtraSettings(v)).lastAlarmRun, c.mark) << c.value;
+    }
+}
+
 TEST(ExtraSettings, LoadAndSaveInTheDataDirectory) {
     resetSchedulerSim();
     TempDirectory dir{"tockwise-extra"};
