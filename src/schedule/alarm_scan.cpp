@@ -234,6 +234,8 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
         return n;
     }
 
+    // A start that replayed nothing leaves the settings to be saved at the end.
+    const bool replayed = scheduler.state != StartingUp || !missedAlarmsSoFar().empty();
     const TimeValue now2 = localNowValue();
     if (scheduler.state == StartingUp) {
         advanceIn(snapshot, now2);  // boot alarms are placed here
@@ -249,7 +251,7 @@ int32_t catchUp(AlarmSnapshot& snapshot, TimeValue now) {
     settings.lastScanTime = scanTimeAtNow(settings.lastScanTime, now);
     // What the catch-up ran is behind the saved scan time now: a start after
     // a kill does not replay it again.
-    saveSettings(false);
+    if (replayed) saveSettings(false);
     return nextAlarmIn(snapshot, -1, settings.lastScanTime, &scheduler.foundTime);
 }
 
