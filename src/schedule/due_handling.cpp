@@ -86,7 +86,8 @@ void onAlarmTimer() {
         scheduler.resumedTime = settings.lastScanTime;
     }
     const int32_t slot = scheduler.dueRecord;
-    if (scheduler.state == Normal) markAlarmRun(slot);
+    // Read while the database is held; stored once the action has started.
+    const AlarmRunMark mark = markOfAlarmRun(scheduler.state == Normal ? slot : -1);
     // Its occurrences up to this very moment are dealt with by this run.
     scheduler.handledUpTo = localNowValue() + 1;
     keepAwakeForAlarm();
@@ -107,6 +108,7 @@ void onAlarmTimer() {
             recordError(ErrorDeleteAfterSkipped);
         }
     }
+    keepAlarmRunMark(mark);
     uiSetTimer(RescanTimer, kRescanAfterAlarmMs);
 }
 

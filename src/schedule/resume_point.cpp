@@ -19,8 +19,11 @@ void settleScanTimeAtEnd() {
     keepResumePointForNextStart();
 }
 
-void markAlarmRun(int32_t slot) {
-    const AlarmRunMark mark{slot, settings.lastScanTime, recordDigest(slot)};
+AlarmRunMark markOfAlarmRun(int32_t slot) {
+    return {slot, settings.lastScanTime, recordDigest(slot)};
+}
+
+void keepAlarmRunMark(const AlarmRunMark& mark) {
     if (mark.digest == 0 || mark == extraSettings.lastAlarmRun) return;
     extraSettings.lastAlarmRun = mark;
     // Not saved (a full disk): the file keeps an older mark, of another
@@ -33,7 +36,7 @@ void keepRunMarkInStep() {
     if (scheduler.state != Normal || mark.slot < 0 || mark.time != settings.lastScanTime ||
         mark.slot == scheduler.lastExecutedRecord)
         return;
-    markAlarmRun(scheduler.lastExecutedRecord);
+    keepAlarmRunMark(markOfAlarmRun(scheduler.lastExecutedRecord));
 }
 
 void resumeAtLastRun() {
