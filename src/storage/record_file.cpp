@@ -628,8 +628,10 @@ class KeyHelpers {
         while (started_ < std::min(wanted, kMost)) {
             try {
                 std::thread([this] { serve(); }).detach();
-            } catch (const std::system_error&) {
-                break;  // no more threads to be had: fewer helpers
+            } catch (...) {
+                // No more threads to be had (std::system_error), or no memory
+                // for one's start: fewer helpers, the sort goes on.
+                break;
             }
             ++started_;
         }
