@@ -41,6 +41,20 @@ class HeldSlotTest : public ::testing::Test {
         return slot;
     }
 
+    // The file opened again for writing (so its changes are journaled), a
+    // holder on each of slots, and the seam counting from here with its
+    // failAt-th mutating call failing.
+    std::vector<std::unique_ptr<HeldSlot>> reopenHolding(const std::vector<int32_t>& slots,
+                                                         int failAt) {
+        closeFile(recordFile.file);
+        std::vector<std::unique_ptr<HeldSlot>> held;
+        if (openFile(kNoFile, (dir_.program() + "h.dat").c_str(), true) == kNoFile) return held;
+        for (int32_t s : slots) held.push_back(std::make_unique<HeldSlot>(s));
+        resetFileSeam();
+        fileSeam.failAt = failAt;
+        return held;
+    }
+
     TempDirectory dir_{"held"};
 };
 
@@ -126,7 +140,6 @@ TEST_F(HeldSlotTest, SortCarriesEveryHolderToItsRecord) {
 // holders must still name their own records then. In place under the
 // journal, and beside the database (the larger file).
 TEST_F(HeldSlotTest, UndoneSortLeavesHoldersOnTheirRecords) {
-    const std::string path = dir_.program() + "h.dat";
     const uint32_t deleted[] = {1, 4, 5};  // the compaction moves the rest down
     for (const uint32_t count : {30u, 300u}) {
         for (int failAt = 1;; ++failAt) {
@@ -135,12 +148,8 @@ TEST_F(HeldSlotTest, UndoneSortLeavesHoldersOnTheirRecords) {
             for (uint32_t id = 0; id < count; ++id)
                 slots.push_back(add(id, std::string(1, static_cast<char>('z' - id % 26)).c_str()));
             for (uint32_t id : deleted) deleteRecord(slots[id]);
-            closeFile(recordFile.file);
-            ASSERT_NE(openFile(kNoFile, path.c_str(), true), kNoFile);  // journaled
-            std::vector<std::unique_ptr<HeldSlot>> held;
-            for (int32_t s : slots) held.push_back(std::make_unique<HeldSlot>(s));
-            resetFileSeam();
-            fileSeam.failAt = failAt;
+            const auto held = reopenHolding(slots, failAt);
+            ASSERT_EQ(held.size(), slots.size());
             sortByField(2);
             const int calls = fileSeam.calls;
             resetFileSeam();
@@ -159,18 +168,13 @@ TEST_F(HeldSlotTest, UndoneSortLeavesHoldersOnTheirRecords) {
 // The same for an add whose compaction was undone with it (its own status
 // write failed): no slot is given, and the holders stay on their records.
 TEST_F(HeldSlotTest, UndoneAddLeavesHoldersOnTheirRecords) {
-    const std::string path = dir_.program() + "h.dat";
     for (int failAt = 1;; ++failAt) {
         SetUp();
         std::vector<int32_t> slots;
         for (uint32_t id = 0; id < 50; ++id) slots.push_back(add(id, "k"));
         for (int i = 0; i < 10; ++i) deleteRecord(slots[i]);  // the add compacts
-        closeFile(recordFile.file);
-        ASSERT_NE(openFile(kNoFile, path.c_str(), true), kNoFile);  // journaled
-        std::vector<std::unique_ptr<HeldSlot>> held;
-        for (int32_t s : slots) held.push_back(std::make_unique<HeldSlot>(s));
-        resetFileSeam();
-        fileSeam.failAt = failAt;
+        const auto held = reopenHolding(slots, failAt);
+        ASSERT_EQ(held.size(), slots.size());
         const int32_t fresh = allocateRecord();
         const int calls = fileSeam.calls;
         resetFileSeam();

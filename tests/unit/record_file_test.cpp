@@ -63,6 +63,22 @@ class RecordFileTest : public ::testing::Test {
             ASSERT_EQ(setFieldType(static_cast<uint32_t>(f + 1), types[f]), 1);
         ASSERT_EQ(finishLayout(), 1);
     }
+    // The bytes of a file of the given field types (closed again) grown to
+    // records slots, all zero, and where its slots lie: a test fills the
+    // slots and writes it back.
+    Bytes recordsOf(const char* name, const std::vector<uint16_t>& types, uint32_t records,
+                    uint64_t* area, uint64_t* slotBytes) {
+        makeLayout(name, types);
+        *area = recordFile.recordAreaOffset;
+        *slotBytes = recordFile.recordSize;
+        const uint64_t end = *area + uint64_t{records} * *slotBytes;
+        closeFile(recordFile.file);
+        Bytes b = contents(name);
+        b.resize(end);
+        b[kCapacityOffset] = static_cast<uint8_t>(records);
+        b[kCapacityOffset + 1] = static_cast<uint8_t>(records >> 8);
+        return b;
+    }
     void createAlarmLayout(const char* name) {
         makeLayout(name, kAlarmTypes);
         ASSERT_EQ(allocateRecord(), 0);
@@ -839,16 +855,11 @@ TEST_F(RecordFileTest, SortMatchesTheExchangeSort) {
 // every record whole, in the collation's order, equal texts in their old
 // order.
 TEST_F(RecordFileTest, LongRunSortsStablyInTheCollationsOrder) {
-    makeLayout("big.dat", {2, 13});
-    const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
-    closeFile(recordFile.file);
     constexpr uint32_t kRecords = 10003;
+    uint64_t area, rs;
+    Bytes b = recordsOf("big.dat", {2, 13}, kRecords, &area, &rs);
     const char* texts[] = {"pear", "Pear", "apple", "apple pie", "Apple", "fig", "", "10", "9"};
     std::mt19937 random(5);
-    Bytes b = contents("big.dat");
-    b.resize(area + kRecords * rs);
-    b[kCapacityOffset] = static_cast<uint8_t>(kRecords);
-    b[kCapacityOffset + 1] = static_cast<uint8_t>(kRecords >> 8);
     for (uint32_t s = 0; s < kRecords; ++s) {
         uint8_t* slot = &b[area + s * rs];
         slot[0] = StatusInUse;
@@ -889,17 +900,12 @@ TEST_F(RecordFileTest, LongRunSortsStablyInTheCollationsOrder) {
 // one process, by one field and then the other, each come out whole, in the
 // collation's order and stable against the order before it.
 TEST_F(RecordFileTest, RunsSortedOneAfterAnotherByTheKeptHelpers) {
-    makeLayout("again.dat", {2, 13, 13});
-    const uint64_t area = recordFile.recordAreaOffset, rs = recordFile.recordSize;
-    closeFile(recordFile.file);
     constexpr uint32_t kRecords = 3001;  // blocks enough for every helper
+    uint64_t area, rs;
+    Bytes b = recordsOf("again.dat", {2, 13, 13}, kRecords, &area, &rs);
     const char* texts[] = {"pear", "Pear", "apple", "apple pie", "Apple", "fig", "", "10", "9"};
     std::mt19937 random(11);
     std::vector<std::string> first(kRecords), second(kRecords);
-    Bytes b = contents("again.dat");
-    b.resize(area + kRecords * rs);
-    b[kCapacityOffset] = static_cast<uint8_t>(kRecords);
-    b[kCapacityOffset + 1] = static_cast<uint8_t>(kRecords >> 8);
     for (uint32_t s = 0; s < kRecords; ++s) {
         uint8_t* slot = &b[area + s * rs];
         slot[0] = StatusInUse;
