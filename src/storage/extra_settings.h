@@ -14,9 +14,9 @@
 constexpr const char* kExtraSettingsFileName = "Tockwise.ini";
 
 // The alarm whose action was started last, as it was then: "LastAlarmRun=
-// slot,time,checksum". Written before each action in normal operation, so a
-// start after a kill can tell that alarm from the others of its moment while
-// it still waits, unchanged, to be moved on (schedule/resume_point.h).
+// slot,time,checksum". Written as each action starts in normal operation, so
+// a start after a kill can tell that alarm from the others of its moment
+// while it still waits, unchanged, to be moved on (schedule/resume_point.h).
 struct AlarmRunMark {
     int32_t slot = -1;  // -1: none
     TimeValue time = 0;
